@@ -1,0 +1,2 @@
+#include <cstdio>
+int main() { std::puts("{\"levels\":0}"); return 0; }

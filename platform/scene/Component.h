@@ -1,0 +1,54 @@
+#pragma once
+// Behaviour attached to a scene object. The engine calls, in order:
+// Awake when the object is created, OnEnable whenever it becomes active,
+// Start once before the first Update, Update every frame while active and
+// enabled, OnDisable when it stops being active, OnDestroy when destroyed.
+
+#include "platform/routines/Routine.h"
+
+namespace curb {
+
+class GameObject;
+class Transform;
+class World;
+
+class Component {
+ public:
+  Component() = default;
+  virtual ~Component() = default;
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+
+  GameObject& gameObject() const { return *gameObject_; }
+  Transform& transform() const;
+  World& world() const;
+
+  bool enabled() const { return enabled_; }
+  // Disabling stops Update and calls OnDisable but leaves routines running.
+  void SetEnabled(bool value);
+  bool isActiveAndEnabled() const;
+
+  RoutineHandle StartCoroutine(Routine routine);
+  void StopCoroutine(RoutineHandle& handle);
+  void StopAllCoroutines();
+
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  // The player's pointer pressed this object's collider.
+  virtual void OnPointerDown() {}
+
+ private:
+  friend class GameObject;
+  friend class World;
+  GameObject* gameObject_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool enabledCalled_ = false;  // OnEnable ran more recently than OnDisable
+};
+
+}  // namespace curb
