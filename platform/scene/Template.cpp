@@ -3,6 +3,7 @@
 namespace curb {
 
 const Template* TemplateRegistry::Add(Template recipe) {
+  recipe.world = world_;
   auto found = templates_.find(recipe.name);
   if (found != templates_.end()) {
     *found->second = std::move(recipe);  // same address: holders keep working

@@ -11,15 +11,20 @@
 namespace curb {
 
 class GameObject;
+class World;
 
 struct Template {
   std::string name;
   // Fills in the copy's root (already named and parented): children, components, fields.
   std::function<void(GameObject& root)> build;
+  // The world whose registry holds the template (set by TemplateRegistry::Add).
+  World* world = nullptr;
 };
 
 class TemplateRegistry {
  public:
+  explicit TemplateRegistry(World* world = nullptr) : world_(world) {}
+
   // Adds or replaces a template; the returned pointer stays valid while registered.
   const Template* Add(Template recipe);
   const Template* Find(std::string_view name) const;
@@ -27,6 +32,7 @@ class TemplateRegistry {
   void Clear() { templates_.clear(); }
 
  private:
+  World* world_;
   std::map<std::string, std::shared_ptr<Template>, std::less<>> templates_;
 };
 

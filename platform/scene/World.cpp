@@ -8,6 +8,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/random/Random.h"
 #include "platform/routines/RoutineScheduler.h"
+#include "platform/scenes/SceneManager.h"
 #include "platform/tween/TweenManager.h"
 #include "platform/ui/UiSystem.h"
 
@@ -20,7 +21,8 @@ World::World(const WorldOptions& options)
       navigation_(Navigation::Create()),
       random_(std::make_unique<Random>(options.seed)),
       input_(std::make_unique<Input>()),
-      ui_(std::make_unique<UiSystem>(*this)) {}
+      ui_(std::make_unique<UiSystem>(*this)),
+      templates_(this) {}
 
 World::~World() {
   // Frames and tweens may point into components: drop them before the objects.
@@ -235,6 +237,7 @@ void World::RemoveDestroyed() {
 
 void World::Tick(float unscaledSeconds) {
   time_.BeginFrame(unscaledSeconds);
+  if (scenes_) scenes_->Update();
   ui_->ProcessInput(*input_);
   UpdateComponents();
   routines_->Tick();

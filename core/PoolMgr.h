@@ -1,0 +1,57 @@
+#pragma once
+// The object pool: passengers, vehicles, helicopters, effects and popup texts
+// are taken from here and given back instead of being made and destroyed.
+// One instance for the whole process. Its root "ObjectPool" belongs to the
+// current scene; the first Get after a scene change starts a fresh pool.
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/math/Math.h"
+
+namespace curb {
+
+class GameObject;
+class Transform;
+class World;
+struct Template;
+
+class PoolMgr {
+ public:
+  static PoolMgr& Instance();
+
+  // Every Get returns an active object for the template, activated after placement.
+  GameObject* Get(const Template& recipe);
+  // Put under `parent`, keeping its world position.
+  GameObject* Get(const Template& recipe, Transform* parent);
+  GameObject* Get(const Template& recipe, const Vector3& position);
+  // World rotation first, then world position.
+  GameObject* Get(const Template& recipe, const Vector3& position, const Quaternion& quaternin);
+  // Put under `parent` (keeping its world position), then local rotation and local position.
+  GameObject* Get(const Template& recipe, const Vector3& position, const Quaternion& quaternin, Transform* parent);
+
+  // Takes back a copy handed out earlier: queued under its key, deactivated, put under the root.
+  void Push(GameObject* object);
+
+  // The key of a template is its name; of a copy, its name without "(Clone)".
+  static std::string KeyOf(std::string_view name);
+
+  // For tests and diagnostics.
+  GameObject* pool() const;
+  int WaitingCount(std::string_view key) const;
+  int copiesMade() const { return copiesMade_; }
+
+ private:
+  PoolMgr() = default;
+  GameObject* Take(const Template& recipe);
+  bool EnsureRoot(World& world);
+
+  std::map<std::string, std::deque<std::weak_ptr<GameObject>>, std::less<>> objectPool;
+  std::weak_ptr<GameObject> pool_;
+  int copiesMade_ = 0;
+};
+
+}  // namespace curb

@@ -1,0 +1,114 @@
+#include "platform/scenes/SceneManager.h"
+
+#include <algorithm>
+
+#include "platform/json/Json.h"
+#include "platform/log/Log.h"
+#include "platform/scene/World.h"
+#include "platform/scenes/ComponentRegistry.h"
+#include "platform/storage/DataFolder.h"
+#include "platform/storage/ResourceStore.h"
+
+namespace curb {
+
+SceneManager::SceneManager(World& world, ResourceStore& resources, const ComponentRegistry& registry)
+    : world_(world), resources_(resources), registry_(registry) {}
+
+SceneManager::~SceneManager() = default;
+
+bool SceneManager::Check(const std::string& name) {
+  if (!DataFolder::IsSafeName(name)) {
+    Log::Error("场景名不合法: " + name);
+    return false;
+  }
+  if (!resources_.Exists("Scenes/" + name)) {
+    Log::Error("场景不存在: " + name);
+    return false;
+  }
+  return true;
+}
+
+bool SceneManager::LoadScene(std::string_view name) {
+  const std::string sceneName(name);
+  if (!Check(sceneName)) return false;
+  pending_ = sceneName;
+  return true;
+}
+
+bool SceneManager::LoadSceneNow(std::string_view name) {
+  const std::string sceneName(name);
+  if (!Check(sceneName)) return false;
+  auto text = resources_.LoadText("Scenes/" + sceneName);
+  if (!text) {
+    Log::Error("场景不存在: " + sceneName);
+    return false;
+  }
+  return Build(sceneName, *text);
+}
+
+bool SceneManager::Build(const std::string& name, const std::string& text) {
+  auto description = ParseJson(text, "Scenes/" + name);
+  if (!description || !description->is_object()) {
+    Log::Error("场景文件损坏: " + name);
+    return false;
+  }
+  world_.DestroySceneObjects();
+  activeScene_ = name;
+
+  world_.BeginConstruction();
+  SceneContext context(world_, nullptr);
+  if (auto templates = description->find("templates"); templates != description->end() && templates->is_array()) {
+    for (const Json& entry : *templates) {
+      const std::string templateName = ReadString(entry, "name", "");
+      if (templateName.empty() || !entry.contains("object")) {
+        Log::Error("模板缺少名称或物体: " + name);
+        continue;
+      }
+      world_.templates().Add(MakeDataTemplate(registry_, templateName, entry["object"]));
+    }
+  }
+  if (auto objects = description->find("objects"); objects != description->end() && objects->is_array()) {
+    for (const Json& entry : *objects) BuildObject(world_, registry_, entry, nullptr, context);
+  }
+  context.RunDeferred();
+  world_.EndConstruction();
+
+  for (auto& callback : sceneLoaded) callback(name);
+  return true;
+}
+
+std::shared_ptr<SceneLoad> SceneManager::LoadSceneAsync(std::string_view name) {
+  auto load = std::make_shared<SceneLoad>();
+  load->sceneName_ = std::string(name);
+  loads_.push_back(load);
+  return load;
+}
+
+void SceneManager::Update() {
+  if (!pending_.empty()) {
+    const std::string name = std::move(pending_);
+    pending_.clear();
+    LoadSceneNow(name);
+  }
+  if (loads_.empty()) return;
+  // One load at a time, in request order.
+  std::shared_ptr<SceneLoad> load = loads_.front();
+  if (load->progress_ < 0.9f) {
+    // Reading and parsing happen up front; the rest is held back.
+    load->progress_ = 0.9f;
+    if (!Check(load->sceneName_)) {
+      load->failed_ = true;
+      load->done_ = true;
+      loads_.erase(loads_.begin());
+    }
+    return;
+  }
+  if (!load->allowSceneActivation) return;
+  loads_.erase(loads_.begin());
+  const bool built = LoadSceneNow(load->sceneName_);
+  load->progress_ = 1.0f;
+  load->failed_ = !built;
+  load->done_ = true;
+}
+
+}  // namespace curb

@@ -1,0 +1,70 @@
+#pragma once
+// Scenes are data files under resources/Scenes (Name.json) that place objects
+// and components, plus the template recipes their objects name. Loading a
+// scene destroys every object that does not survive scene loads.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace curb {
+
+class World;
+class ResourceStore;
+class ComponentRegistry;
+
+// A background load: progress climbs to 0.9 and holds there until
+// allowSceneActivation is set; the scene then activates at the next frame.
+class SceneLoad {
+ public:
+  const std::string& sceneName() const { return sceneName_; }
+  float progress() const { return progress_; }
+  bool isDone() const { return done_; }
+  bool failed() const { return failed_; }
+  bool allowSceneActivation = true;
+
+ private:
+  friend class SceneManager;
+  std::string sceneName_;
+  float progress_ = 0;
+  bool done_ = false;
+  bool failed_ = false;
+};
+
+class SceneManager {
+ public:
+  SceneManager(World& world, ResourceStore& resources, const ComponentRegistry& registry);
+  ~SceneManager();
+  SceneManager(const SceneManager&) = delete;
+  SceneManager& operator=(const SceneManager&) = delete;
+
+  // Unloads the current scene and builds the named one at the start of the
+  // next frame (never under running game code); false, and the current scene
+  // kept, when the scene file is missing.
+  bool LoadScene(std::string_view name);
+  // Builds at once; only outside a frame (program start, tools, tests).
+  bool LoadSceneNow(std::string_view name);
+  std::shared_ptr<SceneLoad> LoadSceneAsync(std::string_view name);
+  const std::string& activeSceneName() const { return activeScene_; }
+
+  // Called after a scene has been built and woken, with its name.
+  std::vector<std::function<void(const std::string&)>> sceneLoaded;
+
+  // Advances background loads; the owner calls it once per frame.
+  void Update();
+
+ private:
+  bool Build(const std::string& name, const std::string& text);
+  bool Check(const std::string& name);
+
+  World& world_;
+  ResourceStore& resources_;
+  const ComponentRegistry& registry_;
+  std::string activeScene_;
+  std::vector<std::shared_ptr<SceneLoad>> loads_;
+  std::string pending_;
+};
+
+}  // namespace curb
