@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include "platform/json/Json.h"
+#include "platform/log/Log.h"
+#include "platform/routines/RoutineScheduler.h"
+#include "platform/scene/World.h"
+#include "platform/scenes/ComponentRegistry.h"
+#include "platform/scenes/SceneManager.h"
+#include "platform/storage/ResourceStore.h"
+
+namespace curb {
+namespace {
+
+// A component read from scene data, with a reference and a template.
+class Seats : public Component {
+ public:
+  float speed = 0;
+  Transform* first = nullptr;
+  const Template* spawns = nullptr;
+  bool firstWiredAtAwake = false;
+  void Awake() override { firstWiredAtAwake = first != nullptr; }
+};
+
+class SceneManagerTest : public ::testing::Test {
+ protected:
+  SceneManagerTest() {
+    registry.Add("Seats", [](GameObject& object, const Json& data, SceneContext& context) {
+      auto* seats = object.AddComponent<Seats>();
+      seats->speed = ReadFloat(data, "speed", 0);
+      const std::string first = ReadString(data, "first", "");
+      const std::string spawns = ReadString(data, "template", "");
+      context.Defer([seats, first, spawns, &context] {
+        seats->first = context.FindTransform(first);
+        if (!spawns.empty()) seats->spawns = context.FindTemplate(spawns);
+      });
+    });
+    world.SetScenes(&scenes);
+  }
+
+  World world;
+  ResourceStore resources{CURBSIDE_TEST_FIXTURES "/scenes"};
+  ComponentRegistry registry;
+  SceneManager scenes{world, resources, registry};
+};
+
+TEST_F(SceneManagerTest, BuildsObjectsComponentsReferencesAndTemplatesFromData) {
+  LogCapture log;
+  ASSERT_TRUE(scenes.LoadSceneNow("Demo"));
+  EXPECT_EQ(scenes.activeSceneName(), "Demo");
+  EXPECT_TRUE(log.Contains("NoSuchComponent", LogLevel::Error));
+
+  GameObject* manager = world.Find("Manager");
+  ASSERT_NE(manager, nullptr);
+  EXPECT_EQ(manager->layer, Layers::IgnoreRaycast);
+  auto* seats = manager->GetComponent<Seats>();
+  ASSERT_NE(seats, nullptr);
+  EXPECT_FLOAT_EQ(seats->speed, 3);
+  EXPECT_TRUE(seats->firstWiredAtAwake) << "references are wired before Awake";
+  EXPECT_TRUE(Approximately(seats->first->position(), {1, 0, -20}));
+  EXPECT_EQ(world.Find("Hidden"), nullptr);
+
+  GameObject* lot = world.Find("Lot");
+  EXPECT_TRUE(Approximately(lot->transform().forward(), {1, 0, 0}));
+  EXPECT_TRUE(Approximately(lot->transform().localScale(), Vector3(2)));
+
+  ASSERT_NE(seats->spawns, nullptr);
+  GameObject* car = world.Instantiate(*seats->spawns);
+  EXPECT_EQ(car->name, "Car(Clone)");
+  EXPECT_EQ(car->tag, "Car");
+  auto* carSeats = car->GetComponent<Seats>();
+  EXPECT_FLOAT_EQ(carSeats->speed, 12.5f);
+  EXPECT_EQ(carSeats->first, car->transform().Find("Seats/Seat1")) << "template paths start at the copy";
+}
+
+TEST_F(SceneManagerTest, AMissingOrBrokenSceneKeepsTheCurrentOne) {
+  ASSERT_TRUE(scenes.LoadSceneNow("Other"));
+  LogCapture log;
+  EXPECT_FALSE(scenes.LoadSceneNow("Broken"));
+  EXPECT_FALSE(scenes.LoadScene("Missing"));
+  EXPECT_FALSE(scenes.LoadScene("../Scenes/Other"));
+  EXPECT_TRUE(log.Contains("场景文件损坏: Broken", LogLevel::Error));
+  EXPECT_NE(world.Find("OtherRoot"), nullptr);
+  EXPECT_EQ(scenes.activeSceneName(), "Other");
+}
+
+class SceneSwitcher : public Component {
+ public:
+  Routine SwitchThenCarryOn() {
+    world().scenes()->LoadScene("Other");
+    ++steps;  // still safe: the old scene goes at the start of the next frame
+    co_await WaitForFrame();
+    ++steps;
+  }
+  int steps = 0;
+};
+
+TEST_F(SceneManagerTest, LoadingFromRunningGameCodeSwitchesAtTheNextFrame) {
+  ASSERT_TRUE(scenes.LoadSceneNow("Demo"));
+  GameObject* survivor = world.CreateObject("Loading");
+  world.DontDestroyOnLoad(survivor);
+  auto* switcher = world.Find("Lot")->AddComponent<SceneSwitcher>();
+  switcher->StartCoroutine(switcher->SwitchThenCarryOn());
+  EXPECT_EQ(switcher->steps, 1);
+  EXPECT_NE(world.Find("Lot"), nullptr);
+  world.RunFrames(1);
+  EXPECT_EQ(world.Find("Lot"), nullptr);
+  EXPECT_NE(world.Find("OtherRoot"), nullptr);
+  EXPECT_EQ(world.Find("Loading"), survivor);
+}
+
+TEST_F(SceneManagerTest, BackgroundLoadHoldsAtNinetyPercentUntilActivationIsAllowed) {
+  ASSERT_TRUE(scenes.LoadSceneNow("Other"));
+  auto load = scenes.LoadSceneAsync("Demo");
+  load->allowSceneActivation = false;
+  world.RunFrames(5);
+  EXPECT_FLOAT_EQ(load->progress(), 0.9f);
+  EXPECT_FALSE(load->isDone());
+  EXPECT_NE(world.Find("OtherRoot"), nullptr);
+  load->allowSceneActivation = true;
+  world.RunFrames(1);
+  EXPECT_TRUE(load->isDone());
+  EXPECT_FALSE(load->failed());
+  EXPECT_NE(world.Find("Manager"), nullptr);
+
+  auto missing = scenes.LoadSceneAsync("Missing");
+  world.RunFrames(2);
+  EXPECT_TRUE(missing->isDone());
+  EXPECT_TRUE(missing->failed());
+}
+
+}  // namespace
+}  // namespace curb
