@@ -87,6 +87,10 @@ std::optional<Json> ParseJson(std::string_view text, std::string_view what) {
   }
 }
 
+std::string DumpJson(const Json& json, int indent) {
+  return json.dump(indent, ' ', false, Json::error_handler_t::replace);
+}
+
 double JsonFloat(float value) {
   if (!std::isfinite(value)) return 0.0;  // JSON has no NaN or infinity
   char buffer[32];

@@ -23,6 +23,10 @@ using Json = nlohmann::json;
 // Parses `text`; on failure logs an error naming `what` (a file or resource) and the reason.
 std::optional<Json> ParseJson(std::string_view text, std::string_view what);
 
+// Text of `json`, indented by `indent` spaces per level (-1: one line). Invalid
+// UTF-8 in strings is replaced rather than thrown, unlike Json::dump.
+std::string DumpJson(const Json& json, int indent = -1);
+
 // The double whose shortest decimal form is the float's, so 0.1f is written 0.1
 // and still reads back as exactly 0.1f.
 double JsonFloat(float value);
@@ -37,7 +41,8 @@ Vector2 ReadVector2(const Json& object, std::string_view key, Vector2 fallback);
 Vector3 ReadVector3(const Json& object, std::string_view key, Vector3 fallback);
 Quaternion ReadQuaternion(const Json& object, std::string_view key, Quaternion fallback);
 Color ReadColor(const Json& object, std::string_view key, Color fallback);
-// Enumerations are stored as their integer value; no range check is possible here.
+// Enumerations are stored as their integer value. No range check is possible here,
+// so give game enumerations a fixed underlying type (enum class) and check values where used.
 template <typename Enum>
 Enum ReadEnum(const Json& object, std::string_view key, Enum fallback) {
   static_assert(std::is_enum_v<Enum>);

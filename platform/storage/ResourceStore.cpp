@@ -1,0 +1,119 @@
+#include "platform/storage/ResourceStore.h"
+
+#include <algorithm>
+#include <map>
+
+#include "platform/log/Log.h"
+#include "platform/storage/DataFolder.h"
+
+namespace curb {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kPreferred[] = {".json", ".txt", ".bytes"};
+
+// Lower is preferred when several files share a name.
+size_t Rank(const fs::path& file) {
+  const std::string extension = file.extension().string();
+  const auto* found = std::find(std::begin(kPreferred), std::end(kPreferred), extension);
+  return static_cast<size_t>(found - std::begin(kPreferred));
+}
+
+bool Better(const fs::path& a, const fs::path& b) {
+  const size_t rankA = Rank(a), rankB = Rank(b);
+  if (rankA != rankB) return rankA < rankB;
+  return a.filename().string() < b.filename().string();
+}
+
+bool IsFile(const fs::directory_entry& entry) {
+  std::error_code error;
+  return entry.is_regular_file(error);
+}
+
+void DropByteOrderMark(std::string& text) {
+  if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+}
+
+}  // namespace
+
+std::optional<fs::path> ResourceStore::Find(std::string_view path, bool warnWhenMissing) {
+  if (!DataFolder::IsSafePath(path)) {
+    Log::Error("Refusing resource path " + PrintableName(path) + ": it must be a relative path inside " +
+               PrintableName(_root.string()));
+    return std::nullopt;
+  }
+  const fs::path base = _root / fs::path(std::string(path));
+  const fs::path folder = base.parent_path();
+  const std::string name = base.filename().string();
+  std::error_code error;
+  for (const std::string_view extension : kPreferred) {
+    fs::path candidate = base;
+    candidate += extension;
+    if (fs::is_regular_file(candidate, error)) return candidate;
+  }
+  std::optional<fs::path> best;
+  if (fs::is_directory(folder, error)) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+      if (!IsFile(entry) || entry.path().stem().string() != name) continue;
+      if (!best || Better(entry.path(), *best)) best = entry.path();
+    }
+  }
+  if (!best && warnWhenMissing) {
+    Log::Warning("Resource " + PrintableName(path) + " not found under " + PrintableName(_root.string()));
+  }
+  return best;
+}
+
+std::optional<std::string> ResourceStore::LoadText(std::string_view path) {
+  const std::optional<fs::path> file = Find(path, true);
+  if (!file) return std::nullopt;
+  std::optional<std::string> text = ReadFileText(*file);
+  if (!text) {
+    Log::Error("Could not read resource " + PrintableName(file->string()));
+    return std::nullopt;
+  }
+  DropByteOrderMark(*text);
+  return text;
+}
+
+bool ResourceStore::Exists(std::string_view path) { return Find(path, false).has_value(); }
+
+std::vector<std::pair<std::string, std::string>> ResourceStore::LoadAllTexts(std::string_view folder) {
+  std::vector<std::pair<std::string, std::string>> texts;
+  if (!DataFolder::IsSafePath(folder)) {
+    Log::Error("Refusing resource folder " + PrintableName(folder) + ": it must be a relative path inside " +
+               PrintableName(_root.string()));
+    return texts;
+  }
+  const fs::path directory = _root / fs::path(std::string(folder));
+  std::error_code error;
+  if (!fs::is_directory(directory, error)) {
+    Log::Warning("Resource folder " + PrintableName(folder) + " not found under " + PrintableName(_root.string()));
+    return texts;
+  }
+
+  std::map<std::string, fs::path> chosen;  // sorted by name
+  for (const fs::directory_entry& entry : fs::directory_iterator(directory, error)) {
+    const std::string fileName = entry.path().filename().string();
+    if (!IsFile(entry) || fileName.front() == '.') continue;
+    const std::string name = entry.path().stem().string();
+    const auto [it, added] = chosen.emplace(name, entry.path());
+    if (!added && Better(entry.path(), it->second)) it->second = entry.path();
+  }
+  if (error) Log::Error("Could not list resource folder " + PrintableName(directory.string()) + ": " + error.message());
+
+  for (auto& [name, file] : chosen) {
+    std::optional<std::string> text = ReadFileText(file);
+    if (!text) {
+      Log::Error("Could not read resource " + PrintableName(file.string()) + "; skipping it");
+      continue;
+    }
+    DropByteOrderMark(*text);
+    texts.emplace_back(name, std::move(*text));
+  }
+  return texts;
+}
+
+}  // namespace curb

@@ -1,0 +1,43 @@
+#pragma once
+// Read-only game data under the resources folder, addressed by path without
+// extension ("My/lang", "Data/VehicleData/Simple_Common/VehicleData_3").
+//
+// Which file a path names: <path>.json, else <path>.txt, else <path>.bytes,
+// else the file with any other extension (or none) whose name without its last
+// extension matches, the first by byte order of the file name.
+// Paths must stay inside the root: "..", ".", absolute paths, backslashes,
+// control bytes and empty segments are refused with an error log.
+// A UTF-8 byte order mark at the start of a text is dropped. Symbolic links
+// inside the root are followed: the shipped tree is trusted, names from data are not.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace curb {
+
+class ResourceStore {
+ public:
+  explicit ResourceStore(std::filesystem::path root) : _root(std::move(root)) {}
+
+  // The text, or nullopt with an error (refused path, unreadable) or a warning (missing).
+  std::optional<std::string> LoadText(std::string_view path);
+  // (name without extension, text) for every file directly in `folder`, sorted by
+  // name in byte order ("VehicleData_10" before "VehicleData_2"). Files whose
+  // names start with "." and subfolders are skipped; names shared by several
+  // files appear once, with the file LoadText would pick.
+  std::vector<std::pair<std::string, std::string>> LoadAllTexts(std::string_view folder);
+  bool Exists(std::string_view path);
+
+  const std::filesystem::path& root() const { return _root; }
+
+ private:
+  std::optional<std::filesystem::path> Find(std::string_view path, bool warnWhenMissing);
+
+  std::filesystem::path _root;
+};
+
+}  // namespace curb
