@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/host/HostBridge.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/navigation/Navigation.h"
@@ -22,7 +23,9 @@ World::World(const WorldOptions& options)
       random_(std::make_unique<Random>(options.seed)),
       input_(std::make_unique<Input>()),
       ui_(std::make_unique<UiSystem>(*this)),
-      templates_(this) {}
+      templates_(this) {
+  tweens_->SetRandom(random_.get());
+}
 
 World::~World() {
   // Frames and tweens may point into components: drop them before the objects.
@@ -238,6 +241,7 @@ void World::RemoveDestroyed() {
 void World::Tick(float unscaledSeconds) {
   time_.BeginFrame(unscaledSeconds);
   if (scenes_) scenes_->Update();
+  if (host_) host_->Pump(*this);
   ui_->ProcessInput(*input_);
   UpdateComponents();
   routines_->Tick();

@@ -1,0 +1,25 @@
+#pragma once
+// The command line of the game program.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace curb {
+
+struct Options {
+  bool headless = false;
+  uint64_t seed = 1;
+  int frames = 600;
+  std::string resources;
+  std::optional<std::string> data;
+  std::string channel = "none";
+  bool help = false;
+};
+
+// Parses argv; on a bad argument returns nullopt and fills `error`.
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
+const char* UsageText();
+
+}  // namespace curb

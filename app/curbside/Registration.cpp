@@ -1,0 +1,15 @@
+#include "app/curbside/Registration.h"
+
+#include "core/CoreComponents.h"
+#include "economy/Constant.h"
+#include "platform/scenes/PlatformComponents.h"
+
+namespace curb {
+
+void RegisterAllComponents(ComponentRegistry& registry) {
+  RegisterPlatformComponents(registry);
+  RegisterCoreComponents(registry);
+  RegisterChannelComponents(registry);
+}
+
+}  // namespace curb

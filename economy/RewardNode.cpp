@@ -1,0 +1,51 @@
+#include "economy/RewardNode.h"
+
+#include <string>
+
+#include "economy/Constant.h"
+#include "platform/log/Log.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
+
+namespace curb {
+
+RewardNode* RewardNode::instance = nullptr;
+
+RewardNode* RewardNode::Ensure(World& world) {
+  if (instance) return instance;
+  GameObject* object = world.CreateObject(std::string(kObjectName));
+  return object->AddComponent<RewardNode>();
+}
+
+RewardNode::~RewardNode() {
+  if (instance == this) instance = nullptr;
+}
+
+void RewardNode::Awake() {
+  if (instance && instance != this) {
+    world().Destroy(&gameObject());
+    return;
+  }
+  instance = this;
+  if (gameObject().name != kObjectName)
+    Log::Warning("激励回调物体必须名为 RewardNode, 现在是 " + gameObject().name);
+  world().DontDestroyOnLoad(&gameObject());
+}
+
+void RewardNode::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+void RewardNode::OnHostMessage(std::string_view message, std::string_view) {
+  if (message != "RewardSuccess") {
+    Log::Warning("未知的宿主消息: " + std::string(message));
+    return;
+  }
+  if (!Constant::instance) {
+    Log::Warning("收到激励视频完成, 但渠道服务不存在");
+    return;
+  }
+  Constant::instance->RewardSuccess();
+}
+
+}  // namespace curb

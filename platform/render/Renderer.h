@@ -1,0 +1,17 @@
+#pragma once
+// The drawing backend. The window build implements it with OpenGL and draws
+// the scene's renderers, then the canvases in UiSystem::GraphicsInDrawOrder.
+// A headless run has no renderer: nothing is drawn and nothing needs to be.
+
+namespace curb {
+
+class World;
+
+class Renderer {
+ public:
+  virtual ~Renderer() = default;
+  // Draws one frame of the world as it stands.
+  virtual void Draw(World& world) = 0;
+};
+
+}  // namespace curb

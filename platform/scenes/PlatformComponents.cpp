@@ -1,0 +1,168 @@
+#include "platform/scenes/PlatformComponents.h"
+
+#include "platform/animation/Animator.h"
+#include "platform/json/Json.h"
+#include "platform/log/Log.h"
+#include "platform/physics/Collider.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/Renderers.h"
+#include "platform/scenes/ComponentRegistry.h"
+#include "platform/ui/Widgets.h"
+
+namespace curb {
+
+namespace {
+
+// Wires a reference to another object's component once the tree exists.
+template <class T, class Assign>
+void DeferReference(SceneContext& context, const Json& data, const char* key, Assign assign) {
+  const std::string path = ReadString(data, key, "");
+  if (path.empty()) return;
+  context.Defer([&context, path, assign, key] {
+    T* found = context.FindComponent<T>(path);
+    if (!found) {
+      Log::Error(std::string("场景引用无效: ") + key + " = " + path);
+      return;
+    }
+    assign(found);
+  });
+}
+
+std::shared_ptr<Material> ReadMaterial(const Json& data) {
+  auto material = std::make_shared<Material>();
+  material->name = ReadString(data, "name", "");
+  material->color = ReadColor(data, "color", Color{});
+  material->texture = ReadString(data, "texture", "");
+  material->shader = ReadString(data, "shader", "");
+  if (auto floats = data.find("floats"); floats != data.end() && floats->is_object())
+    for (const auto& [name, value] : floats->items()) material->SetFloat(name, AsFloat(value, name, 0));
+  return material;
+}
+
+void RegisterPhysics(ComponentRegistry& registry) {
+  registry.Add("BoxCollider", [](GameObject& object, const Json& data, SceneContext&) {
+    auto* box = object.AddComponent<BoxCollider>();
+    box->SetCenter(ReadVector3(data, "center", Vector3(0)));
+    box->SetSize(ReadVector3(data, "size", Vector3(1)));
+    box->isTrigger = ReadBool(data, "isTrigger", false);
+  });
+  registry.Add("SphereCollider", [](GameObject& object, const Json& data, SceneContext&) {
+    auto* sphere = object.AddComponent<SphereCollider>();
+    sphere->SetCenter(ReadVector3(data, "center", Vector3(0)));
+    sphere->SetRadius(ReadFloat(data, "radius", 0.5f));
+    sphere->isTrigger = ReadBool(data, "isTrigger", false);
+  });
+}
+
+void RegisterRender(ComponentRegistry& registry) {
+  registry.Add("Camera", [](GameObject& object, const Json& data, SceneContext&) {
+    auto* camera = object.AddComponent<Camera>();
+    camera->fieldOfView = ReadFloat(data, "fieldOfView", camera->fieldOfView);
+    camera->nearClip = ReadFloat(data, "nearClip", camera->nearClip);
+    camera->farClip = ReadFloat(data, "farClip", camera->farClip);
+  });
+  registry.Add("MeshRenderer", [](GameObject& object, const Json& data, SceneContext&) {
+    auto* renderer = object.AddComponent<MeshRenderer>();
+    renderer->mesh = ReadString(data, "mesh", "");
+    if (auto materials = data.find("materials"); materials != data.end() && materials->is_array())
+      for (const Json& material : *materials) renderer->materials.push_back(ReadMaterial(material));
+  });
+  registry.Add("SpriteRenderer", [](GameObject& object, const Json& data, SceneContext&) {
+    auto* sprite = object.AddComponent<SpriteRenderer>();
+    sprite->sprite = ReadString(data, "sprite", "");
+    sprite->color = ReadColor(data, "color", Color{});
+    sprite->sortingOrder = ReadInt(data, "sortingOrder", 0);
+  });
+  registry.Add("TextLabel", [](GameObject& object, const Json& data, SceneContext&) {
+    auto* label = object.AddComponent<TextLabel>();
+    label->text = ReadString(data, "text", "");
+    label->color = ReadColor(data, "color", Color{});
+    label->fontSize = ReadInt(data, "fontSize", label->fontSize);
+  });
+  registry.Add("Animator", [](GameObject& object, const Json& data, SceneContext&) {
+    auto* animator = object.AddComponent<Animator>(ReadString(data, "entryState", "Idle"));
+    animator->speed = ReadFloat(data, "speed", 1);
+    if (auto clips = data.find("clips"); clips != data.end() && clips->is_object())
+      for (const auto& [state, seconds] : clips->items()) animator->SetClipLength(state, AsFloat(seconds, state, 1));
+  });
+}
+
+void ReadGraphic(Graphic& graphic, const Json& data) {
+  graphic.SetColor(ReadColor(data, "color", graphic.color()));
+  graphic.raycastTarget = ReadBool(data, "raycastTarget", graphic.raycastTarget);
+}
+
+void RegisterUi(ComponentRegistry& registry) {
+  registry.Add("Canvas", [](GameObject& object, const Json& data, SceneContext&) {
+    auto* canvas = object.AddComponent<Canvas>();
+    canvas->referenceResolution = ReadVector2(data, "referenceResolution", canvas->referenceResolution);
+    canvas->scaleWithScreenSize = ReadBool(data, "scaleWithScreenSize", canvas->scaleWithScreenSize);
+    canvas->matchWidthOrHeight = ReadFloat(data, "matchWidthOrHeight", canvas->matchWidthOrHeight);
+    canvas->sortOrder = ReadInt(data, "sortOrder", 0);
+  });
+  registry.Add("RectTransform", [](GameObject& object, const Json& data, SceneContext&) {
+    auto* rect = object.AddComponent<RectTransform>();
+    rect->anchorMin = ReadVector2(data, "anchorMin", rect->anchorMin);
+    rect->anchorMax = ReadVector2(data, "anchorMax", rect->anchorMax);
+    rect->pivot = ReadVector2(data, "pivot", rect->pivot);
+    rect->SetAnchoredPosition(ReadVector2(data, "anchoredPosition", rect->anchoredPosition()));
+    rect->SetSizeDelta(ReadVector2(data, "sizeDelta", rect->sizeDelta()));
+  });
+  registry.Add("Image", [](GameObject& object, const Json& data, SceneContext&) {
+    auto* image = object.AddComponent<Image>();
+    ReadGraphic(*image, data);
+    image->sprite = ReadString(data, "sprite", "");
+    image->fillAmount = ReadFloat(data, "fillAmount", 1);
+    image->preserveAspect = ReadBool(data, "preserveAspect", false);
+  });
+  registry.Add("Text", [](GameObject& object, const Json& data, SceneContext&) {
+    auto* text = object.AddComponent<Text>();
+    ReadGraphic(*text, data);
+    text->SetText(ReadString(data, "text", ""));
+    text->fontSize = ReadInt(data, "fontSize", text->fontSize);
+    text->alignment = ReadEnum(data, "alignment", text->alignment);
+  });
+  registry.Add("Button", [](GameObject& object, const Json& data, SceneContext&) {
+    object.AddComponent<Button>()->interactable = ReadBool(data, "interactable", true);
+  });
+  registry.Add("ToggleGroup", [](GameObject& object, const Json& data, SceneContext&) {
+    object.AddComponent<ToggleGroup>()->allowSwitchOff = ReadBool(data, "allowSwitchOff", false);
+  });
+  registry.Add("Toggle", [](GameObject& object, const Json& data, SceneContext& context) {
+    auto* toggle = object.AddComponent<Toggle>();
+    toggle->interactable = ReadBool(data, "interactable", true);
+    toggle->SetIsOn(ReadBool(data, "isOn", false), false);
+    DeferReference<ToggleGroup>(context, data, "group", [toggle](ToggleGroup* group) { toggle->SetGroup(group); });
+  });
+  registry.Add("ScrollRect", [](GameObject& object, const Json& data, SceneContext& context) {
+    auto* scroll = object.AddComponent<ScrollRect>();
+    scroll->horizontal = ReadBool(data, "horizontal", scroll->horizontal);
+    scroll->vertical = ReadBool(data, "vertical", scroll->vertical);
+    DeferReference<RectTransform>(context, data, "content", [scroll](RectTransform* r) { scroll->SetContent(r); });
+    DeferReference<RectTransform>(context, data, "viewport", [scroll](RectTransform* r) { scroll->SetViewport(r); });
+  });
+  registry.Add("ProgressBar", [](GameObject& object, const Json& data, SceneContext& context) {
+    auto* bar = object.AddComponent<ProgressBar>();
+    bar->minValue = ReadFloat(data, "minValue", 0);
+    bar->maxValue = ReadFloat(data, "maxValue", 1);
+    bar->SetValue(ReadFloat(data, "value", 0), false);
+    DeferReference<Image>(context, data, "fill", [bar](Image* image) { bar->SetFillImage(image); });
+  });
+  registry.Add("CanvasGroup", [](GameObject& object, const Json& data, SceneContext&) {
+    auto* group = object.AddComponent<CanvasGroup>();
+    group->SetAlpha(ReadFloat(data, "alpha", 1));
+    group->interactable = ReadBool(data, "interactable", true);
+    group->blocksRaycasts = ReadBool(data, "blocksRaycasts", true);
+  });
+}
+
+}  // namespace
+
+void RegisterPlatformComponents(ComponentRegistry& registry) {
+  RegisterPhysics(registry);
+  RegisterRender(registry);
+  RegisterUi(registry);
+}
+
+}  // namespace curb
