@@ -171,12 +171,21 @@ std::unique_ptr<Surface> BuildMesh(const NavMeshSource& source, const NavBuildSe
     if (glm::cross(b - a, c - a).y < 0) std::swap(triangles[t * 3 + 1], triangles[t * 3 + 2]);
   }
 
+  RecastContext context;
+  std::vector<unsigned char> areas(static_cast<size_t>(triangleCount), RC_NULL_AREA);
+  rcMarkWalkableTriangles(&context, settings.maxSlope, vertices.data(), vertexCount, triangles.data(),
+                          triangleCount, areas.data());
+  if (std::none_of(areas.begin(), areas.end(), [](unsigned char area) { return area != RC_NULL_AREA; })) {
+    problem = "no triangle is flat enough to walk on";
+    return nullptr;
+  }
+
   float bmin[3], bmax[3];
   rcCalcBounds(vertices.data(), vertexCount, bmin, bmax);
   bmax[1] += ch;  // room for the spans of flat ground
   int width = 0, depth = 0;
   rcCalcGridSize(bmin, bmax, cs, &width, &depth);
-  if (static_cast<long long>(width) * depth > kMaxGridCells || width <= 0 || depth <= 0) {
+  if (static_cast<long long>(width) * depth > kMaxGridCells) {
     problem = "area too large for cell size " + std::to_string(cs);
     return nullptr;
   }
@@ -185,7 +194,6 @@ std::unique_ptr<Surface> BuildMesh(const NavMeshSource& source, const NavBuildSe
   const int walkableClimb = static_cast<int>(std::floor(settings.agentMaxClimb / ch + 1e-3f));
   const int walkableRadius = static_cast<int>(std::ceil(settings.agentRadius / cs - 1e-3f));
 
-  RecastContext context;
   auto failed = [&](const char* step) {
     problem = std::string(step) + (context.firstError.empty() ? "" : ": " + context.firstError);
     return nullptr;
@@ -194,13 +202,6 @@ std::unique_ptr<Surface> BuildMesh(const NavMeshSource& source, const NavBuildSe
   HeightfieldPtr solid(rcAllocHeightfield());
   if (!solid || !rcCreateHeightfield(&context, *solid, width, depth, bmin, bmax, cs, ch))
     return failed("could not allocate the height field");
-  std::vector<unsigned char> areas(static_cast<size_t>(triangleCount), RC_NULL_AREA);
-  rcMarkWalkableTriangles(&context, settings.maxSlope, vertices.data(), vertexCount, triangles.data(),
-                          triangleCount, areas.data());
-  if (std::none_of(areas.begin(), areas.end(), [](unsigned char area) { return area != RC_NULL_AREA; })) {
-    problem = "no triangle is flat enough to walk on";
-    return nullptr;
-  }
   if (!rcRasterizeTriangles(&context, vertices.data(), vertexCount, triangles.data(), areas.data(), triangleCount,
                             *solid, walkableClimb))
     return failed("could not rasterize the triangles");

@@ -29,8 +29,9 @@ class NavAgent : public Component {
   float height = 2;
   float stoppingDistance = 0;  // arrives (and stops) this far short of the destination
   bool updateRotation = true;
-  // On: eases in over the last two radii and lands on the destination.
-  // Off: keeps full speed until one frame's travel from the end.
+  // The crowd eases every agent in over its last two radii. On: the agent
+  // lands on the destination once within 0.05; off: once within one frame's
+  // travel at full speed, cutting the slow tail short.
   bool autoBraking = true;
 
   // Asks for a path; false (and nothing changes) when the agent or the target

@@ -3,6 +3,8 @@
 #include "platform/animation/Animator.h"
 #include "platform/json/Json.h"
 #include "platform/log/Log.h"
+#include "platform/navigation/NavAgent.h"
+#include "platform/navigation/NavMeshSurface.h"
 #include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
@@ -52,6 +54,41 @@ void RegisterPhysics(ComponentRegistry& registry) {
     sphere->SetCenter(ReadVector3(data, "center", Vector3(0)));
     sphere->SetRadius(ReadFloat(data, "radius", 0.5f));
     sphere->isTrigger = ReadBool(data, "isTrigger", false);
+  });
+}
+
+void RegisterNavigation(ComponentRegistry& registry) {
+  registry.Add("NavAgent", [](GameObject& object, const Json& data, SceneContext&) {
+    auto* agent = object.AddComponent<NavAgent>();
+    agent->surface = ReadString(data, "surface", agent->surface);
+    agent->speed = ReadFloat(data, "speed", agent->speed);
+    agent->angularSpeed = ReadFloat(data, "angularSpeed", agent->angularSpeed);
+    agent->acceleration = ReadFloat(data, "acceleration", agent->acceleration);
+    agent->radius = ReadFloat(data, "radius", agent->radius);
+    agent->height = ReadFloat(data, "height", agent->height);
+    agent->stoppingDistance = ReadFloat(data, "stoppingDistance", agent->stoppingDistance);
+    agent->updateRotation = ReadBool(data, "updateRotation", agent->updateRotation);
+    agent->autoBraking = ReadBool(data, "autoBraking", agent->autoBraking);
+    agent->SetObstacleAvoidance(ReadBool(data, "obstacleAvoidance", agent->obstacleAvoidance()));
+    agent->SetEnabled(ReadBool(data, "enabled", true));
+  });
+  registry.Add("NavMeshSurface", [](GameObject& object, const Json& data, SceneContext&) {
+    auto* surface = object.AddComponent<NavMeshSurface>();
+    surface->surface = ReadString(data, "surface", surface->surface);
+    NavBuildSettings& settings = surface->settings;
+    settings.cellSize = ReadFloat(data, "cellSize", settings.cellSize);
+    settings.cellHeight = ReadFloat(data, "cellHeight", settings.cellHeight);
+    settings.agentRadius = ReadFloat(data, "agentRadius", settings.agentRadius);
+    settings.agentHeight = ReadFloat(data, "agentHeight", settings.agentHeight);
+    if (auto quads = data.find("quads"); quads != data.end() && quads->is_array()) {
+      for (const Json& entry : *quads) {
+        NavQuad quad;
+        quad.center = ReadVector3(entry, "center", quad.center);
+        quad.size = ReadVector2(entry, "size", quad.size);
+        quad.yawDegrees = ReadFloat(entry, "yaw", 0);
+        surface->quads.push_back(quad);
+      }
+    }
   });
 }
 
@@ -161,6 +198,7 @@ void RegisterUi(ComponentRegistry& registry) {
 
 void RegisterPlatformComponents(ComponentRegistry& registry) {
   RegisterPhysics(registry);
+  RegisterNavigation(registry);
   RegisterRender(registry);
   RegisterUi(registry);
 }

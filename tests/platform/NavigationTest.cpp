@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -99,6 +100,14 @@ TEST_F(NavigationTest, SamplePositionSnapsAndFindPathTurnsTheCorner) {
   EXPECT_FALSE(navigation.SamplePosition("Vehicle", {5, 0, 5}, 1.0f, nearest));  // inside the L's bend
   EXPECT_FALSE(navigation.SamplePosition("Vehicle", {1, 6, 5}, 1.0f, nearest));  // high above
   EXPECT_FALSE(navigation.SamplePosition("Passenger", {1, 0, 5}, 1.0f, nearest));
+
+  // A quad turned a quarter round lies along z; wound either way it is still ground.
+  NavMeshSource turned;
+  turned.AddQuad({30, 0, 0}, {10, 2}, 90);
+  for (size_t i = 0; i < turned.triangles.size(); i += 3) std::swap(turned.triangles[i + 1], turned.triangles[i + 2]);
+  ASSERT_TRUE(navigation.BuildSurface("Turned", turned));
+  EXPECT_TRUE(navigation.SamplePosition("Turned", {30, 0, 4}, 0.1f, nearest));
+  EXPECT_FALSE(navigation.SamplePosition("Turned", {34, 0, 0}, 0.1f, nearest));
 
   std::vector<Vector3> corners;
   ASSERT_TRUE(navigation.FindPath("Vehicle", {1, 0, 1}, {9, 0, 9}, corners));
@@ -226,6 +235,9 @@ TEST_F(NavigationTest, BrokenSourcesLogAndFailKeepingTheOldSurface) {
   NavMeshSource wall;
   wall.vertices = {{0, 0, 0}, {0, 3, 0}, {4, 3, 0}, {4, 0, 0}};
   wall.triangles = {0, 1, 2, 0, 2, 3};
+  NavMeshSource collapsed;
+  collapsed.vertices = {{1, 0, 1}, {1, 0, 1}, {1, 0, 1}};
+  collapsed.triangles = {0, 1, 2};
   NavMeshSource tooNarrow;
   tooNarrow.AddQuad({5, 0, 0}, {10, 0.5f});
   NavBuildSettings noCells;
@@ -240,6 +252,7 @@ TEST_F(NavigationTest, BrokenSourcesLogAndFailKeepingTheOldSurface) {
       {"negative", negative, {}},
       {"not finite", notFinite, {}},
       {"wall", wall, {}},
+      {"collapsed", collapsed, {}},
       {"too narrow", tooNarrow, {}},
       {"no cells", good, noCells},
       {"tiny cells", good, tinyCells},

@@ -2,6 +2,12 @@
 
 #include "platform/json/Json.h"
 #include "platform/log/Log.h"
+#include "platform/navigation/NavAgent.h"
+#include "platform/navigation/Navigation.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Camera.h"
+#include "platform/scenes/PlatformComponents.h"
+#include "platform/ui/Widgets.h"
 #include "platform/routines/RoutineScheduler.h"
 #include "platform/scene/World.h"
 #include "platform/scenes/ComponentRegistry.h"
@@ -126,6 +132,53 @@ TEST_F(SceneManagerTest, BackgroundLoadHoldsAtNinetyPercentUntilActivationIsAllo
   world.RunFrames(2);
   EXPECT_TRUE(missing->isDone());
   EXPECT_TRUE(missing->failed());
+}
+
+}  // namespace
+}  // namespace curb
+
+namespace curb {
+namespace {
+
+class ServicesSceneTest : public ::testing::Test {
+ protected:
+  ServicesSceneTest() {
+    RegisterPlatformComponents(registry);
+    world.SetScenes(&scenes);
+  }
+  World world;
+  ResourceStore resources{CURBSIDE_TEST_FIXTURES "/scenes"};
+  ComponentRegistry registry;
+  SceneManager scenes{world, resources, registry};
+};
+
+TEST_F(ServicesSceneTest, EngineComponentsWorkWhenReadFromASceneFile) {
+  LogCapture log;
+  ASSERT_TRUE(scenes.LoadSceneNow("Services"));
+  EXPECT_TRUE(log.Contains("Canvas/Nowhere", LogLevel::Error));
+
+  // The walkable surface was built at load: the bus drives round the corner.
+  ASSERT_TRUE(world.navigation().HasSurface("Vehicle"));
+  auto* agent = world.Find("Bus")->GetComponent<NavAgent>();
+  ASSERT_TRUE(agent->SetDestination({9, 0, 10}));
+  EXPECT_TRUE(world.RunUntil([&] { return !agent->pathPending() && agent->remainingDistance() < 0.1f; }, 10));
+  EXPECT_NEAR(agent->transform().position().z, 10, 0.2);
+
+  // The rotated box blocks a ray along z at x = 1.2, inside its 45° corner.
+  RaycastHit hit;
+  ASSERT_TRUE(world.physics().Raycast({1.2f, 0.5f, -5}, {0, 0, 1}, hit, 20));
+  EXPECT_EQ(hit.gameObject().name, "Wall");
+  EXPECT_TRUE(hit.gameObject().CompareTag("Road"));
+
+  auto* music = world.Find("Music")->GetComponent<Toggle>();
+  auto* sound = world.Find("Sound")->GetComponent<Toggle>();
+  sound->SetIsOn(true);
+  EXPECT_FALSE(music->isOn());
+  auto* bar = world.Find("Bar")->GetComponent<ProgressBar>();
+  EXPECT_FLOAT_EQ(bar->value(), 1);
+  ASSERT_NE(bar->fillImage(), nullptr);
+  EXPECT_EQ(bar->fillImage()->sprite, "bar");
+  EXPECT_FLOAT_EQ(Camera::Main(world)->fieldOfView, 50);
 }
 
 }  // namespace
