@@ -8,8 +8,8 @@
 
 namespace curb {
 
-ShakeTween::ShakeTween(Transform& transform, Kind kind, float duration, Vector3 strength, int vibrato,
-                       float randomness, bool fadeOut, Random& random)
+ShakeTween::ShakeTween(Transform& transform, Kind kind, float duration, Vector3 strength, int vibrato, float randomness,
+                       bool fadeOut, Random& random)
     : transform_(&transform), kind_(kind) {
   duration_ = duration;
   strength = glm::abs(strength);

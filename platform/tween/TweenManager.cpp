@@ -74,8 +74,7 @@ TweenPtr TweenManager::Move(Transform& transform, Vector3 end, float duration) {
 TweenPtr TweenManager::LocalMove(Transform& transform, Vector3 end, float duration) {
   Transform* t = &transform;
   return MakeValue<Vector3>(
-      &t->gameObject(), [t] { return t->localPosition(); }, [t](Vector3 v) { t->SetLocalPosition(v); }, end,
-      duration);
+      &t->gameObject(), [t] { return t->localPosition(); }, [t](Vector3 v) { t->SetLocalPosition(v); }, end, duration);
 }
 
 TweenPtr TweenManager::Rotate(Transform& transform, Vector3 eulerDegrees, float duration) {
@@ -115,12 +114,13 @@ TweenPtr TweenManager::ShakeRotation(Transform& transform, float duration, Vecto
   return MakeShake(transform, true, duration, strength, vibrato, randomness, fadeOut);
 }
 
-TweenPtr TweenManager::MakeShake(Transform& transform, bool rotation, float duration, Vector3 strength,
-                                 int vibrato, float randomness, bool fadeOut) {
+TweenPtr TweenManager::MakeShake(Transform& transform, bool rotation, float duration, Vector3 strength, int vibrato,
+                                 float randomness, bool fadeOut) {
   if (!random_ && !ownRandom_) ownRandom_ = std::make_unique<Random>(1);
   Random& random = random_ ? *random_ : *ownRandom_;
-  auto tween = std::make_shared<ShakeTween>(transform, rotation ? ShakeTween::Kind::Rotation : ShakeTween::Kind::Position,
-                                            CheckedDuration(duration), strength, vibrato, randomness, fadeOut, random);
+  auto tween =
+      std::make_shared<ShakeTween>(transform, rotation ? ShakeTween::Kind::Rotation : ShakeTween::Kind::Position,
+                                   CheckedDuration(duration), strength, vibrato, randomness, fadeOut, random);
   Add(tween, &transform.gameObject());
   return tween;
 }

@@ -61,19 +61,27 @@ class TweenManager {
                          float randomness = 90, bool fadeOut = true);
   TweenPtr ShakeRotation(Transform& transform, float duration, Vector3 strength, int vibrato = 10,
                          float randomness = 90, bool fadeOut = true);
+  // The same strength on every axis.
+  TweenPtr ShakePosition(Transform& transform, float duration, float strength, int vibrato = 10, float randomness = 90,
+                         bool fadeOut = true) {
+    return ShakePosition(transform, duration, Vector3(strength), vibrato, randomness, fadeOut);
+  }
+  TweenPtr ShakeRotation(Transform& transform, float duration, float strength, int vibrato = 10, float randomness = 90,
+                         bool fadeOut = true) {
+    return ShakeRotation(transform, duration, Vector3(strength), vibrato, randomness, fadeOut);
+  }
 
   // --- values
   // Calls `onStep` with the value at every step, from `from` to `to`.
-  TweenPtr Float(float from, float to, float duration, std::function<void(float)> onStep,
-                 GameObject* target = nullptr);
+  TweenPtr Float(float from, float to, float duration, std::function<void(float)> onStep, GameObject* target = nullptr);
   // Any value behind a getter and a setter; `target` (may be null) is the
   // object they touch.
   TweenPtr To(GameObject* target, std::function<float()> getter, std::function<void(float)> setter, float end,
               float duration);
-  TweenPtr To(GameObject* target, std::function<Vector2()> getter, std::function<void(Vector2)> setter,
-              Vector2 end, float duration);
-  TweenPtr To(GameObject* target, std::function<Vector3()> getter, std::function<void(Vector3)> setter,
-              Vector3 end, float duration);
+  TweenPtr To(GameObject* target, std::function<Vector2()> getter, std::function<void(Vector2)> setter, Vector2 end,
+              float duration);
+  TweenPtr To(GameObject* target, std::function<Vector3()> getter, std::function<void(Vector3)> setter, Vector3 end,
+              float duration);
   TweenPtr To(GameObject* target, std::function<Color()> getter, std::function<void(Color)> setter, Color end,
               float duration);
 
