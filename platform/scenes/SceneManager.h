@@ -2,6 +2,18 @@
 // Scenes are data files under resources/Scenes (Name.json) that place objects
 // and components, plus the template recipes their objects name. Loading a
 // scene destroys every object that does not survive scene loads.
+//
+//   {"templates": [{"name": "Bus", "object": <object>}],
+//    "objects": [<object>, ...]}
+//   <object> = {"name": "Lot", "tag": "Road", "layer": "Ignore Raycast",
+//               "active": true, "position": {"x":0,"y":0,"z":0},
+//               "rotation": {"x":0,"y":90,"z":0} (Euler degrees), "scale": 2 or {...},
+//               "components": [{"type": "BoxCollider", ...fields}],
+//               "children": [<object>, ...]}
+// Component fields are read by the reader registered for "type"
+// (ComponentRegistry). A field naming another object is a path of names
+// joined by '/': from a root object in a scene, from the copy's root in a
+// template. Templates are registered in the world's TemplateRegistry.
 
 #include <functional>
 #include <memory>
