@@ -1,6 +1,7 @@
 #include "app/curbside/Registration.h"
 
 #include "core/CoreComponents.h"
+#include "core/play/PlayComponents.h"
 #include "economy/Constant.h"
 #include "platform/scenes/PlatformComponents.h"
 
@@ -9,6 +10,7 @@ namespace curb {
 void RegisterAllComponents(ComponentRegistry& registry) {
   RegisterPlatformComponents(registry);
   RegisterCoreComponents(registry);
+  RegisterPlayComponents(registry);
   RegisterChannelComponents(registry);
 }
 

@@ -1,0 +1,64 @@
+#pragma once
+// The row of bus-stop slots: which slot is free, which parked vehicle the
+// head passenger may board, and the two monitors that find a stuck level
+// and notice when it is free again. Element 0 of `spotParkings` is the VIP
+// slot; the list order is the order slots are handed out and searched.
+
+#include <vector>
+
+#include "platform/scene/Component.h"
+
+namespace curb {
+
+class CarController;
+class HelicopterManager;
+class SpotParking;
+class TipsManager;
+class VisitorController;
+
+class BusStopStotManager : public Component {
+ public:
+  static constexpr float kMonitorSeconds = 1.5f;
+
+  std::vector<SpotParking*> spotParkings;
+  // The next tap on a vehicle sends it to the VIP slot.
+  bool isChoosingCar = false;
+  TipsManager* tipsManager = nullptr;
+  HelicopterManager* helicopterManager = nullptr;
+
+  void Awake() override;
+  // Level start: resets every slot and starts the loss monitor.
+  void Init();
+
+  SpotParking* FindAvailableParking() const;
+  // The vehicle `visitor` boards now: a parked, not full one of its colour,
+  // a partly loaded one first, else the smallest kind.
+  CarController* FindAvailableCar(const VisitorController& visitor) const;
+  // A not full vehicle of `visitor`'s colour holding a slot, in any state.
+  CarController* FindAvailableCarBefore(const VisitorController& visitor) const;
+  bool HaveCarisMoving() const;
+  bool IsHaveCarInspotParking() const;
+  bool AllCarisFull() const;
+  // The first Video slot still locked.
+  SpotParking* FindCanUnlockParking() const;
+
+  // The VIP prop: spends one (or a video) and waits for the vehicle to lift.
+  void VIPParcking();
+  void GroyOutParkingSprite(bool showOrRestore);
+
+  void StartMonitoring();
+  void StopMonitoring();
+  void StartReviveMonitoring();
+  void StopReviveMonitoring();
+
+ private:
+  Routine MonitorGameStatus();
+  Routine MonitorGameStatusInWaittingRevive();
+  SpotParking* VipSlot() const;
+  bool HelicopterBusy() const;
+
+  RoutineHandle monitorCoroutine;
+  RoutineHandle reviveMonitorCoroutine;
+};
+
+}  // namespace curb

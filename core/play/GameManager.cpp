@@ -1,0 +1,362 @@
+#include "core/play/GameManager.h"
+
+#include <algorithm>
+
+#include "core/PointManager.h"
+#include "core/play/BusStopStotManager.h"
+#include "core/play/VisitorController.h"
+#include "economy/Constant.h"
+#include "economy/GameOverManager.h"
+#include "economy/PlayerPrefsManager.h"
+#include "economy/TipsManager.h"
+#include "level/VehicleGroupManager.h"
+#include "level/VisitorSpawnManager.h"
+#include "platform/log/Log.h"
+#include "platform/navigation/NavAgent.h"
+#include "platform/render/Renderers.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
+#include "platform/scenes/SceneManager.h"
+#include "platform/ui/Widgets.h"
+#include "presentation/AudioManager.h"
+#include "presentation/EmojiManager.h"
+#include "presentation/GameUIManager.h"
+#include "presentation/RankingListManager.h"
+#include "vehicles/CarController.h"
+#include "vehicles/HelicopterManager.h"
+#include "vehicles/UndergroundParkingManager.h"
+
+namespace curb {
+
+GameManager* GameManager::instance = nullptr;
+
+namespace {
+void ReportState(int num) {
+  if (Constant::instance) Constant::instance->changeState(num);
+}
+
+void PlaySound(std::string AudioManager::*clip) {
+  if (AudioManager* audio = AudioManager::instance) audio->PlayOneShot(audio->*clip);
+}
+
+void SetUsable(PropButton& button, bool usable) {
+  if (button.propButton) button.propButton->interactable = usable;
+}
+
+template <class T>
+T* FindOne(World& world, const char* what) {
+  T* found = world.FindObjectOfType<T>();
+  if (!found) Log::Warning(std::string("GameManager: 场景中没有 ") + what);
+  return found;
+}
+}  // namespace
+
+GameManager::~GameManager() {
+  if (instance == this) instance = nullptr;
+}
+
+void GameManager::Awake() {
+  if (instance && instance != this) {
+    world().Destroy(&gameObject());
+    return;
+  }
+  instance = this;
+  World& scene = world();
+  pointManager = FindOne<PointManager>(scene, "PointManager");
+  busStopStotManager = FindOne<BusStopStotManager>(scene, "BusStopStotManager");
+  vehicleGroupManager = FindOne<VehicleGroupManager>(scene, "VehicleGroupManager");
+  visitorSpawnManager = FindOne<VisitorSpawnManager>(scene, "VisitorSpawnManager");
+  tipsManager = FindOne<TipsManager>(scene, "TipsManager");
+  emojiManager = FindOne<EmojiManager>(scene, "EmojiManager");
+  gameUIManager = FindOne<GameUIManager>(scene, "GameUIManager");
+  undergroundParkingManager = FindOne<UndergroundParkingManager>(scene, "UndergroundParkingManager");
+  helicopterManager = FindOne<HelicopterManager>(scene, "HelicopterManager");
+}
+
+void GameManager::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+void GameManager::Start() {
+  SetCurrentLevel(1);
+  if (PlayerPrefsManager::instance)
+    PlayerPrefsManager::instance->Init();
+  else
+    Log::Warning("GameManager: 没有玩家存档管理器, 存档未加载");
+  Init();
+}
+
+// ---------------------------------------------------------------- properties
+
+void GameManager::SetPickedUpVisitors(int value) {
+  _pickedUpVisitors = value;
+  if (gameUIManager && gameUIManager->surplusVisitorText)
+    gameUIManager->surplusVisitorText->SetText(std::to_string(totalCanSpawnVisitors - value));
+}
+
+void GameManager::SetIsPause(bool value) {
+  _isPause = value;
+  world().time().timeScale = value ? 0.0f : 1.0f;
+  SetCanClick(!value);
+}
+
+void GameManager::SetCanClick(bool value) {
+  _canClick = value;
+  if (value) {
+    if (gameUIManager) {
+      SetUsable(gameUIManager->visitorRefreshPanel, true);
+      SetUsable(gameUIManager->vipParckingPanel, true);
+    }
+    if (_isWaittingUsePropRevive) return;
+    SetVehicleRefreshUsable(true);
+    if (busStopStotManager) busStopStotManager->GroyOutParkingSprite(false);
+    return;
+  }
+  if (gameUIManager) {
+    SetUsable(gameUIManager->visitorRefreshPanel, false);
+    SetUsable(gameUIManager->vipParckingPanel, false);
+  }
+  SetVehicleRefreshUsable(false);
+  if (busStopStotManager) busStopStotManager->GroyOutParkingSprite(true);
+}
+
+std::string GameManager::LevelCaption(int level) {
+  if (level == 1) return "准备阶段";
+  const int count = RankingListManager::kCityCount;
+  const int city = ((level - 2) % count + count) % count;
+  return "第" + std::to_string(level - 1) + "站 - " + std::string(RankingListManager::citys[city]);
+}
+
+void GameManager::SetCurrentLevel(int value) {
+  _currentLevel = value;
+  if (gameUIManager && gameUIManager->gameCurrentLevelText)
+    gameUIManager->gameCurrentLevelText->SetText(LevelCaption(value));
+}
+
+void GameManager::SetIsWaittingUsePropRevive(bool value) {
+  _isWaittingUsePropRevive = value;
+  if (value) {
+    if (busStopStotManager) {
+      busStopStotManager->StopMonitoring();
+      busStopStotManager->StartReviveMonitoring();
+    }
+    SetVehicleRefreshUsable(false);
+    if (busStopStotManager) busStopStotManager->GroyOutParkingSprite(true);
+    if (tipsManager)
+      tipsManager->StartCoroutine(tipsManager->OpenOrCloseWaittingUsePropRevive(true, [this] { LastChanceExpired(); }));
+    return;
+  }
+  ReviveInit();
+  if (!busStopStotManager) return;
+  busStopStotManager->GroyOutParkingSprite(false);
+  busStopStotManager->StopReviveMonitoring();
+  busStopStotManager->StopMonitoring();
+  busStopStotManager->StartMonitoring();
+}
+
+// The countdown ran out while the level was still stuck: offer a revive and
+// leave the recovery monitor running, so a successful revive returns to play.
+void GameManager::LastChanceExpired() {
+  if (tipsManager) {
+    if (busStopStotManager && busStopStotManager->FindCanUnlockParking()) {
+      if (!tipsManager->spotParkingRevivePanelIsOpened) tipsManager->OpenOrCloseSpotParkingRevive(true);
+    } else if (!tipsManager->visitorRevivePanelIsOpened) {
+      tipsManager->OpenOrCloseVisitorRevive(true);
+    }
+  }
+  CloseLastChancePanels();
+  _isWaittingUsePropRevive = false;
+}
+
+void GameManager::SetVehicleRefreshUsable(bool usable) {
+  if (gameUIManager) SetUsable(gameUIManager->vehicleRefreshPanel, usable);
+}
+
+void GameManager::CloseLastChancePanels() {
+  if (!tipsManager) return;
+  tipsManager->OpenOrClosePanel(tipsManager->waittingUsePropRevivePanel, false, 0, false);
+  tipsManager->OpenOrClosePanel(tipsManager->usePropTip, false, 0, false);
+}
+
+// ---------------------------------------------------------------- level start
+
+void GameManager::Init() { StartLevel(false); }
+
+void GameManager::RestartInit() { StartLevel(true); }
+
+void GameManager::StartLevel(bool restart) {
+  StopAllCoroutines();
+
+  const std::vector<VisitorController*> recycled = std::move(visitors);
+  visitors.clear();
+  currentVisitors.clear();
+  for (VisitorController* visitor : recycled)
+    if (visitor) visitor->Init();
+
+  maxVisitors = 0;
+  totalCanSpawnVisitors = 0;
+  SetPickedUpVisitors(0);
+  SetTotalSpawnVisitor(0);
+
+  SetIsPause(false);
+  SetCanClick(true);
+
+  canRiding = false;
+  _isWaittingUsePropRevive = false;
+  gameOver = false;
+  boardingTimer = 0;
+
+  ReviveInit();
+  SetCurrentLevel(currentLevel());
+
+  if (visitorSpawnManager) visitorSpawnManager->Init();
+  if (busStopStotManager) busStopStotManager->Init();
+  if (helicopterManager) helicopterManager->Init();
+
+  if (vehicleGroupManager) {
+    if (restart)
+      vehicleGroupManager->RestartInit(currentLevel(), currentLevelName);
+    else
+      currentLevelName = vehicleGroupManager->Init(currentLevel());
+  }
+  if (visitorSpawnManager) visitorSpawnManager->Initialize(currentLevel(), currentLevelName);
+
+  // Now that setup knows the level's total, the display shows it.
+  SetPickedUpVisitors(0);
+  if (emojiManager) emojiManager->Init();
+  StartCoroutine(Operation());
+}
+
+void GameManager::ReviveInit() {
+  if (tipsManager) tipsManager->StopAllCoroutines();
+  SetVehicleRefreshUsable(true);
+  CloseLastChancePanels();
+}
+
+// ---------------------------------------------------------------- boarding
+
+Routine GameManager::Operation() {
+  Log::Info("开始检测");
+  while (true) {
+    co_await WaitForSeconds(kBoardingInterval);
+    VisitorRiding();
+  }
+}
+
+void GameManager::VisitorRiding() {
+  if (currentVisitors.empty()) return;
+  VisitorController* head = currentVisitors.front();
+  CarController* car = busStopStotManager ? busStopStotManager->FindAvailableCar(*head) : nullptr;
+  if (busStopStotManager && busStopStotManager->FindAvailableCarBefore(*head)) {
+    canRiding = true;
+    boardingTimer = 0;
+  }
+  if (car) {
+    head->Riding(car);
+    // Here the passenger starts its walk to car->GetLastSeatPoint(); the walk
+    // arrives with the passengers' walking.
+    UpdateQueuePositions();
+    SetPickedUpVisitors(pickedUpVisitors() + 1);
+    if (currentVisitors.empty()) GameOver(true);
+  }
+  if (canRiding) {
+    boardingTimer += kBoardingInterval;
+    // 20 steps of 0.1 make 2.0 give or take rounding.
+    if (boardingTimer + 1e-4f >= boardingDuration) canRiding = false;
+  }
+}
+
+// ---------------------------------------------------------------- queue
+
+int GameManager::QueuePositionCount() const {
+  return pointManager ? static_cast<int>(pointManager->lineUpPositions.size()) : 0;
+}
+
+void GameManager::AddVisitor(VisitorController* visitorController) {
+  if (!visitorController || IsCurrentVisitor(visitorController)) return;
+  currentVisitors.push_back(visitorController);
+  const int index = static_cast<int>(currentVisitors.size()) - 1;
+  if (index >= QueuePositionCount() || !pointManager->lineUpPositions[index]) {
+    Log::Warning("排队点位不足，新增的游客无法排队！");
+    return;
+  }
+  if (NavAgent* agent = visitorController->agent; agent && agent->isOnNavMesh()) agent->SetStopped(true);
+  visitorController->SetTargetPosition(pointManager->lineUpPositions[index]->position());
+}
+
+void GameManager::RemoveVisitor(VisitorController* visitorController) {
+  auto found = std::find(currentVisitors.begin(), currentVisitors.end(), visitorController);
+  if (found == currentVisitors.end()) {
+    Log::Warning("尝试移除不存在的客户");
+    return;
+  }
+  currentVisitors.erase(found);
+}
+
+bool GameManager::IsCurrentVisitor(const VisitorController* visitorController) const {
+  return std::find(currentVisitors.begin(), currentVisitors.end(), visitorController) != currentVisitors.end();
+}
+
+bool GameManager::IsFirst(const VisitorController* visitorController) const {
+  return !currentVisitors.empty() && currentVisitors.front() == visitorController;
+}
+
+void GameManager::UpdateQueuePositions() {
+  const int positions = QueuePositionCount();
+  for (int i = 0; i < static_cast<int>(currentVisitors.size()) && i < positions; ++i) {
+    VisitorController* visitor = currentVisitors[i];
+    Transform* point = pointManager->lineUpPositions[i];
+    if (!visitor || !point) continue;
+    visitor->StopTo();
+    visitor->SetTargetPosition(point->position());
+  }
+}
+
+// ---------------------------------------------------------------- level end
+
+void GameManager::GameOver(bool isWin) {
+  gameOver = true;
+  SetCanClick(false);
+  if (isWin) {
+    Log::Info("游戏胜利！");
+    StartCoroutine(ShowWinAfterDelay());
+    return;
+  }
+  Log::Info("游戏失败！");
+  ReportState(3);
+  if (GameOverManager::instance) GameOverManager::instance->Lose(true);
+  PlaySound(&AudioManager::loseGameClip);
+}
+
+// Real time: the win panel follows even if a pausing panel opened meanwhile.
+Routine GameManager::ShowWinAfterDelay() {
+  co_await WaitForSecondsRealtime(kWinDelay);
+  ReportState(3);
+  if (GameOverManager::instance) GameOverManager::instance->Win(true);
+  PlaySound(&AudioManager::winGameClip);
+}
+
+void GameManager::RestartCurrentGame() {
+  if (gameUIManager) gameUIManager->ShowVisitorComingPanel(false);
+  SetIsPause(false);
+  ReportState(2);
+  RestartInit();
+  if (tipsManager) tipsManager->OpenOrCloseRestart(false);
+  if (gameUIManager) gameUIManager->ShowVisitorComingPanel(true);
+}
+
+void GameManager::TestLoadTargetLevel(const std::string& levelName) {
+  currentLevelName = levelName;
+  RestartCurrentGame();
+}
+
+void GameManager::RestartGame() {
+  SetIsPause(false);
+  if (SceneManager* scenes = world().scenes())
+    scenes->LoadScene("Game");
+  else
+    Log::Error("没有场景管理器, 无法重新载入关卡场景");
+  ReportState(2);
+}
+
+}  // namespace curb

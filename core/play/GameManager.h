@@ -1,0 +1,124 @@
+#pragma once
+// Runs one play of the level scene: starts each level in a fixed order,
+// keeps the passenger queue, lets the head of the queue board a matching
+// parked vehicle every 0.1 s, wins the level when a boarding empties the
+// queue, hands a stuck level to the last chance, and restarts levels. It
+// holds the pause and the permission to tap that the rest of the game reads.
+// The first live controller is `instance`; a later copy removes its own object.
+
+#include <string>
+#include <vector>
+
+#include "platform/scene/Component.h"
+
+namespace curb {
+
+class BusStopStotManager;
+class EmojiManager;
+class GameUIManager;
+class HelicopterManager;
+class PointManager;
+class TipsManager;
+class UndergroundParkingManager;
+class VehicleGroupManager;
+class VisitorController;
+class VisitorSpawnManager;
+
+class GameManager : public Component {
+ public:
+  static GameManager* instance;
+
+  static constexpr float kBoardingInterval = 0.1f;
+  static constexpr float boardingDuration = 2.0f;  // grace time of canRiding
+  static constexpr float kWinDelay = 2.0f;         // real time
+  static constexpr int kDefaultMaxQueue = 25;
+
+  PointManager* pointManager = nullptr;
+  BusStopStotManager* busStopStotManager = nullptr;
+  VehicleGroupManager* vehicleGroupManager = nullptr;
+  VisitorSpawnManager* visitorSpawnManager = nullptr;
+  TipsManager* tipsManager = nullptr;
+  EmojiManager* emojiManager = nullptr;
+  GameUIManager* gameUIManager = nullptr;
+  UndergroundParkingManager* undergroundParkingManager = nullptr;
+  HelicopterManager* helicopterManager = nullptr;
+
+  // Every passenger of the level that exists and has not boarded yet.
+  std::vector<VisitorController*> visitors;
+  // The queue, head first: element i stands at queue position i.
+  std::vector<VisitorController*> currentVisitors;
+  int maxVisitors = 0;
+  int totalCanSpawnVisitors = 0;
+  int currentMaxVisitors = kDefaultMaxQueue;
+  // A boarding is under way or imminent; the level is never stuck meanwhile.
+  bool canRiding = false;
+  float boardingTimer = 0;
+  bool gameOver = false;
+  std::string currentLevelName;
+  bool currentLevelHaveUnknowCar = false;
+
+  // Setting writes the passengers still to carry on the display.
+  int pickedUpVisitors() const { return _pickedUpVisitors; }
+  void SetPickedUpVisitors(int value);
+  int totalSpawnVisitor() const { return _totalSpawnVisitor; }
+  void SetTotalSpawnVisitor(int value) { _totalSpawnVisitor = value; }
+  // Pausing stops game time and refuses taps.
+  bool isPause() const { return _isPause; }
+  void SetIsPause(bool value);
+  // Taps allowed: the prop buttons and slot icons follow.
+  bool canClick() const { return _canClick; }
+  void SetCanClick(bool value);
+  // Setting writes the level caption.
+  int currentLevel() const { return _currentLevel; }
+  void SetCurrentLevel(int value);
+  // True starts the last chance; false returns to normal play.
+  bool isWaittingUsePropRevive() const { return _isWaittingUsePropRevive; }
+  void SetIsWaittingUsePropRevive(bool value);
+
+  // The level caption for level `level`.
+  static std::string LevelCaption(int level);
+
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+  ~GameManager() override;
+
+  // Starts level currentLevel with a freshly chosen layout.
+  void Init();
+  // Starts level currentLevel again with the layout currentLevelName.
+  void RestartInit();
+  // Cancels the last-chance countdown and closes its panels.
+  void ReviveInit();
+  // The boarding loop: one boarding step every 0.1 s of game time.
+  Routine Operation();
+  // One boarding step.
+  void VisitorRiding();
+
+  void AddVisitor(VisitorController* visitorController);
+  void RemoveVisitor(VisitorController* visitorController);
+  bool IsCurrentVisitor(const VisitorController* visitorController) const;
+  bool IsFirst(const VisitorController* visitorController) const;
+  void UpdateQueuePositions();
+
+  void GameOver(bool isWin);
+  void RestartCurrentGame();
+  void TestLoadTargetLevel(const std::string& levelName);
+  void RestartGame();
+
+ private:
+  void StartLevel(bool restart);
+  void SetVehicleRefreshUsable(bool usable);
+  void CloseLastChancePanels();
+  void LastChanceExpired();
+  Routine ShowWinAfterDelay();
+  int QueuePositionCount() const;
+
+  int _pickedUpVisitors = 0;
+  int _totalSpawnVisitor = 0;
+  bool _isPause = false;
+  bool _canClick = true;
+  int _currentLevel = 0;
+  bool _isWaittingUsePropRevive = false;
+};
+
+}  // namespace curb

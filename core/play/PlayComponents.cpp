@@ -1,0 +1,287 @@
+#include "core/play/PlayComponents.h"
+
+#include <string>
+#include <vector>
+
+#include "core/play/BusStopStotManager.h"
+#include "core/play/GameManager.h"
+#include "core/play/SpotParking.h"
+#include "core/play/VisitorController.h"
+#include "economy/GameOverManager.h"
+#include "economy/PlayerPrefsManager.h"
+#include "economy/TipsManager.h"
+#include "level/VehicleGroupManager.h"
+#include "level/VisitorSpawnManager.h"
+#include "platform/json/Json.h"
+#include "platform/log/Log.h"
+#include "platform/render/Renderers.h"
+#include "platform/scenes/ComponentRegistry.h"
+#include "platform/ui/Widgets.h"
+#include "presentation/AudioManager.h"
+#include "presentation/EmojiManager.h"
+#include "presentation/GameUIManager.h"
+#include "presentation/PopupTextManager.h"
+#include "presentation/RankingListManager.h"
+#include "vehicles/CarController.h"
+#include "vehicles/HelicopterManager.h"
+#include "vehicles/UndergroundParkingManager.h"
+
+namespace curb {
+
+namespace {
+
+// References are wired once the whole tree exists, before Awake.
+void Missing(const char* key, const std::string& path) { Log::Error(std::string("场景引用无效: ") + key + " = " + path); }
+
+void ObjectRef(SceneContext& context, const Json& data, const char* key, GameObject** slot) {
+  const std::string path = ReadString(data, key, "");
+  if (path.empty()) return;
+  context.Defer([&context, path, key, slot] {
+    if (GameObject* found = context.FindObject(path))
+      *slot = found;
+    else
+      Missing(key, path);
+  });
+}
+
+void TransformRef(SceneContext& context, const Json& data, const char* key, Transform** slot) {
+  const std::string path = ReadString(data, key, "");
+  if (path.empty()) return;
+  context.Defer([&context, path, key, slot] {
+    if (Transform* found = context.FindTransform(path))
+      *slot = found;
+    else
+      Missing(key, path);
+  });
+}
+
+template <class T>
+void ComponentRef(SceneContext& context, const Json& data, const char* key, T** slot) {
+  const std::string path = ReadString(data, key, "");
+  if (path.empty()) return;
+  context.Defer([&context, path, key, slot] {
+    if (T* found = context.FindComponent<T>(path))
+      *slot = found;
+    else
+      Missing(key, path);
+  });
+}
+
+void TemplateRef(SceneContext& context, const Json& data, const char* key, const Template** slot) {
+  const std::string name = ReadString(data, key, "");
+  if (name.empty()) return;
+  context.Defer([&context, name, key, slot] {
+    if (const Template* found = context.FindTemplate(name))
+      *slot = found;
+    else
+      Missing(key, name);
+  });
+}
+
+// A list of paths, in order.
+std::vector<std::string> ReadPaths(const Json& data, const char* key) {
+  std::vector<std::string> paths;
+  auto list = data.find(key);
+  if (list == data.end()) return paths;
+  if (!list->is_array()) {
+    Log::Error(std::string("场景字段应为路径列表: ") + key);
+    return paths;
+  }
+  for (const Json& entry : *list) {
+    if (entry.is_string())
+      paths.push_back(entry.get<std::string>());
+    else
+      Log::Error(std::string("场景路径无效: ") + key);
+  }
+  return paths;
+}
+
+void ReadPropButton(SceneContext& context, const Json& data, const char* key, PropButton* button) {
+  auto found = data.find(key);
+  if (found == data.end() || !found->is_object()) return;
+  const Json& fields = *found;
+  ComponentRef<Button>(context, fields, "propButton", &button->propButton);
+  ComponentRef<Text>(context, fields, "propNumText", &button->propNumText);
+  ObjectRef(context, fields, "videoIcon", &button->videoIcon);
+  ObjectRef(context, fields, "propLockPanel", &button->propLockPanel);
+  ObjectRef(context, fields, "propUnLockPanel", &button->propUnLockPanel);
+  ObjectRef(context, fields, "useButton", &button->useButton);
+}
+
+void ReadRevivePanel(SceneContext& context, const Json& data, const char* key, RevivePanel* panel) {
+  auto found = data.find(key);
+  if (found == data.end() || !found->is_object()) return;
+  const Json& fields = *found;
+  ObjectRef(context, fields, "closeButton", &panel->closeButton);
+  ObjectRef(context, fields, "videoReviveButton", &panel->videoReviveButton);
+  ObjectRef(context, fields, "useRevivePropButton", &panel->useRevivePropButton);
+  ComponentRef<Text>(context, fields, "reviveNumText", &panel->reviveNumText);
+}
+
+// Colours and kinds are stored as integers; an unknown value keeps the default.
+VisitorType ReadColour(const Json& data, VisitorType fallback) {
+  const auto value = ReadEnum(data, "visitorType", fallback);
+  if (IsColour(value)) return value;
+  Log::Error("场景颜色无效: visitorType");
+  return fallback;
+}
+
+void RegisterPlay(ComponentRegistry& registry) {
+  registry.Add("GameManager", [](GameObject& object, const Json& data, SceneContext&) {
+    auto* game = object.AddComponent<GameManager>();
+    game->currentMaxVisitors = ReadInt(data, "currentMaxVisitors", GameManager::kDefaultMaxQueue);
+  });
+
+  registry.Add("BusStopStotManager", [](GameObject& object, const Json& data, SceneContext& context) {
+    auto* slots = object.AddComponent<BusStopStotManager>();
+    const std::vector<std::string> paths = ReadPaths(data, "spotParkings");
+    context.Defer([slots, paths, &context] {
+      for (const std::string& path : paths) {
+        if (auto* slot = context.FindComponent<SpotParking>(path))
+          slots->spotParkings.push_back(slot);
+        else
+          Missing("spotParkings", path);
+      }
+    });
+  });
+
+  registry.Add("SpotParking", [](GameObject& object, const Json& data, SceneContext& context) {
+    auto* slot = object.AddComponent<SpotParking>();
+    const int kind = ReadInt(data, "spotParkingType", static_cast<int>(SpotParkingType::Free));
+    if (kind >= 0 && kind <= static_cast<int>(SpotParkingType::Video))
+      slot->spotParkingType = static_cast<SpotParkingType>(kind);
+    else
+      Log::Error("车位类型无效: " + std::to_string(kind));
+    slot->isUnlocked = ReadBool(data, "isUnlocked", slot->spotParkingType == SpotParkingType::Free);
+    ObjectRef(context, data, "spotLockSprite", &slot->spotLockSprite);
+    ComponentRef<SpriteRenderer>(context, data, "spotVideoSprite", &slot->spotVideoSprite);
+    ObjectRef(context, data, "spotSprite", &slot->spotSprite);
+    TemplateRef(context, data, "unlockFx", &slot->unlockFx);
+  });
+
+  registry.Add("CarController", [](GameObject& object, const Json& data, SceneContext& context) {
+    auto* car = object.AddComponent<CarController>();
+    car->visitorType = ReadColour(data, car->visitorType);
+    const int kind = ReadInt(data, "carType", static_cast<int>(car->carType));
+    if (kind >= 0 && kind <= static_cast<int>(CarType::Car))
+      car->carType = static_cast<CarType>(kind);
+    else
+      Log::Error("车辆类型无效: " + std::to_string(kind));
+    car->moveSpeed = ReadFloat(data, "moveSpeed", car->moveSpeed);
+    const std::vector<std::string> seats = ReadPaths(data, "seats");
+    context.Defer([car, seats, &context] {
+      for (const std::string& path : seats) {
+        if (Transform* seat = context.FindTransform(path))
+          car->seats.push_back(seat);
+        else
+          Missing("seats", path);
+      }
+    });
+    TransformRef(context, data, "headstock", &car->headstock);
+    ObjectRef(context, data, "arrow", &car->arrow);
+    ObjectRef(context, data, "helicopterTag", &car->helicopterTag);
+    ObjectRef(context, data, "unKnowCarTag", &car->unKnowCarTag);
+    ObjectRef(context, data, "hand", &car->hand);
+    ObjectRef(context, data, "smoke", &car->smoke);
+    ObjectRef(context, data, "seat", &car->seat);
+    ComponentRef<MeshRenderer>(context, data, "carRender", &car->carRender);
+    TemplateRef(context, data, "hitFx", &car->hitFx);
+    TemplateRef(context, data, "destroySmoke", &car->destroySmoke);
+  });
+
+  registry.Add("VisitorController", [](GameObject& object, const Json& data, SceneContext& context) {
+    auto* visitor = object.AddComponent<VisitorController>();
+    visitor->visitorType = ReadColour(data, visitor->visitorType);
+    ComponentRef<MeshRenderer>(context, data, "visitorRender", &visitor->visitorRender);
+  });
+}
+
+void RegisterManagers(ComponentRegistry& registry) {
+  registry.Add("TipsManager", [](GameObject& object, const Json& data, SceneContext& context) {
+    auto* tips = object.AddComponent<TipsManager>();
+    ObjectRef(context, data, "restartPanel", &tips->restartPanel);
+    ObjectRef(context, data, "visitorRefreshUsePanel", &tips->visitorRefreshUsePanel);
+    ObjectRef(context, data, "vehicleRefreshUsePanel", &tips->vehicleRefreshUsePanel);
+    ObjectRef(context, data, "vipSpotParkingUsePanel", &tips->vipSpotParkingUsePanel);
+    ObjectRef(context, data, "vipPanel", &tips->vipPanel);
+    ObjectRef(context, data, "spotParkingRevivePanel", &tips->spotParkingRevivePanel);
+    ObjectRef(context, data, "visitorRevivePanel", &tips->visitorRevivePanel);
+    ObjectRef(context, data, "waittingUsePropRevivePanel", &tips->waittingUsePropRevivePanel);
+    ComponentRef<Text>(context, data, "waittingUsePropReviveCountDownText", &tips->waittingUsePropReviveCountDownText);
+    ObjectRef(context, data, "usePropTip", &tips->usePropTip);
+    ObjectRef(context, data, "currentRewardPanel", &tips->currentRewardPanel);
+    ComponentRef<Text>(context, data, "currentRewardText", &tips->currentRewardText);
+  });
+
+  registry.Add("GameUIManager", [](GameObject& object, const Json& data, SceneContext& context) {
+    auto* hud = object.AddComponent<GameUIManager>();
+    ComponentRef<TextLabel>(context, data, "surplusVisitorText", &hud->surplusVisitorText);
+    ComponentRef<Text>(context, data, "gameMoneyText", &hud->gameMoneyText);
+    ComponentRef<Text>(context, data, "gameCurrentLevelText", &hud->gameCurrentLevelText);
+    ComponentRef<Text>(context, data, "gameOverCurrentLevelText", &hud->gameOverCurrentLevelText);
+    ReadPropButton(context, data, "visitorRefreshPanel", &hud->visitorRefreshPanel);
+    ReadPropButton(context, data, "vehicleRefreshPanel", &hud->vehicleRefreshPanel);
+    ReadPropButton(context, data, "vipParckingPanel", &hud->vipParckingPanel);
+    ObjectRef(context, data, "visitorComingPanel_Normal", &hud->visitorComingPanel_Normal);
+    ObjectRef(context, data, "visitorComingPanel_Hard", &hud->visitorComingPanel_Hard);
+    ReadRevivePanel(context, data, "spotParkingRevivePanel", &hud->spotParkingRevivePanel);
+    ReadRevivePanel(context, data, "visitorRefreshRevivePanel", &hud->visitorRefreshRevivePanel);
+  });
+
+  registry.Add("GameOverManager", [](GameObject& object, const Json& data, SceneContext& context) {
+    auto* end = object.AddComponent<GameOverManager>();
+    ObjectRef(context, data, "winPanel", &end->winPanel);
+    ObjectRef(context, data, "losePanel", &end->losePanel);
+  });
+
+  registry.Add("HelicopterManager", [](GameObject& object, const Json& data, SceneContext& context) {
+    auto* helicopters = object.AddComponent<HelicopterManager>();
+    TemplateRef(context, data, "helicopter", &helicopters->helicopter);
+  });
+
+  registry.Add("AudioManager", [](GameObject& object, const Json& data, SceneContext&) {
+    auto* audio = object.AddComponent<AudioManager>();
+    auto clip = [&data](const char* key, std::string& field) { field = ReadString(data, key, field); };
+    clip("carMoveToBusStopClip", audio->carMoveToBusStopClip);
+    clip("carLeaveBusStopClip", audio->carLeaveBusStopClip);
+    clip("hitCarClip", audio->hitCarClip);
+    clip("helicopterClip", audio->helicopterClip);
+    clip("passengerGetInCarClip", audio->passengerGetInCarClip);
+    clip("coinClip", audio->coinClip);
+    clip("winGameClip", audio->winGameClip);
+    clip("loseGameClip", audio->loseGameClip);
+    clip("tapButtonClip", audio->tapButtonClip);
+    clip("difficultyIncreaseClip", audio->difficultyIncreaseClip);
+  });
+
+  registry.Add("VehicleGroupManager", [](GameObject& object, const Json&, SceneContext&) {
+    object.AddComponent<VehicleGroupManager>();
+  });
+  registry.Add("VisitorSpawnManager", [](GameObject& object, const Json&, SceneContext&) {
+    object.AddComponent<VisitorSpawnManager>();
+  });
+  registry.Add("EmojiManager", [](GameObject& object, const Json&, SceneContext&) {
+    object.AddComponent<EmojiManager>();
+  });
+  registry.Add("UndergroundParkingManager", [](GameObject& object, const Json&, SceneContext&) {
+    object.AddComponent<UndergroundParkingManager>();
+  });
+  registry.Add("PlayerPrefsManager", [](GameObject& object, const Json&, SceneContext&) {
+    object.AddComponent<PlayerPrefsManager>();
+  });
+  registry.Add("PopupTextManager", [](GameObject& object, const Json&, SceneContext&) {
+    object.AddComponent<PopupTextManager>();
+  });
+  registry.Add("RankingListManager", [](GameObject& object, const Json&, SceneContext&) {
+    object.AddComponent<RankingListManager>();
+  });
+}
+
+}  // namespace
+
+void RegisterPlayComponents(ComponentRegistry& registry) {
+  RegisterPlay(registry);
+  RegisterManagers(registry);
+}
+
+}  // namespace curb

@@ -1,0 +1,54 @@
+#pragma once
+// One bus-stop slot. A Free slot is open from the start of every level, a
+// Video slot is locked until paid for, the VIP slot takes only vehicles the
+// helicopter brings. Every reference is set in the scene.
+
+#include "core/Types.h"
+#include "platform/math/Math.h"
+#include "platform/scene/Component.h"
+
+namespace curb {
+
+class CarController;
+class GameObject;
+class SpriteRenderer;
+struct Template;
+
+class SpotParking : public Component {
+ public:
+  static constexpr float kGreyAlpha = 150.0f / 255.0f;
+  static constexpr float kUnlockFxHeight = 2.5f;
+  static constexpr float kUnlockFxSeconds = 0.5f;
+
+  CarController* currentCar = nullptr;  // occupies or has reserved the slot
+  GameObject* spotLockSprite = nullptr;
+  SpriteRenderer* spotVideoSprite = nullptr;  // greyed while taps are refused
+  GameObject* spotSprite = nullptr;
+  SpotParkingType spotParkingType = SpotParkingType::Free;
+  // A vehicle driving to the bus stop may take this slot now.
+  bool parkingAvailable = false;
+  // Open for reuse: set in the scene on every Free slot; a Video slot gets it
+  // when unlocked and loses it at level start.
+  bool isUnlocked = false;
+  const Template* unlockFx = nullptr;
+
+  void Awake() override;
+  // Level reset: recycles the occupying vehicle and locks Video slots again.
+  void Init();
+  // The occupying vehicle has left.
+  void Initialize();
+  // Reserves the slot for `car`; returns where the car should drive.
+  Vector3 Park(CarController& car);
+  // Undoes a reservation (the tapped vehicle was blocked).
+  void ExitVehicle(CarController& car);
+  // Opens the slot at once; the lock shakes off and the effect follows.
+  void UnLockSpotParking();
+  // Attention wobble of the lock icon of a locked slot.
+  void ShakeAndScaleEffect();
+  void IconGreyOut(bool showOrRestore);
+
+  // A tap on a locked Video slot offers a video that unlocks it.
+  void OnPointerDown() override;
+};
+
+}  // namespace curb

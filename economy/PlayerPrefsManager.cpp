@@ -1,0 +1,169 @@
+#include "economy/PlayerPrefsManager.h"
+
+#include <string>
+
+#include "economy/PropButton.h"
+#include "economy/RevivePanel.h"
+#include "economy/TipsManager.h"
+#include "platform/log/Log.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
+#include "platform/storage/KeyValueStore.h"
+#include "platform/ui/Widgets.h"
+#include "presentation/GameUIManager.h"
+#include "presentation/PopupTextManager.h"
+
+namespace curb {
+
+PlayerPrefsManager* PlayerPrefsManager::instance = nullptr;
+
+namespace {
+void Show(GameObject* object, bool visible) {
+  if (object) object->SetActive(visible);
+}
+
+void ShowRevives(RevivePanel& panel, int value) {
+  const bool left = value >= 1;
+  if (panel.reviveNumText) {
+    panel.reviveNumText->gameObject().SetActive(left);
+    if (left) panel.reviveNumText->SetText("（免费复活次数剩余" + std::to_string(value) + "次）");
+  }
+  Show(panel.closeButton, !left);
+  Show(panel.videoReviveButton, !left);
+  Show(panel.useRevivePropButton, left);
+}
+}  // namespace
+
+PlayerPrefsManager::~PlayerPrefsManager() {
+  if (instance == this) instance = nullptr;
+}
+
+void PlayerPrefsManager::Awake() {
+  if (instance && instance != this) {
+    world().Destroy(&gameObject());
+    return;
+  }
+  instance = this;
+  gameUIManager = world().FindObjectOfType<GameUIManager>();
+  tipsManager = world().FindObjectOfType<TipsManager>();
+}
+
+void PlayerPrefsManager::OnDestroy() {
+  if (instance == this) instance = nullptr;
+}
+
+KeyValueStore* PlayerPrefsManager::Store() const { return world().store(); }
+
+void PlayerPrefsManager::Write(const std::string& key, int value) const {
+  KeyValueStore* store = Store();
+  if (!store) {
+    Log::Warning("存档不可用, 未保存 " + key);
+    return;
+  }
+  store->SetInt(key, value);
+  store->Save();
+}
+
+int PlayerPrefsManager::Read(const std::string& key, int fallback) const {
+  KeyValueStore* store = Store();
+  return store ? store->GetInt(key, fallback) : fallback;
+}
+
+void PlayerPrefsManager::ShowPropCount(PropButton* button, int value) const {
+  if (!button) return;
+  if (button->propNumText) button->propNumText->SetText(std::to_string(value));
+  Show(button->useButton, value > 0);
+}
+
+void PlayerPrefsManager::SetMoney(int value) {
+  _money = value;
+  Write("Money", value);
+  if (gameUIManager && gameUIManager->gameMoneyText) gameUIManager->gameMoneyText->SetText(std::to_string(value));
+}
+
+void PlayerPrefsManager::SetLevel(int value) {
+  _level = value;
+  Write("Level", value);
+  if (!gameUIManager) return;
+  if (gameUIManager->gameCurrentLevelText)
+    gameUIManager->gameCurrentLevelText->SetText("第" + std::to_string(value) + "关");
+  if (gameUIManager->gameOverCurrentLevelText)
+    gameUIManager->gameOverCurrentLevelText->SetText("第" + std::to_string(value - 1) + "关");
+}
+
+void PlayerPrefsManager::SetVisitorRefreshNum(int value) {
+  _visitorRefreshNum = value;
+  Write("VisitorRefreshNum", value);
+  ShowPropCount(gameUIManager ? &gameUIManager->visitorRefreshPanel : nullptr, value);
+}
+
+void PlayerPrefsManager::SetVehicleRefreshNum(int value) {
+  _vehicleRefreshNum = value;
+  Write("VehicleRefreshNum", value);
+  ShowPropCount(gameUIManager ? &gameUIManager->vehicleRefreshPanel : nullptr, value);
+}
+
+void PlayerPrefsManager::SetVipParckingNum(int value) {
+  _vipParckingNum = value;
+  Write("VipParckingNum", value);
+  ShowPropCount(gameUIManager ? &gameUIManager->vipParckingPanel : nullptr, value);
+}
+
+void PlayerPrefsManager::SetReviveNum(int value) {
+  _reviveNum = value;
+  Write("ReviveNum", value);
+  if (!gameUIManager) return;
+  ShowRevives(gameUIManager->spotParkingRevivePanel, value);
+  ShowRevives(gameUIManager->visitorRefreshRevivePanel, value);
+}
+
+void PlayerPrefsManager::SetGuideLevel1(bool value) {
+  _guideLevel1 = value;
+  Write("guideLevel1", value ? 1 : 0);
+}
+void PlayerPrefsManager::SetGuideLevel2(bool value) {
+  _guideLevel2 = value;
+  Write("guideLevel2", value ? 1 : 0);
+}
+void PlayerPrefsManager::SetGuideLevel3(bool value) {
+  _guideLevel3 = value;
+  Write("guideLevel3", value ? 1 : 0);
+}
+void PlayerPrefsManager::SetGuideLevel4(bool value) {
+  _guideLevel4 = value;
+  Write("guideLevel4", value ? 1 : 0);
+}
+void PlayerPrefsManager::SetSuperPropOpening(bool value) {
+  _superPropOpening = value;
+  Write("superPropOpening", value ? 1 : 0);
+}
+
+void PlayerPrefsManager::Init() {
+  SetMoney(Read("Money", kDefaultMoney));
+  SetLevel(Read("Level", kDefaultLevel));
+  SetGuideLevel1(Read("guideLevel1", 0) != 0);
+  SetGuideLevel2(Read("guideLevel2", 0) != 0);
+  SetGuideLevel3(Read("guideLevel3", 0) != 0);
+  SetGuideLevel4(Read("guideLevel4", 0) != 0);
+  // A player who finished the first tutorial level gets no more tutorial levels.
+  if (guideLevel1()) {
+    SetGuideLevel2(true);
+    SetGuideLevel3(true);
+    SetGuideLevel4(true);
+  }
+  SetSuperPropOpening(Read("superPropOpening", 0) != 0);
+  // Prop counts are never read back: a scene start begins with none, or one
+  // of each after a super prop start.
+  const int props = superPropOpening() ? 1 : 0;
+  SetVisitorRefreshNum(props);
+  SetVehicleRefreshNum(props);
+  SetVipParckingNum(props);
+  if (props > 0) {
+    SetSuperPropOpening(false);
+    if (PopupTextManager::instance) PopupTextManager::instance->ShowPopup("超级道具开局激活");
+  }
+  SetReviveNum(Read("ReviveNum", kDefaultReviveNum));
+  if (KeyValueStore* store = Store()) store->Save();
+}
+
+}  // namespace curb

@@ -1,0 +1,80 @@
+#pragma once
+// The player's profile. Every value is a property whose setter writes it
+// through to the key-value store at once, flushes, and refreshes what the
+// display shows of it. The first live one is `instance`; a later copy
+// removes its own object.
+// Still to come with the profile work: the shop's coin text, the floating
+// "+1" texts of a super prop start, and UnLockProp.
+
+#include <string>
+
+#include "platform/scene/Component.h"
+
+namespace curb {
+
+class GameUIManager;
+class KeyValueStore;
+class TipsManager;
+struct PropButton;
+
+class PlayerPrefsManager : public Component {
+ public:
+  static PlayerPrefsManager* instance;
+
+  static constexpr int kDefaultMoney = 100;
+  static constexpr int kDefaultLevel = 1;
+  static constexpr int kDefaultReviveNum = 3;
+
+  GameUIManager* gameUIManager = nullptr;
+  TipsManager* tipsManager = nullptr;
+
+  int money() const { return _money; }
+  void SetMoney(int value);
+  int level() const { return _level; }
+  void SetLevel(int value);
+  int visitorRefreshNum() const { return _visitorRefreshNum; }
+  void SetVisitorRefreshNum(int value);
+  int vehicleRefreshNum() const { return _vehicleRefreshNum; }
+  void SetVehicleRefreshNum(int value);
+  int vipParckingNum() const { return _vipParckingNum; }
+  void SetVipParckingNum(int value);
+  int reviveNum() const { return _reviveNum; }
+  void SetReviveNum(int value);
+  bool guideLevel1() const { return _guideLevel1; }
+  void SetGuideLevel1(bool value);
+  bool guideLevel2() const { return _guideLevel2; }
+  void SetGuideLevel2(bool value);
+  bool guideLevel3() const { return _guideLevel3; }
+  void SetGuideLevel3(bool value);
+  bool guideLevel4() const { return _guideLevel4; }
+  void SetGuideLevel4(bool value);
+  bool superPropOpening() const { return _superPropOpening; }
+  void SetSuperPropOpening(bool value);
+
+  // Loads the profile at the start of the level scene.
+  void Init();
+
+  ~PlayerPrefsManager() override;
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  KeyValueStore* Store() const;
+  void Write(const std::string& key, int value) const;
+  int Read(const std::string& key, int fallback) const;
+  void ShowPropCount(PropButton* button, int value) const;
+
+  int _money = 0;
+  int _level = 0;
+  int _visitorRefreshNum = 0;
+  int _vehicleRefreshNum = 0;
+  int _vipParckingNum = 0;
+  int _reviveNum = 0;
+  bool _guideLevel1 = false;
+  bool _guideLevel2 = false;
+  bool _guideLevel3 = false;
+  bool _guideLevel4 = false;
+  bool _superPropOpening = false;
+};
+
+}  // namespace curb

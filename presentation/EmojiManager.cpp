@@ -1,0 +1,7 @@
+#include "presentation/EmojiManager.h"
+
+namespace curb {
+
+void EmojiManager::Init() { StopAllCoroutines(); }
+
+}  // namespace curb

@@ -1,0 +1,46 @@
+#include "presentation/UIManager.h"
+
+#include "economy/Constant.h"
+#include "core/play/GameManager.h"
+#include "platform/log/Log.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
+#include "platform/tween/TweenManager.h"
+#include "platform/ui/UiTweens.h"
+#include "platform/ui/Widgets.h"
+
+namespace curb {
+
+void UIManager::OpenOrClosePanel(GameObject* panel, bool isopen, int stateNum, bool isPause) {
+  if (!panel) {
+    Log::Warning("面板未设置, 无法打开或关闭");
+    return;
+  }
+  auto* group = panel->GetComponent<CanvasGroup>();
+  if (!group) group = panel->AddComponent<CanvasGroup>();
+  TweenManager& tweens = world().tweens();
+  // A new request replaces a running animation (a close must not hide a panel opened since).
+  tweens.Kill(panel);
+
+  if (isopen) {
+    if (stateNum != 0 && Constant::instance) Constant::instance->changeState(stateNum);
+    if (GameManager::instance && isPause) GameManager::instance->SetIsPause(true);
+    panel->SetActive(true);
+    panel->transform().SetLocalScale(Vector3(0));
+    group->SetAlpha(0);
+    tweens.Sequence()
+        ->Append(tweens.Scale(panel->transform(), 1.0f, kPanelSeconds)->SetEase(Ease::OutBack))
+        ->Join(FadeGroup(tweens, *group, 1, kPanelSeconds))
+        ->SetUpdate(true);
+    return;
+  }
+
+  if (GameManager::instance && isPause) GameManager::instance->SetIsPause(false);
+  tweens.Sequence()
+      ->Append(tweens.Scale(panel->transform(), 0.0f, kPanelSeconds)->SetEase(Ease::InBack))
+      ->Join(FadeGroup(tweens, *group, 0, kPanelSeconds))
+      ->SetUpdate(true)
+      ->OnComplete([panel] { panel->SetActive(false); });
+}
+
+}  // namespace curb
