@@ -1,27 +1,70 @@
 #include "vehicles/CarController.h"
 
+#include <algorithm>
+#include <string>
+
 #include "core/PointManager.h"
 #include "core/PoolMgr.h"
 #include "core/play/BusStopStotManager.h"
+#include "core/play/GameManager.h"
+#include "core/play/GuideManager.h"
+#include "core/play/SpotParking.h"
 #include "core/play/VisitorController.h"
 #include "economy/TipsManager.h"
+#include "level/VehicleGroup.h"
 #include "level/VehicleGroupManager.h"
 #include "platform/log/Log.h"
 #include "platform/navigation/NavAgent.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
 #include "platform/render/Material.h"
 #include "platform/render/Renderers.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 #include "platform/tween/TweenManager.h"
+#include "presentation/AudioManager.h"
+#include "presentation/MaterialManager.h"
+#include "presentation/PopupTextManager.h"
+#include "rewards/ChooseRewardManager.h"
 #include "vehicles/HelicopterManager.h"
+#include "vehicles/UndergroundParking.h"
 
 namespace curb {
 
 namespace {
+
+constexpr const char* kNoFreeSlot = "空余车位不足";
+
 void Show(GameObject* object, bool visible) {
   if (object) object->SetActive(visible);
 }
+
+void Play(std::string AudioManager::*clip) {
+  if (AudioManager* audio = AudioManager::instance) audio->PlayOneShot(audio->*clip);
+}
+
+void Popup(std::string_view message) {
+  if (PopupTextManager::instance)
+    PopupTextManager::instance->ShowPopup(message);
+  else
+    Log::Warning(std::string("提示无法显示: ") + std::string(message));
+}
+
+// Gives a pooled effect back unless the scene already took it down.
+void PushBack(const std::weak_ptr<GameObject>& effect) {
+  if (World::Alive(effect)) PoolMgr::Instance().Push(effect.lock().get());
+}
+
 }  // namespace
+
+float CarController::OpenBodyFactor(CarType kind) {
+  switch (kind) {
+    case CarType::Bus: return -1.0f;
+    case CarType::Van: return -0.95f;
+    case CarType::Car: return -0.6f;
+  }
+  return -1.0f;
+}
 
 void CarController::SetCarState(CarState value) {
   _carState = value;
@@ -38,6 +81,273 @@ void CarController::Awake() {
   agent = gameObject().GetComponent<NavAgent>();
   if (agent) agent->SetEnabled(false);
 }
+
+// --- look
+
+void CarController::Initialize(VisitorType type) {
+  SetCarState(CarState::Idle);
+  visitorType = type;
+  ChangeColor(type);
+}
+
+void CarController::ChangeColor(VisitorType visitorColorType) {
+  if (!IsColour(visitorColorType)) return;
+  if (carType != CarType::Bus && carType != CarType::Van && carType != CarType::Car) return;
+  if (!MaterialManager::instance) {
+    Log::Warning("材质管理器不存在, 车辆颜色未改变");
+    return;
+  }
+  std::shared_ptr<Material> material =
+      MaterialManager::instance->GetMaterial(MaterialManager::MaterialName(ToString(carType), visitorColorType));
+  if (material) SetMaterial(std::move(material));
+}
+
+void CarController::SetUnKnowCar(bool UnKnowOrKnow) {
+  isUnKnowCar = UnKnowOrKnow;
+  if (UnKnowOrKnow) {
+    ChangeColor(VisitorType::Black);
+    Show(arrow, false);
+    Show(unKnowCarTag, true);
+  } else {
+    ChangeColor(visitorType);
+    Show(unKnowCarTag, false);
+  }
+}
+
+void CarController::SetDiscardFactor(float newValue) {
+  if (newValue != kClosedBody) Show(seat, true);
+  if (!carRender || !carRender->sharedMaterial()) return;
+  std::shared_ptr<Material> own = carRender->sharedMaterial()->Clone();
+  own->SetFloat("_DiscardFactor", newValue);
+  carRender->SetMaterial(std::move(own));
+}
+
+void CarController::SetMaterial(std::shared_ptr<Material> newMaterial) {
+  if (carRender) carRender->SetMaterial(std::move(newMaterial));
+}
+
+// --- tap
+
+void CarController::OnPointerDown() {
+  const GameManager* game = GameManager::instance;
+  const bool canClick = game && game->canClick();
+
+  const GuideManager* guide = GuideManager::instance;
+  if (guide && guide->isGuideing && canClick) {
+    if (guide->currentCar != this) return;
+    isClicked = true;
+  }
+
+  if (busStopStotManager && busStopStotManager->isChoosingCar && carCanClick) {
+    // Only a vehicle still standing in the lot can be lifted: one driving to
+    // or standing at a slot has left its group, and lifting it would free
+    // nothing in the lot while stranding its reservation. Choosing mode stays
+    // on for the next tap.
+    if (carState() != CarState::Idle || !currentVehicleGroup) return;
+    carCanClick = false;
+    busStopStotManager->isChoosingCar = false;
+    SetCarState(CarState::Moving);
+    Show(arrow, false);
+    Show(unKnowCarTag, false);
+    Show(helicopterTag, true);
+    if (vehicleGroupManager)
+      vehicleGroupManager->LeaveVehicleGroup(*this);
+    else
+      currentVehicleGroup = nullptr;
+    if (helicopterManager)
+      helicopterManager->EnqueueHelicopterTask(this);
+    else
+      Log::Error("直升机管理器不存在, 车辆无法被吊走");
+    if (tipsManager) tipsManager->OpenOrCloseVipSpotParkingTipsPanel(false);
+    return;
+  }
+
+  if (carState() != CarState::Idle || !canClick || !carCanClick) return;
+  if (busStopStotManager && busStopStotManager->FindAvailableParking())
+    TryMove();
+  else
+    Popup(kNoFreeSlot);
+}
+
+// --- the drive
+
+void CarController::TryMove() {
+  Show(hand, false);
+  startPosition = transform().position();
+  SetCarState(CarState::Moving);
+  StartCoroutine(MoveForward());
+}
+
+Routine CarController::MoveForward() {
+  // Fixed at the start: a bounce or a turn must not bend the drive.
+  const Vector3 direction = transform().forward();
+  // Reserved before the outcome is known, so no other vehicle takes it meanwhile.
+  if (SpotParking* spot = busStopStotManager ? busStopStotManager->FindAvailableParking() : nullptr)
+    spot->Park(*this);
+
+  while (true) {
+    // The fixed step keeps the advance per frame independent of frame rate and time scale.
+    transform().Translate(direction * (moveSpeed * world().time().fixedDeltaTime()));
+    RaycastHit hit;
+    if (world().physics().Raycast(transform().position(), direction, hit, kRayLength)) {
+      if (IsAtRoadTrigger()) {
+        MoveToRoadAndNavigate();
+        co_return;
+      }
+      BackToStartWithCollisionEffect(&hit.gameObject());
+      Play(&AudioManager::hitCarClip);
+      if (currentSpotParking) currentSpotParking->ExitVehicle(*this);
+      co_return;
+    }
+    co_await WaitForFrame();
+  }
+}
+
+bool CarController::IsAtRoadTrigger() const {
+  for (Collider* collider : world().physics().OverlapSphere(transform().position(), kRoadRadius))
+    if (collider && collider->gameObject().CompareTag("Road")) return true;
+  return false;
+}
+
+void CarController::BackToStartWithCollisionEffect(GameObject* hitCar) {
+  std::weak_ptr<GameObject> effect;
+  if (hitFx && headstock)
+    effect = PoolMgr::Instance().Get(*hitFx, headstock->position())->weak();
+  else
+    Log::Warning("车辆缺少碰撞特效或车头点: " + gameObject().name);
+
+  TweenManager& tweens = world().tweens();
+  const bool shakes = hitCar && hitCar->CompareTag("Car");
+  TweenPtr back = tweens.Move(transform(), startPosition, kBounceSeconds)
+                      ->SetEase(Ease::Linear)
+                      ->OnComplete([this] { SetCarState(CarState::Idle); });
+  if (!shakes) {
+    // Nothing wobbles to end the effect: it goes back with the bounce (also
+    // when a reset cuts the bounce short), so effects never pile up.
+    back->OnKill([effect] { PushBack(effect); });
+    return;
+  }
+  // OnKill follows completion and also a reset of either vehicle.
+  hitCarTween = tweens.ShakeRotation(hitCar->transform(), kBounceSeconds, Vector3(0, 0, 5), 10, 90, true)
+                    ->SetEase(Ease::OutElastic)
+                    ->OnKill([effect] { PushBack(effect); });
+}
+
+void CarController::MoveToRoadAndNavigate() {
+  VehicleGroupManager* owner = currentVehicleGroup && currentVehicleGroup->vehicleGroupManager
+                                   ? currentVehicleGroup->vehicleGroupManager
+                                   : vehicleGroupManager;
+  if (owner)
+    owner->LeaveVehicleGroup(*this);
+  else
+    currentVehicleGroup = nullptr;
+  SetCarState(CarState::Moving);
+  Show(arrow, false);
+  SetUnKnowCar(false);
+  // After the colour: a new colour material drops the opening.
+  SetDiscardFactor(OpenBodyFactor(carType));
+  NavigateToTargetPosition();
+}
+
+void CarController::NavigateToTargetPosition() {
+  Log::Info("前往停车点");
+  const Vector3 target = GetSpotParkingPosition();
+  // The zero vector stands for "no slot".
+  if (target == Vector3(0)) {
+    Popup(kNoFreeSlot);
+    return;
+  }
+  if (agent) {
+    agent->SetEnabled(true);
+    agent->SetDestination(target);
+  } else {
+    Log::Error("车辆缺少导航组件: " + gameObject().name);
+  }
+  StartCoroutine(WaitForArrival());
+}
+
+Vector3 CarController::GetSpotParkingPosition() {
+  SpotParking* found = busStopStotManager ? busStopStotManager->FindAvailableParking() : nullptr;
+  SpotParking* chosen = currentSpotParking ? currentSpotParking : found;
+  if (!chosen) return Vector3(0);
+  return chosen->Park(*this);
+}
+
+bool CarController::AgentDriving() const {
+  if (!agent || !agent->gameObject().activeInHierarchy() || !agent->enabled() || !agent->isOnNavMesh())
+    return false;
+  return agent->pathPending() || agent->remainingDistance() > kArrivedDistance;
+}
+
+Routine CarController::WaitForArrival() {
+  Play(&AudioManager::carMoveToBusStopClip);
+  while (AgentDriving()) co_await WaitForFrame();
+
+  if (agent) agent->SetEnabled(false);
+  SetCarState(CarState::PickVisitor);
+  transform().SetEulerAngles(SlotFacing());
+  Log::Info("到达目标停车位");
+
+  // The garage lets its next vehicle out only once this one is parked.
+  if (UndergroundParking* garage = currentUndergroundParking) {
+    garage->currentCar = nullptr;
+    garage->CarOut();
+    currentUndergroundParking = nullptr;
+  }
+  if (ChooseRewardManager* rewards = ChooseRewardManager::instance; rewards && rewards->isExecuteVisitorRefreshRewarding) {
+    rewards->isNewCarArrive = true;
+    rewards->currentArriveCar = this;
+  }
+}
+
+// --- boarding and departure
+
+void CarController::VisitorRiding(VisitorController* visitor) {
+  if (!visitor) return;
+  if (!IsNotFull()) {
+    Log::Warning("车辆已满, 乘客无法上车");
+    return;
+  }
+  visitors.push_back(visitor);
+  if (IsFull()) StartCoroutine(LeaveToDestory());
+}
+
+Vector3 CarController::GetLastSeatPoint() const {
+  if (visitors.empty() || visitors.size() > seats.size() || !seats[visitors.size() - 1]) {
+    Log::Error("车辆没有对应的座位点");
+    return transform().position();
+  }
+  return seats[visitors.size() - 1]->position();
+}
+
+bool CarController::RidedAllVisitor() const {
+  for (const VisitorController* visitor : visitors)
+    if (visitor && !visitor->rided) return false;
+  return true;
+}
+
+Routine CarController::LeaveToDestory() {
+  while (!RidedAllVisitor()) co_await WaitForSeconds(kSeatedCheckSeconds);
+
+  if (currentSpotParking) {
+    currentSpotParking->Initialize();
+    currentSpotParking = nullptr;
+  }
+  SetCarState(CarState::Moving);
+  if (agent && pointManager && pointManager->destoryPoint) {
+    agent->SetEnabled(true);
+    agent->SetDestination(pointManager->destoryPoint->position());
+  } else {
+    Log::Error("车辆无法前往出口: " + gameObject().name);
+  }
+  Play(&AudioManager::carLeaveBusStopClip);
+  while (AgentDriving()) co_await WaitForFrame();
+
+  if (agent) agent->SetEnabled(false);
+  Init();
+}
+
+// --- reset and removal
 
 void CarController::Init() {
   StopAllCoroutines();
@@ -63,6 +373,9 @@ void CarController::Init() {
   SetDiscardFactor(kClosedBody);
   Show(seat, false);
 
+  currentVehicleGroup = nullptr;
+  currentUndergroundParking = nullptr;
+
   transform().SetParent(nullptr, true);
   transform().SetLocalPosition(Vector3(0));
   transform().SetLocalRotation(Identity());
@@ -71,41 +384,44 @@ void CarController::Init() {
   PoolMgr::Instance().Push(&gameObject());
 }
 
-void CarController::SetDiscardFactor(float newValue) {
-  if (newValue != kClosedBody) Show(seat, true);
-  if (!carRender || !carRender->sharedMaterial()) return;
-  std::shared_ptr<Material> own = carRender->sharedMaterial()->Clone();
-  own->SetFloat("_DiscardFactor", newValue);
-  carRender->SetMaterial(std::move(own));
+void CarController::LeaveFleet() {
+  if (!vehicleGroupManager) return;
+  std::vector<CarController*>& fleet = vehicleGroupManager->totalVehicles;
+  fleet.erase(std::remove(fleet.begin(), fleet.end(), this), fleet.end());
 }
 
-void CarController::SetMaterial(std::shared_ptr<Material> newMaterial) {
-  if (carRender) carRender->SetMaterial(std::move(newMaterial));
+void CarController::VehicleDisappearance() {
+  carCanClick = false;
+  transform().SetParent(nullptr, true);
+  // Real time: a reward's removal plays out even while the game is paused.
+  vehicleDisappearanceTween =
+      world().tweens().DelayedCall(kVanishDelay, [this] { Vanish(); }, &gameObject())->SetUpdate(true);
 }
 
-void CarController::VisitorRiding(VisitorController* visitor) {
-  if (!visitor) return;
-  if (!IsNotFull()) {
-    Log::Warning("车辆已满, 乘客无法上车");
-    return;
-  }
-  visitors.push_back(visitor);
-  // A full vehicle leaves once every passenger is seated: that departure
-  // arrives with the vehicle's drive.
+void CarController::Vanish() {
+  std::weak_ptr<GameObject> puff;
+  if (destroySmoke) puff = PoolMgr::Instance().Get(*destroySmoke, transform().position())->weak();
+  TweenManager& tweens = world().tweens();
+  tweens.Sequence()
+      ->Append(tweens.Scale(transform(), 1.0f, kVanishGrowSeconds))
+      ->Append(tweens.Scale(transform(), 0.0f, kVanishShrinkSeconds))
+      ->SetUpdate(true)
+      ->SetTarget(&gameObject())
+      ->OnComplete([this, puff, &tweens] {
+        Init();
+        LeaveFleet();
+        // The puff outlives the vehicle a moment; it is its own tween's target.
+        if (GameObject* smokeFx = puff.lock().get(); smokeFx && World::Alive(puff))
+          tweens.DelayedCall(kVanishSmokeSeconds, [puff] { PushBack(puff); }, smokeFx)->SetUpdate(true);
+      });
 }
 
-Vector3 CarController::GetLastSeatPoint() const {
-  if (visitors.empty() || visitors.size() > seats.size() || !seats[visitors.size() - 1]) {
-    Log::Error("车辆没有对应的座位点");
-    return transform().position();
-  }
-  return seats[visitors.size() - 1]->position();
-}
-
-bool CarController::RidedAllVisitor() const {
-  for (const VisitorController* visitor : visitors)
-    if (visitor && !visitor->rided) return false;
-  return true;
+void CarController::VehicleDestroy() {
+  carCanClick = false;
+  transform().SetParent(nullptr, true);
+  Init();
+  LeaveFleet();
+  Log::Info("删减");
 }
 
 }  // namespace curb

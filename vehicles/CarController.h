@@ -1,14 +1,9 @@
 #pragma once
-// One vehicle of the lot: its colour, kind, state, passengers and seats, and
-// its reset back to the pool.
-//
-// Still to come with the vehicle's drive: the tap and the VIP choosing tap,
-// TryMove / MoveForward with the ray and the road test, the bounce back with
-// its hit effect, MoveToRoadAndNavigate / WaitForArrival to the reserved
-// slot, the departure LeaveToDestory once full and seated (VisitorRiding
-// marks the spot), the colour materials (Initialize, ChangeColor,
-// SetUnKnowCar), the removals VehicleDisappearance / VehicleDestroy, and the
-// vehicle's group and garage links. Until then vehicles are parked by hand.
+// One vehicle of the lot: its look (colour, disguise, opened body), the
+// player's tap, the straight drive out of the lot that either bounces back
+// or reaches the road, the drive to its reserved slot, boarding, the
+// departure once full and seated, its removals, and its reset back to the
+// pool.
 
 #include <memory>
 #include <vector>
@@ -30,6 +25,8 @@ class PointManager;
 class SpotParking;
 class TipsManager;
 class Transform;
+class UndergroundParking;
+class VehicleGroup;
 class VehicleGroupManager;
 class VisitorController;
 struct Template;
@@ -38,6 +35,21 @@ class CarController : public Component {
  public:
   static constexpr float kClosedBody = -2.0f;
   static constexpr float kPooledScale = 0.8f;
+  // Something this close ahead ends the straight drive.
+  static constexpr float kRayLength = 1.2f;
+  // A vehicle this close to a "Road" collider has reached the road.
+  static constexpr float kRoadRadius = 1.2f;
+  static constexpr float kBounceSeconds = 0.2f;
+  static constexpr float kArrivedDistance = 0.1f;
+  static constexpr float kSeatedCheckSeconds = 0.1f;
+  static constexpr float kVanishDelay = 2.04f;  // real time
+  static constexpr float kVanishGrowSeconds = 0.3f;
+  static constexpr float kVanishShrinkSeconds = 0.2f;
+  static constexpr float kVanishSmokeSeconds = 0.25f;
+  // Every slot faces the bus stop the same way.
+  static Vector3 SlotFacing() { return Vector3(0, -26, 0); }
+  // How far the body opens on the road for each kind.
+  static float OpenBodyFactor(CarType kind);
 
   NavAgent* agent = nullptr;
   PointManager* pointManager = nullptr;
@@ -53,8 +65,12 @@ class CarController : public Component {
   // One anchor per seat: the capacity is seats.size().
   std::vector<Transform*> seats;
   SpotParking* currentSpotParking = nullptr;
+  // The lot group the vehicle stands in; none once it has left it.
+  VehicleGroup* currentVehicleGroup = nullptr;
+  // The garage the vehicle came out of, until it reaches a slot.
+  UndergroundParking* currentUndergroundParking = nullptr;
 
-  Transform* headstock = nullptr;
+  Transform* headstock = nullptr;  // front of the vehicle: the hit effect shows here
   GameObject* arrow = nullptr;
   GameObject* helicopterTag = nullptr;
   GameObject* unKnowCarTag = nullptr;
@@ -65,12 +81,13 @@ class CarController : public Component {
   GameObject* seat = nullptr;  // the seats shown inside the opened body
   MeshRenderer* carRender = nullptr;
   float moveSpeed = 10;
-  Vector3 startPosition{0, 0, 0};
+  Vector3 startPosition{0, 0, 0};  // where the tap found it; the bounce returns here
   bool carCanClick = true;
   bool isUnKnowCar = false;
+  // Tapped while the tutorial pointed at it; never cleared here.
   bool isClicked = false;
   TweenPtr vehicleDisappearanceTween;
-  TweenPtr hitCarTween;
+  TweenPtr hitCarTween;  // the shake of the vehicle this one struck
 
   CarState carState() const { return _carState; }
   void SetCarState(CarState value);
@@ -78,11 +95,36 @@ class CarController : public Component {
   void Awake() override;
   // Resets the vehicle (its passengers with it) and gives it back to the pool.
   void Init();
+  // Fleet setup: idle, with colour `type`.
+  void Initialize(VisitorType type);
+  // The body material of this kind in `visitorColorType`; None changes nothing.
+  void ChangeColor(VisitorType visitorColorType);
+  // Disguised: drawn black with the question tag and no arrow. Revealing
+  // shows the true colour; the arrow stays hidden.
+  void SetUnKnowCar(bool UnKnowOrKnow);
   // -2 closes the body; any other value opens it and shows the seats.
   void SetDiscardFactor(float newValue);
   void SetMaterial(std::shared_ptr<Material> newMaterial);
 
-  // A passenger has boarded.
+  // The player's tap.
+  void OnPointerDown() override;
+  // Starts the straight drive from where the vehicle stands.
+  void TryMove();
+  // Drives straight ahead until something is within reach, then leaves for
+  // the road or bounces back.
+  Routine MoveForward();
+  // Within reach of a "Road" collider.
+  bool IsAtRoadTrigger() const;
+  // Back to the tap position in 0.2 s; `hitCar` wobbles if it is a vehicle.
+  void BackToStartWithCollisionEffect(GameObject* hitCar);
+  void MoveToRoadAndNavigate();
+  void NavigateToTargetPosition();
+  // Reserves a slot (the vehicle's own reservation first) and returns where
+  // it stands; the zero vector when there is none.
+  Vector3 GetSpotParkingPosition();
+  Routine WaitForArrival();
+
+  // A passenger has boarded; a full vehicle then waits for them to sit and leaves.
   void VisitorRiding(VisitorController* visitor);
   // The seat of the passenger who boarded last.
   Vector3 GetLastSeatPoint() const;
@@ -90,8 +132,19 @@ class CarController : public Component {
   bool IsFull() const { return visitors.size() == seats.size(); }
   // Every passenger on board has sat down (true with nobody on board).
   bool RidedAllVisitor() const;
+  // Frees the slot and drives to the exit once every passenger sits, then resets.
+  Routine LeaveToDestory();
+
+  // Leaves the lot with a puff of smoke after 2.04 s, on real time.
+  void VehicleDisappearance();
+  // Leaves the lot at once.
+  void VehicleDestroy();
 
  private:
+  bool AgentDriving() const;
+  void Vanish();
+  void LeaveFleet();
+
   CarState _carState = CarState::Idle;
 };
 

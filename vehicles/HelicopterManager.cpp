@@ -14,4 +14,9 @@ void HelicopterManager::Init() {
   isProcessing = false;
 }
 
+void HelicopterManager::EnqueueHelicopterTask(CarController* car) {
+  if (!car) return;
+  carQueue.push_back(car);
+}
+
 }  // namespace curb

@@ -1,8 +1,8 @@
 #pragma once
-// The VIP airlift's task queue. For now the level reset and the busy flag the
-// loss monitor reads; queuing and flying tasks (EnqueueHelicopterTask,
-// ProcessHelicopterTasks, HelicopterTakeCar, the helicopter itself) come
-// with the airlift work.
+// The VIP airlift's task queue. For now the level reset, the busy flag the
+// loss monitor reads and the queue a chosen vehicle joins; flying the tasks
+// (ProcessHelicopterTasks, HelicopterTakeCar, the helicopter itself) comes
+// with the airlift work, so a queued vehicle waits in the lot until then.
 
 #include <deque>
 #include <vector>
@@ -28,6 +28,8 @@ class HelicopterManager : public Component {
   void Awake() override;
   // Level start: stops the task routine and forgets every task.
   void Init();
+  // A vehicle chosen for the VIP slot joins the queue.
+  void EnqueueHelicopterTask(CarController* car);
 };
 
 }  // namespace curb

@@ -1,12 +1,23 @@
 #pragma once
-// Owner of the level's underground garages. The garages, their belts and
-// their release of one vehicle at a time come with the garage work; the
-// level controller only holds the reference for now.
+// Owner of the level's underground garages: the level builder fills the list
+// and empties it again before the next level.
+
+#include <vector>
 
 #include "platform/scene/Component.h"
 
 namespace curb {
 
-class UndergroundParkingManager : public Component {};
+class UndergroundParking;
+
+class UndergroundParkingManager : public Component {
+ public:
+  std::vector<UndergroundParking*> undergroundParkings;
+
+  // Gives every garage back to the pool and forgets them.
+  void Init();
+  // Adds the garages placed under the manager's object (hand-made levels).
+  void Initialize();
+};
 
 }  // namespace curb

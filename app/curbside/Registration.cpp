@@ -4,6 +4,8 @@
 #include "core/play/PlayComponents.h"
 #include "economy/Constant.h"
 #include "platform/scenes/PlatformComponents.h"
+#include "vehicles/VehicleComponents.h"
+#include "vehicles/VehicleSupportComponents.h"
 
 namespace curb {
 
@@ -12,6 +14,8 @@ void RegisterAllComponents(ComponentRegistry& registry) {
   RegisterCoreComponents(registry);
   RegisterPlayComponents(registry);
   RegisterChannelComponents(registry);
+  RegisterVehicleComponents(registry);
+  RegisterVehicleSupportComponents(registry);
 }
 
 }  // namespace curb

@@ -253,8 +253,7 @@ void GameManager::VisitorRiding() {
   }
   if (car) {
     head->Riding(car);
-    // Here the passenger starts its walk to car->GetLastSeatPoint(); the walk
-    // arrives with the passengers' walking.
+    head->StartCoroutine(head->GoToTheCar(car->GetLastSeatPoint()));
     UpdateQueuePositions();
     SetPickedUpVisitors(pickedUpVisitors() + 1);
     if (currentVisitors.empty()) GameOver(true);

@@ -24,7 +24,6 @@
 #include "presentation/RankingListManager.h"
 #include "vehicles/CarController.h"
 #include "vehicles/HelicopterManager.h"
-#include "vehicles/UndergroundParkingManager.h"
 
 namespace curb {
 
@@ -262,9 +261,6 @@ void RegisterManagers(ComponentRegistry& registry) {
   });
   registry.Add("EmojiManager", [](GameObject& object, const Json&, SceneContext&) {
     object.AddComponent<EmojiManager>();
-  });
-  registry.Add("UndergroundParkingManager", [](GameObject& object, const Json&, SceneContext&) {
-    object.AddComponent<UndergroundParkingManager>();
   });
   registry.Add("PlayerPrefsManager", [](GameObject& object, const Json&, SceneContext&) {
     object.AddComponent<PlayerPrefsManager>();

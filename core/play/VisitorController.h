@@ -1,13 +1,9 @@
 #pragma once
-// One passenger: its colour, the queue position it was sent to, the vehicle
-// it boarded, and its reset back to the pool.
-//
-// Still to come with the passengers' walking: Initialize (colour material and
-// line state), SetVisitorState (animation triggers and agent), the walk to a
-// queue position that SetTargetPosition starts, GoToTheCar (walk to the
-// boarding point and hop into the seat, which sets `rided`), FaceTarget and
-// SetMaterial. Until then a passenger stays where it stands and only
-// remembers its queue position.
+// One passenger: walks along the bus-stop queue with its navigation agent,
+// walks to its vehicle when its turn comes, hops into its seat and rides away
+// as the vehicle's child. Its reset gives it back to the pool.
+
+#include <memory>
 
 #include "core/Types.h"
 #include "platform/math/Math.h"
@@ -19,6 +15,7 @@ class Animator;
 class BusStopStotManager;
 class CarController;
 class GameManager;
+class Material;
 class MeshRenderer;
 class NavAgent;
 class PointManager;
@@ -28,6 +25,11 @@ class VisitorController : public Component {
  public:
   static constexpr float kStandingScale = 0.75f;
   static constexpr float kSeatedScale = 0.6f;
+  static constexpr float kWalkCheckInterval = 0.1f;  // game time
+  static constexpr float kArrivedDistance = 0.1f;
+  static constexpr float kHopDuration = 0.2f;
+  static constexpr float kMinAnimationSpeed = 0.9f;
+  static constexpr float kMaxAnimationSpeed = 1.1f;
 
   GameManager* gameManager = nullptr;
   BusStopStotManager* busStopStotManager = nullptr;
@@ -35,7 +37,7 @@ class VisitorController : public Component {
   TipsManager* tipsManager = nullptr;
   NavAgent* agent = nullptr;
   Animator* animator = nullptr;
-  MeshRenderer* visitorRender = nullptr;
+  MeshRenderer* visitorRender = nullptr;  // the body that shows the colour
 
   CarController* currentCar = nullptr;
   Vector3 targetPosition{0, 0, 0};  // the queue position last sent to
@@ -48,12 +50,31 @@ class VisitorController : public Component {
   void Awake() override;
   // Recycles the passenger into the pool.
   void Init();
-  // Sends the passenger to a queue position.
+  // Gives the passenger its colour and puts it in line.
+  void Initialize(VisitorType type);
+  // Animation and agent for a state; every trigger fired draws a new speed.
+  void SetVisitorState(VisitorState state);
+  // Sends the passenger to a queue position; a running walk keeps its destination.
   void SetTargetPosition(const Vector3& position);
   // Stops where it stands and ends a running walk.
   void StopTo();
   // Boards `car`: leaves the controller's lists and takes the next seat.
   void Riding(CarController* car);
+  // Walks to the boarding point, then hops into `seatPoint` (world) and sits
+  // down as the vehicle's child. Started by the boarding step as the
+  // passenger's own routine.
+  Routine GoToTheCar(Vector3 seatPoint);
+  // Turns to look along the ground toward `target`.
+  void FaceTarget(const Vector3& target);
+  void SetMaterial(std::shared_ptr<Material> newMaterial);
+
+ private:
+  Routine MoveToQueue();
+  bool AgentUsable() const;
+  bool AgentOnSurface() const;
+  // The agent still has ground to cover toward its destination.
+  bool StillWalking() const;
+  void SitDown();
 };
 
 }  // namespace curb

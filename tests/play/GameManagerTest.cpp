@@ -164,8 +164,8 @@ TEST_F(GameManagerTest, TheQueueKeepsEachPassengerOnceAndWarnsWhenItOutgrowsItsP
 }
 
 TEST_F(GameManagerTest, AStuckLevelGetsTheLastChanceAndAnUnlockedSlotReturnsToPlay) {
-  // Every open slot holds a vehicle; the red one takes the first passenger and is then full.
-  Park(Free1, Red, CarType::Car, 1);
+  // Every open slot holds a vehicle; the red one takes the first passenger and stays.
+  Park(Free1, Red, CarType::Car, 2);
   for (Slot slot : {Free2, Free3, Free4}) Park(slot, Green);
   Queue(Red);
   Queue(Blue);

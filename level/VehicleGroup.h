@@ -1,0 +1,29 @@
+#pragma once
+// One group of the lot: its colour and its vehicles by kind. The vehicles
+// stand under the group's object in the scene. Sorting, colouring and
+// counting the group's vehicles at level start (Init) come with fleet setup.
+
+#include <vector>
+
+#include "core/Types.h"
+#include "platform/scene/Component.h"
+
+namespace curb {
+
+class CarController;
+class VehicleGroupManager;
+
+class VehicleGroup : public Component {
+ public:
+  VehicleGroupManager* vehicleGroupManager = nullptr;
+  VisitorType visitorType = VisitorType::Red;
+  std::vector<CarController*> Buss;
+  std::vector<CarController*> Vans;
+  std::vector<CarController*> Cars;
+
+  void Awake() override;
+  // The list that holds vehicles of `kind`.
+  std::vector<CarController*>& VehiclesOf(CarType kind);
+};
+
+}  // namespace curb
