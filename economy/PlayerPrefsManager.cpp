@@ -1,13 +1,16 @@
 #include "economy/PlayerPrefsManager.h"
 
+#include <initializer_list>
 #include <string>
 
+#include "core/play/GuideManager.h"
 #include "economy/PropButton.h"
 #include "economy/RevivePanel.h"
 #include "economy/TipsManager.h"
 #include "platform/log/Log.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
+#include "platform/scenes/ComponentRegistry.h"
 #include "platform/storage/KeyValueStore.h"
 #include "platform/ui/Widgets.h"
 #include "presentation/GameUIManager.h"
@@ -164,6 +167,41 @@ void PlayerPrefsManager::Init() {
   }
   SetReviveNum(Read("ReviveNum", kDefaultReviveNum));
   if (KeyValueStore* store = Store()) store->Save();
+}
+
+void PlayerPrefsManager::UnLockProp() {
+  auto showLocks = [this](bool unlocked) {
+    if (!gameUIManager) return;
+    for (PropButton* button : {&gameUIManager->visitorRefreshPanel, &gameUIManager->vehicleRefreshPanel,
+                               &gameUIManager->vipParckingPanel}) {
+      Show(button->propLockPanel, false);
+      Show(button->propUnLockPanel, unlocked);
+    }
+  };
+  if (level() < 2) {
+    showLocks(false);
+    return;
+  }
+  if (!guideLevel2()) {
+    PopupTextManager* popups = PopupTextManager::instance;
+    SetVisitorRefreshNum(visitorRefreshNum() + 1);
+    if (popups) popups->ShowPopup("获得人物排队刷新道具*1");
+    SetVehicleRefreshNum(vehicleRefreshNum() + 1);
+    if (popups) popups->ShowPopup("获得车辆位置刷新道具*1");
+    SetVipParckingNum(vipParckingNum() + 1);
+    if (popups) popups->ShowPopup("获得VIP车位道具*1");
+    SetGuideLevel2(true);
+  }
+  showLocks(true);
+}
+
+void RegisterProfileReaders(ComponentRegistry& registry) {
+  registry.Add("PlayerPrefsManager", [](GameObject& object, const nlohmann::json&, SceneContext&) {
+    object.AddComponent<PlayerPrefsManager>();
+  });
+  registry.Add("GuideManager", [](GameObject& object, const nlohmann::json&, SceneContext&) {
+    object.AddComponent<GuideManager>();
+  });
 }
 
 }  // namespace curb

@@ -3,8 +3,14 @@
 // through to the key-value store at once, flushes, and refreshes what the
 // display shows of it. The first live one is `instance`; a later copy
 // removes its own object.
-// Still to come with the profile work: the shop's coin text, the floating
-// "+1" texts of a super prop start, and UnLockProp.
+//
+// Keys: "Money", "Level", "VisitorRefreshNum", "VehicleRefreshNum",
+// "VipParckingNum", "ReviveNum", "guideLevel1".."guideLevel4",
+// "superPropOpening" (flags as 1 or 0). The prop counts are written but
+// never read back: each start of the level scene begins with none, or one
+// of each after a super prop start.
+// Still to come with the shop and the floating texts: the shop's coin text
+// and the "+1" texts of a super prop start.
 
 #include <string>
 
@@ -12,6 +18,7 @@
 
 namespace curb {
 
+class ComponentRegistry;
 class GameUIManager;
 class KeyValueStore;
 class TipsManager;
@@ -53,6 +60,9 @@ class PlayerPrefsManager : public Component {
 
   // Loads the profile at the start of the level scene.
   void Init();
+  // From stored level 2 on: shows the prop buttons unlocked and, once, gives
+  // one of each prop. Below that hides both lock overlays and gives nothing.
+  void UnLockProp();
 
   ~PlayerPrefsManager() override;
   void Awake() override;
@@ -76,5 +86,8 @@ class PlayerPrefsManager : public Component {
   bool _guideLevel4 = false;
   bool _superPropOpening = false;
 };
+
+// Scene-file readers for "PlayerPrefsManager" and "GuideManager".
+void RegisterProfileReaders(ComponentRegistry& registry);
 
 }  // namespace curb

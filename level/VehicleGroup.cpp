@@ -1,7 +1,10 @@
 #include "level/VehicleGroup.h"
 
 #include "level/VehicleGroupManager.h"
+#include "platform/log/Log.h"
+#include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
+#include "vehicles/CarController.h"
 
 namespace curb {
 
@@ -14,6 +17,37 @@ std::vector<CarController*>& VehicleGroup::VehiclesOf(CarType kind) {
     case CarType::Car: break;
   }
   return Cars;
+}
+
+void VehicleGroup::Init() {
+  Buss.clear();
+  Vans.clear();
+  Cars.clear();
+  VehicleGroupManager* manager = vehicleGroupManager;
+  if (!manager) {
+    Log::Error("车辆组没有车辆组管理器: " + gameObject().name);
+    return;
+  }
+  for (CarType kind : {CarType::Bus, CarType::Van, CarType::Car})
+    manager->carStatisticsManagers.emplace_back(kind, visitorType, 0);
+
+  for (CarController* car : gameObject().GetComponentsInChildren<CarController>()) {
+    std::vector<CarController*>* pool = manager->GetVehiclePoolByType(car->carType);
+    if (!pool) {
+      Log::Warning("车辆种类无效, 未加入车辆组: " + car->gameObject().name);
+      continue;
+    }
+    car->Initialize(visitorType);
+    VehiclesOf(car->carType).push_back(car);
+    pool->push_back(car);
+    // Setup marked it earlier; its look is only now settled.
+    if (car->isUnKnowCar) car->SetUnKnowCar(true);
+    if (CarStatisticsManager* record = manager->GetCarStatisticsManagerByType(car->carType, car->visitorType))
+      ++record->carCount;
+    else
+      manager->carStatisticsManagers.emplace_back(car->carType, car->visitorType, 1);
+    car->currentVehicleGroup = this;
+  }
 }
 
 }  // namespace curb

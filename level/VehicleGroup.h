@@ -1,7 +1,7 @@
 #pragma once
 // One group of the lot: its colour and its vehicles by kind. The vehicles
-// stand under the group's object in the scene. Sorting, colouring and
-// counting the group's vehicles at level start (Init) come with fleet setup.
+// stand under the group's object in the scene; at level start Init sorts,
+// colours and counts them.
 
 #include <vector>
 
@@ -22,6 +22,9 @@ class VehicleGroup : public Component {
   std::vector<CarController*> Cars;
 
   void Awake() override;
+  // Sorts the group's active vehicles into its lists and the kind pools,
+  // colours them with the group colour and counts them in the records.
+  void Init();
   // The list that holds vehicles of `kind`.
   std::vector<CarController*>& VehiclesOf(CarType kind);
 };

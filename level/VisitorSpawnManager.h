@@ -1,21 +1,93 @@
 #pragma once
-// Passenger generation and queue refresh. For now only the level reset;
-// loading the spawn configuration and creating passengers (Initialize), the
-// per-colour budgets and the refreshes come with passenger generation.
-// Until then passengers enter the queue through GameManager::AddVisitor by hand.
+// Passenger generation. At level setup the seat budget gives every colour as
+// many passengers as the lot has seats of that colour; then a routine brings
+// them into the queue one every 0.1 s of real time, in runs of one colour
+// whose order follows the level's spawn ranges (level/LevelDataManager.h).
+// A colour gives at most 16 passengers per range except in the final range.
+// The queue refresh reads the budgets and the colours available now.
 
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "core/Types.h"
+#include "level/LevelVisitorConfig.h"
+#include "level/VisitorStatisticsManager.h"
 #include "platform/scene/Component.h"
 
 namespace curb {
 
+class BusStopStotManager;
+class LevelDataManager;
+class LevelManager;
+class PointManager;
+class VehicleGroup;
+class VehicleGroupManager;
+class VisitorController;
+struct Template;
+
 class VisitorSpawnManager : public Component {
  public:
-  // Level start: stops generating.
+  static constexpr float kSpawnInterval = 0.1f;  // real time
+  static constexpr int kShortestRun = 1;
+  static constexpr int kLongestRunExclusive = 10;
+  // A colour is drawn in a range that is not final while it has given at most
+  // this many there, so it gives at most kRangeCap + 1.
+  static constexpr int kRangeCap = 15;
+  static constexpr int kFinalRangeCap = 9998;
+  static constexpr const char* kDefaultVisitorTemplate = "Visitor";
+
+  // Per-colour budgets; lookups use the first record of a colour.
+  std::vector<VisitorStatisticsManager> visitorStatisticsManagers;
+  // The running level's configuration (a default one when the level has none).
+  std::shared_ptr<LevelVisitorConfig> levelVisitorConfig;
+  PointManager* pointManager = nullptr;
+  VehicleGroupManager* vehicleGroupManager = nullptr;
+  BusStopStotManager* busStopStotManager = nullptr;
+  LevelManager* levelManager = nullptr;
+  const Template* visitorPrefab = nullptr;  // scene-set
+  // The running generation routine; cleared when it ends.
+  RoutineHandle generateVisitorsCoroutine;
+
+  void Awake() override;
+
+  // Level start, before fleet setup: stops generating, forgets the
+  // configuration and the budgets.
   void Init();
-  // Starts generating the passengers of `levelName` for level `level`.
+  // Adds `count` to the colour's budget; a negative count also counts as
+  // generated. A colour without a record gets one.
+  void UpdateVisitorStatisticsManagerDate(VisitorType type, int count);
+  // After group setup: every group colour gets a record, every vehicle adds
+  // its seats; the total becomes GameManager::maxVisitors and totalCanSpawnVisitors.
+  void ComputeSeatBudget(const std::vector<VehicleGroup*>& groups);
+  // After fleet setup: takes the configuration of `levelName` and starts
+  // generating. A level without one logs an error and gets one final range
+  // over every group, so each seat still gets its passenger.
   void Initialize(int level, const std::string& levelName);
+  // The generation routine.
+  Routine GenerateVisitors();
+  // One passenger of `type` from the pool at the spawn point, sent to the
+  // queue and taken from the budget; null when it cannot be made.
+  VisitorController* SpawnVisitor(VisitorType type);
+  // The first record of `type`, or null. Valid until a record is added.
+  VisitorStatisticsManager* GetVisitorStatisticsManagerByType(VisitorType type);
+  // Colours with budget that the range holding the running count allows
+  // (repeats kept), falling back to the earliest range that has any.
+  std::vector<VisitorType> GetAvailableVisitorTypes();
+
+  bool isGenerating() const { return _isGenerating; }
+
+ private:
+  // The colours of the groups at `indices`, repeats kept; bad positions are left out.
+  std::vector<VisitorType> GroupColours(const std::vector<int32_t>& indices) const;
+  // Logs the positions of `range` that name no group.
+  void CheckGroupPositions(const VisitorSpawnRange& range) const;
+  // One final range over every group, for a level without a configuration.
+  std::shared_ptr<LevelVisitorConfig> DefaultConfig(const std::string& levelName) const;
+  LevelDataManager* LevelData() const;
+  void EndGeneration();
+
+  bool _isGenerating = false;
 };
 
 }  // namespace curb

@@ -19,6 +19,8 @@ class ChooseRewardManager : public Component {
   // Set with currentArriveCar by that vehicle; the effect clears both.
   bool isNewCarArrive = false;
   CarController* currentArriveCar = nullptr;
+  // Vehicles the next level setup removes (a reward card); setup clears it.
+  int reduceNumberOfVehicles = 0;
 
   ~ChooseRewardManager() override;
   void Awake() override;

@@ -16,11 +16,15 @@ bool ParseNumber(const std::string& text, T& out) {
 }  // namespace
 
 const char* UsageText() {
-  return "usage: curbside --headless [--seed S] [--frames N] [--resources DIR] [--data DIR] [--channel NAME]\n";
+  return "usage: curbside --headless [--seed S] [--frames N] [--resources DIR] [--data DIR] [--channel NAME]\n"
+         "       curbside --headless --bot --levels N --seed S [--start-level L] [--bot-props] [--lang zh|en]\n"
+         "                [--resources DIR] [--data DIR]\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
   Options options;
+  bool levelsGiven = false;
+  bool startLevelGiven = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     auto value = [&](std::string& out) {
@@ -29,6 +33,15 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         return false;
       }
       out = args[++i];
+      return true;
+    };
+    auto positive = [&](int& out) {
+      std::string text;
+      if (!value(text)) return false;
+      if (!ParseNumber(text, out) || out < 1) {
+        error = arg + " needs a number >= 1, got " + text;
+        return false;
+      }
       return true;
     };
     std::string text;
@@ -55,10 +68,33 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       options.data = text;
     } else if (arg == "--channel") {
       if (!value(options.channel)) return std::nullopt;
+    } else if (arg == "--bot") {
+      options.bot = true;
+    } else if (arg == "--levels") {
+      if (!positive(options.levels)) return std::nullopt;
+      levelsGiven = true;
+    } else if (arg == "--start-level") {
+      if (!positive(options.startLevel)) return std::nullopt;
+      startLevelGiven = true;
+    } else if (arg == "--bot-props") {
+      options.botProps = true;
+    } else if (arg == "--lang") {
+      if (!value(options.lang)) return std::nullopt;
+      if (options.lang != "zh" && options.lang != "en") {
+        error = "--lang needs zh or en, got " + options.lang;
+        return std::nullopt;
+      }
+    } else if (arg == "--record" || arg == "--replay") {
+      error = arg + " is not supported yet";
+      return std::nullopt;
     } else {
       error = "unknown option: " + arg;
       return std::nullopt;
     }
+  }
+  if (!options.bot && (levelsGiven || startLevelGiven || options.botProps)) {
+    error = "--levels, --start-level and --bot-props need --bot";
+    return std::nullopt;
   }
   return options;
 }

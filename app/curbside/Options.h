@@ -16,6 +16,14 @@ struct Options {
   std::optional<std::string> data;
   std::string channel = "none";
   bool help = false;
+
+  // The built-in bot plays `levels` level attempts of one play.
+  bool bot = false;
+  int levels = 1;
+  int startLevel = 1;
+  bool botProps = false;
+  // Stored as the player's language before the level scene loads; empty keeps it.
+  std::string lang;
 };
 
 // Parses argv; on a bad argument returns nullopt and fills `error`.

@@ -3,6 +3,8 @@
 #include "core/CoreComponents.h"
 #include "core/play/PlayComponents.h"
 #include "economy/Constant.h"
+#include "economy/PlayerPrefsManager.h"
+#include "level/LevelComponents.h"
 #include "platform/scenes/PlatformComponents.h"
 #include "vehicles/VehicleComponents.h"
 #include "vehicles/VehicleSupportComponents.h"
@@ -14,6 +16,8 @@ void RegisterAllComponents(ComponentRegistry& registry) {
   RegisterCoreComponents(registry);
   RegisterPlayComponents(registry);
   RegisterChannelComponents(registry);
+  RegisterProfileReaders(registry);
+  RegisterLevelComponents(registry);
   RegisterVehicleComponents(registry);
   RegisterVehicleSupportComponents(registry);
 }

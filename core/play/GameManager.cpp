@@ -9,6 +9,7 @@
 #include "economy/GameOverManager.h"
 #include "economy/PlayerPrefsManager.h"
 #include "economy/TipsManager.h"
+#include "level/LevelDataManager.h"
 #include "level/VehicleGroupManager.h"
 #include "level/VisitorSpawnManager.h"
 #include "platform/log/Log.h"
@@ -71,6 +72,7 @@ void GameManager::Awake() {
   gameUIManager = FindOne<GameUIManager>(scene, "GameUIManager");
   undergroundParkingManager = FindOne<UndergroundParkingManager>(scene, "UndergroundParkingManager");
   helicopterManager = FindOne<HelicopterManager>(scene, "HelicopterManager");
+  levelDataManager = FindOne<LevelDataManager>(scene, "LevelDataManager");
 }
 
 void GameManager::OnDestroy() {

@@ -17,6 +17,7 @@ class BusStopStotManager;
 class EmojiManager;
 class GameUIManager;
 class HelicopterManager;
+class LevelDataManager;
 class PointManager;
 class TipsManager;
 class UndergroundParkingManager;
@@ -42,6 +43,8 @@ class GameManager : public Component {
   GameUIManager* gameUIManager = nullptr;
   UndergroundParkingManager* undergroundParkingManager = nullptr;
   HelicopterManager* helicopterManager = nullptr;
+  // The level's spawn configurations; passenger generation and fleet setup read it.
+  LevelDataManager* levelDataManager = nullptr;
 
   // Every passenger of the level that exists and has not boarded yet.
   std::vector<VisitorController*> visitors;

@@ -1,7 +1,12 @@
 #include "core/play/GuideManager.h"
 
+#include <utility>
+
+#include "economy/PlayerPrefsManager.h"
+#include "platform/log/Log.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
+#include "vehicles/CarController.h"
 
 namespace curb {
 
@@ -21,6 +26,72 @@ void GuideManager::Awake() {
 
 void GuideManager::OnDestroy() {
   if (instance == this) instance = nullptr;
+}
+
+void GuideManager::AddHand(CarController* car) {
+  if (car && car->hand) car->hand->SetActive(true);
+}
+
+void GuideManager::RemoveHand(CarController* car) {
+  if (car && car->hand) car->hand->SetActive(false);
+}
+
+void GuideManager::StartGuide(std::vector<CarController*> vehicles) {
+  DropRunningGuide();
+  cars.clear();
+  alive_.clear();
+  for (CarController* car : vehicles) {
+    if (!car) {
+      Log::Error("引导车辆列表中有空项, 已跳过");
+      continue;
+    }
+    // A restarted tutorial level gets its vehicles back from the pool with the old tap.
+    car->isClicked = false;
+    cars.push_back(car);
+    alive_.push_back(car->gameObject().weak());
+  }
+  currentCarIndex = 0;
+  guide_ = StartCoroutine(Guide());
+}
+
+void GuideManager::DropRunningGuide() {
+  if (guide_) StopCoroutine(guide_);
+  if (isGuideing && CurrentAlive()) RemoveHand(currentCar);
+  isGuideing = false;
+  currentCar = nullptr;
+}
+
+bool GuideManager::CurrentAlive() const {
+  const auto index = static_cast<size_t>(currentCarIndex);
+  return index < alive_.size() && World::Alive(alive_[index]);
+}
+
+Routine GuideManager::Guide() {
+  isGuideing = true;
+  while (static_cast<size_t>(currentCarIndex) < cars.size()) {
+    currentCar = cars[currentCarIndex];
+    if (!CurrentAlive()) {
+      Log::Warning("引导车辆已不存在, 跳过");
+      ++currentCarIndex;
+      continue;
+    }
+    AddHand(currentCar);
+    // Only trivially destructible captures: a stopped guide destroys this wait mid-await.
+    co_await WaitUntil([this] { return !CurrentAlive() || currentCar->isClicked; });
+    if (CurrentAlive()) RemoveHand(currentCar);
+    ++currentCarIndex;
+  }
+  Finish();
+}
+
+void GuideManager::Finish() {
+  Log::Info("引导完成！");
+  isGuideing = false;
+  currentCar = nullptr;
+  if (PlayerPrefsManager* profile = PlayerPrefsManager::instance)
+    profile->SetGuideLevel1(true);
+  else
+    Log::Warning("没有玩家存档管理器, 引导完成未记录");
 }
 
 }  // namespace curb

@@ -8,10 +8,7 @@
 #include "core/play/SpotParking.h"
 #include "core/play/VisitorController.h"
 #include "economy/GameOverManager.h"
-#include "economy/PlayerPrefsManager.h"
 #include "economy/TipsManager.h"
-#include "level/VehicleGroupManager.h"
-#include "level/VisitorSpawnManager.h"
 #include "platform/json/Json.h"
 #include "platform/log/Log.h"
 #include "platform/render/Renderers.h"
@@ -253,17 +250,8 @@ void RegisterManagers(ComponentRegistry& registry) {
     clip("difficultyIncreaseClip", audio->difficultyIncreaseClip);
   });
 
-  registry.Add("VehicleGroupManager", [](GameObject& object, const Json&, SceneContext&) {
-    object.AddComponent<VehicleGroupManager>();
-  });
-  registry.Add("VisitorSpawnManager", [](GameObject& object, const Json&, SceneContext&) {
-    object.AddComponent<VisitorSpawnManager>();
-  });
   registry.Add("EmojiManager", [](GameObject& object, const Json&, SceneContext&) {
     object.AddComponent<EmojiManager>();
-  });
-  registry.Add("PlayerPrefsManager", [](GameObject& object, const Json&, SceneContext&) {
-    object.AddComponent<PlayerPrefsManager>();
   });
   registry.Add("PopupTextManager", [](GameObject& object, const Json&, SceneContext&) {
     object.AddComponent<PopupTextManager>();

@@ -11,6 +11,9 @@
 //   StartCoroutine(Blink());
 //
 // Take parameters by value: a reference dangles after the first suspension.
+// Name a condition before awaiting it (`auto ready = [..]{..}; co_await
+// WaitUntil(ready);`): g++ 12 destroys a lambda temporary written inside the
+// co_await twice when the routine is stopped mid-wait.
 
 #include <coroutine>
 #include <cstdint>

@@ -1,0 +1,1031 @@
+#include "app/curbside-levels/LevelTool.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <unistd.h>
+
+#include "app/curbside/BotPlay.h"
+#include "app/curbside/Options.h"
+#include "app/curbside/Session.h"
+#include "core/Types.h"
+#include "core/play/GameManager.h"
+#include "level/LevelDataManager.h"
+#include "level/LevelManager.h"
+#include "level/LevelRecords.h"
+#include "platform/json/Json.h"
+#include "platform/log/Log.h"
+#include "platform/random/Random.h"
+#include "platform/storage/ResourceStore.h"
+#include "platform/storage/SqliteKeyValueStore.h"
+
+#ifndef CURBSIDE_RESOURCES
+#define CURBSIDE_RESOURCES "resources"
+#endif
+
+namespace curb::levels {
+
+namespace {
+
+constexpr const char* kCategories[] = {"First_Level", "Simple_Common", "Simple_Special", "Hard_Common", "Hard_Special"};
+// Room between neighbours, so a vehicle never grazes another on its way out.
+constexpr float kGap = 0.2f;
+constexpr float kLotMargin = 0.1f;
+// Checks of shipped data forgive rounding in the files.
+constexpr float kTolerance = 0.01f;
+// The final passenger range ends far beyond any lot's seats.
+constexpr int kFinalRangeEnd = 100000;
+
+Vector2 RightOf(Vector2 forward) { return Vector2(forward.y, -forward.x); }
+
+// Exact headings, so files do not depend on the platform's sin and cos.
+constexpr float kHalfRoot = 0.70710678f;
+constexpr float kSin22 = 0.38268343f;
+constexpr float kCos22 = 0.92387953f;
+
+Vector2 HeadingDirection(int heading) {
+  static const Vector2 directions[8] = {{0, 1},  {kHalfRoot, kHalfRoot},   {1, 0},  {kHalfRoot, -kHalfRoot},
+                                        {0, -1}, {-kHalfRoot, -kHalfRoot}, {-1, 0}, {-kHalfRoot, kHalfRoot}};
+  return directions[((heading % 8) + 8) % 8];
+}
+
+// The turn of `heading` × 45 degrees about the vertical axis, as (y, w) of the quaternion.
+Quaternion HeadingRotation(int heading) {
+  static const float halfSin[8] = {0, kSin22, kHalfRoot, kCos22, 1, kCos22, kHalfRoot, kSin22};
+  static const float halfCos[8] = {1, kCos22, kHalfRoot, kSin22, 0, -kSin22, -kHalfRoot, -kCos22};
+  const int h = ((heading % 8) + 8) % 8;
+  // q and -q are one turn: write the one with w >= 0.
+  const float sign = halfCos[h] < 0 ? -1.0f : 1.0f;
+  return Quaternion(sign * halfCos[h], 0, sign * halfSin[h], 0);
+}
+
+Vector2 Ground(Vector3 v) { return Vector2(v.x, v.z); }
+
+Vector2 GroundForward(Quaternion rotation) {
+  const Vector2 forward = Ground(rotation * Forward());
+  const float length = glm::length(forward);
+  return length > 1e-4f ? forward / length : Vector2(0, 1);
+}
+
+float Radius(const Footprint& f, Vector2 axis) {
+  return f.halfLength * std::fabs(glm::dot(f.forward, axis)) + f.halfWidth * std::fabs(glm::dot(RightOf(f.forward), axis));
+}
+
+uint64_t NameHash(const std::string& name) {
+  uint64_t hash = 1469598103934665603ull;
+  for (unsigned char c : name) hash = (hash ^ c) * 1099511628211ull;
+  return hash;
+}
+
+// Splits "Simple_Common_3" into category "Simple_Common" and number "3".
+bool SplitLevelName(const std::string& name, std::string& category, std::string& number) {
+  const size_t last = name.rfind('_');
+  if (last == std::string::npos || last == 0 || last + 1 >= name.size()) return false;
+  const size_t first = name.find('_');
+  if (first == last) return false;
+  category = name.substr(0, last);
+  number = name.substr(last + 1);
+  return true;
+}
+
+std::string Fixed(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text;
+}
+
+// --- reading the scene
+
+const Json* FindByName(const Json& list, std::string_view name) {
+  if (!list.is_array()) return nullptr;
+  for (const Json& item : list)
+    if (item.is_object() && ReadString(item, "name", "") == name) return &item;
+  return nullptr;
+}
+
+const Json* FindComponent(const Json& object, std::string_view type) {
+  const auto components = object.find("components");
+  if (components == object.end() || !components->is_array()) return nullptr;
+  for (const Json& component : *components)
+    if (component.is_object() && ReadString(component, "type", "") == type) return &component;
+  return nullptr;
+}
+
+// --- generation
+
+struct Vehicle {
+  int carType = 2;
+  int heading = 0;
+  Vector3 position{0};
+  int group = 0;
+  int garage = -1;  // the garage it waits in, if any
+  Footprint footprint;
+};
+
+struct Garage {
+  int heading = 0;
+  Vector3 position{0};
+  Footprint body;  // GarageFootprint
+  Footprint exitSweep;
+  std::vector<Vehicle> queue;
+};
+
+struct Recipe {
+  int minVehicles = 20, maxVehicles = 60;
+  int minColours = 3, maxColours = 5;
+  int minGarages = 0, maxGarages = 0;
+  int minQueue = 2, maxQueue = 4;
+  bool allFree = false;     // nothing blocks anything: the tutorial
+  bool diagonals = true;    // headings of 45 degrees too
+  int diagonalShare = 15;   // percent of free throws at a slant
+  int rowShare = 90;        // percent of vehicles set beside or ahead of another
+  bool rows = false;        // start from lanes across the lot
+  int rowGaps = 20;         // percent of lane places left open
+  int busShare = 20, vanShare = 30;  // percent; cars take the rest
+  int rangeVehicles = 3;    // vehicles per passenger range along the clearing order; 0: one range
+  int pairShare = 0;        // percent of ranges that take one vehicle more
+  int garageMix = 0;        // percent of garage vehicles asked for before the lot is clear
+  int disorder = 0;         // percent chance to swap neighbours of the clearing order for the passengers
+};
+
+class Generator {
+ public:
+  Generator(const LotGeometry& lot, uint64_t seed) : _lot(lot), _random(seed) {}
+
+  LevelFiles Make(const std::string& name, const Recipe& recipe);
+
+ private:
+  int Range(int min, int maxInclusive) { return _random.Range(min, maxInclusive + 1); }
+  bool Chance(int percent) { return _random.Range(0, 100) < percent; }
+  int PickKind(const Recipe& recipe) {
+    const int roll = _random.Range(0, 100);
+    if (roll < recipe.busShare) return static_cast<int>(CarType::Bus);
+    if (roll < recipe.busShare + recipe.vanShare) return static_cast<int>(CarType::Van);
+    return static_cast<int>(CarType::Car);
+  }
+  int PickHeading(const Recipe& recipe) {
+    return recipe.diagonals && Chance(recipe.diagonalShare) ? _random.Range(0, 4) * 2 + 1 : _random.Range(0, 4) * 2;
+  }
+  Vector3 PickSpot() {
+    const int x = _random.Range(static_cast<int>(std::ceil(_lot.minX * 10)), static_cast<int>(std::floor(_lot.maxX * 10)) + 1);
+    const int z = _random.Range(static_cast<int>(std::ceil(_lot.minZ * 10)), static_cast<int>(std::floor(_lot.maxZ * 10)) + 1);
+    return Vector3(static_cast<float>(x) / 10.0f, 0, static_cast<float>(z) / 10.0f);
+  }
+  bool PlaceGarage(const Recipe& recipe);
+  bool PlaceVehicle(const Recipe& recipe);
+  void FillGaps(const Recipe& recipe, int target);
+  void PlaceRows(const Recipe& recipe, int target);
+  bool Fits(const Vehicle& vehicle, const Recipe& recipe) const;
+
+  const LotGeometry& _lot;
+  Random _random;
+  std::vector<Vehicle> _vehicles;  // lot vehicles, in placement order
+  std::vector<Garage> _garages;
+};
+
+bool Generator::PlaceGarage(const Recipe& recipe) {
+  for (int attempt = 0; attempt < 400; ++attempt) {
+    Garage garage;
+    garage.heading = _random.Range(0, 8);
+    garage.position = PickSpot();
+    const Quaternion rotation = HeadingRotation(garage.heading);
+    garage.body = GarageFootprint(_lot, garage.position, rotation);
+    garage.exitSweep = Sweep(GarageExitFootprint(_lot, garage.position, rotation), _lot.Diagonal());
+    if (!_lot.Contains(garage.body, kLotMargin)) continue;
+    bool clear = true;
+    for (const Garage& other : _garages)
+      clear = clear && !Overlaps(garage.body, other.body, 2 * kGap) && !Overlaps(garage.exitSweep, other.body, kGap) &&
+              !Overlaps(other.exitSweep, garage.body, kGap);
+    if (!clear) continue;
+    const int queued = Range(recipe.minQueue, recipe.maxQueue);
+    for (int i = 0; i < queued; ++i) {
+      Vehicle vehicle;
+      vehicle.carType = PickKind(recipe);
+      vehicle.garage = static_cast<int>(_garages.size());
+      vehicle.heading = garage.heading + 2;  // garages let vehicles out facing their turn plus 90 degrees
+      // Below ground, one under another, so no two share a spot.
+      vehicle.position = Vector3(garage.position.x, -1.5f * static_cast<float>(i + 1), garage.position.z);
+      garage.queue.push_back(vehicle);
+    }
+    _garages.push_back(std::move(garage));
+    return true;
+  }
+  return false;
+}
+
+bool Generator::Fits(const Vehicle& vehicle, const Recipe& recipe) const {
+  if (!_lot.Contains(vehicle.footprint, kLotMargin)) return false;
+  const Footprint sweep = Sweep(vehicle.footprint, _lot.Diagonal());
+  for (const Garage& garage : _garages)
+    if (Overlaps(vehicle.footprint, garage.body, kGap) || Overlaps(sweep, garage.body, kGap / 4)) return false;
+  for (const Vehicle& other : _vehicles) {
+    if (Overlaps(vehicle.footprint, other.footprint, kGap) || Overlaps(sweep, other.footprint, kGap / 4)) return false;
+    if (recipe.allFree && Overlaps(Sweep(other.footprint, _lot.Diagonal()), vehicle.footprint, kGap / 4)) return false;
+  }
+  return true;
+}
+
+bool Generator::PlaceVehicle(const Recipe& recipe) {
+  for (int attempt = 0; attempt < 300; ++attempt) {
+    Vehicle vehicle;
+    vehicle.carType = PickKind(recipe);
+    const VehicleKind& kind = _lot.kinds[vehicle.carType];
+    if (!_vehicles.empty() && Chance(recipe.rowShare)) {
+      // Beside or ahead of a vehicle already there: lots fill in rows.
+      const Vehicle& near = _vehicles[_random.Range(0, static_cast<int>(_vehicles.size()))];
+      vehicle.heading = Chance(75) ? near.heading : near.heading + 4;
+      const Vector2 forward = HeadingDirection(near.heading);
+      const float jitter = static_cast<float>(_random.Range(0, 2)) / 10.0f;
+      Vector2 offset;
+      if (Chance(70)) {
+        const float side = near.footprint.halfWidth + kind.width / 2 + kGap + 0.05f + jitter;
+        offset = RightOf(forward) * (Chance(50) ? side : -side) +
+                 forward * (static_cast<float>(_random.Range(-2, 3)) / 10.0f);
+      } else {
+        const float ahead = near.footprint.halfLength + kind.length / 2 + kGap + 0.05f + jitter;
+        offset = forward * (Chance(50) ? ahead : -ahead);
+      }
+      const Vector2 centre = Ground(near.position) + offset;
+      vehicle.position = Vector3(std::round(centre.x * 100) / 100, 0, std::round(centre.y * 100) / 100);
+    } else {
+      vehicle.heading = PickHeading(recipe);
+      vehicle.position = PickSpot();
+    }
+    vehicle.heading = ((vehicle.heading % 8) + 8) % 8;
+    if (!recipe.diagonals && vehicle.heading % 2 == 1) continue;
+    vehicle.footprint = VehicleFootprint(_lot, vehicle.carType, vehicle.position, HeadingRotation(vehicle.heading));
+    if (!Fits(vehicle, recipe)) continue;
+    _vehicles.push_back(vehicle);
+    return true;
+  }
+  return false;
+}
+
+void Generator::PlaceRows(const Recipe& recipe, int target) {
+  // Lanes across the whole lot, each one kind and one direction, filled from the
+  // back: each vehicle drives out past the ones already behind it.
+  const bool vertical = Chance(50);
+  const float across0 = vertical ? _lot.minX : _lot.minZ, across1 = vertical ? _lot.maxX : _lot.maxZ;
+  const float along0 = vertical ? _lot.minZ : _lot.minX, along1 = vertical ? _lot.maxZ : _lot.maxX;
+  for (float lane = across0 + kLotMargin; static_cast<int>(_vehicles.size()) < target;) {
+    const int carType = PickKind(recipe);
+    const VehicleKind& kind = _lot.kinds[carType];
+    if (lane + kind.width + kLotMargin > across1) break;
+    const bool forward = Chance(50);
+    const int heading = vertical ? (forward ? 0 : 4) : (forward ? 2 : 6);
+    const float centreAcross = lane + kind.width / 2;
+    for (float back = kLotMargin; static_cast<int>(_vehicles.size()) < target;) {
+      const float length = kind.length;
+      if (back + length + kLotMargin > along1 - along0) break;
+      const float centreAlong = forward ? along0 + back + length / 2 : along1 - back - length / 2;
+      back += length + kGap + 0.05f;
+      if (Chance(recipe.rowGaps)) continue;
+      Vehicle vehicle;
+      vehicle.carType = carType;
+      vehicle.heading = heading;
+      const float a = std::round(centreAcross * 100) / 100, b = std::round(centreAlong * 100) / 100;
+      vehicle.position = vertical ? Vector3(a, 0, b) : Vector3(b, 0, a);
+      vehicle.footprint = VehicleFootprint(_lot, carType, vehicle.position, HeadingRotation(heading));
+      if (Fits(vehicle, recipe)) _vehicles.push_back(vehicle);
+    }
+    lane += kind.width + kGap + 0.05f;
+  }
+}
+
+void Generator::FillGaps(const Recipe& recipe, int target) {
+  // Every spot of a fine grid at every heading, in random order: finds the room random throws miss.
+  std::vector<std::pair<Vector3, int>> candidates;
+  for (float x = std::ceil(_lot.minX * 4) / 4; x <= _lot.maxX; x += 0.25f)
+    for (float z = std::ceil(_lot.minZ * 4) / 4; z <= _lot.maxZ; z += 0.25f)
+      for (int heading = 0; heading < 8; heading += recipe.diagonals ? 1 : 2) candidates.emplace_back(Vector3(x, 0, z), heading);
+  for (int i = static_cast<int>(candidates.size()) - 1; i > 0; --i) std::swap(candidates[i], candidates[_random.Range(0, i + 1)]);
+  for (const auto& [position, heading] : candidates) {
+    if (static_cast<int>(_vehicles.size()) >= target) return;
+    Vehicle vehicle;
+    vehicle.carType = PickKind(recipe);
+    vehicle.heading = heading;
+    vehicle.position = position;
+    vehicle.footprint = VehicleFootprint(_lot, vehicle.carType, position, HeadingRotation(heading));
+    if (Fits(vehicle, recipe)) _vehicles.push_back(vehicle);
+  }
+}
+
+LevelFiles Generator::Make(const std::string& name, const Recipe& recipe) {
+  const int target = Range(recipe.minVehicles, recipe.maxVehicles);
+  const int garages = Range(recipe.minGarages, recipe.maxGarages);
+  for (int i = 0; i < garages; ++i) PlaceGarage(recipe);
+  int queued = 0;
+  for (const Garage& garage : _garages) queued += static_cast<int>(garage.queue.size());
+  if (recipe.rows) PlaceRows(recipe, target - queued);
+  // A full lot stops the fill: a few misses in a row mean no room is left.
+  for (int misses = 0; static_cast<int>(_vehicles.size()) + queued < target && misses < 4;)
+    misses = PlaceVehicle(recipe) ? 0 : misses + 1;
+  FillGaps(recipe, target - queued);
+
+  // Every vehicle of the level, lot vehicles first in placement order: the file index.
+  std::vector<Vehicle*> all;
+  for (Vehicle& vehicle : _vehicles) all.push_back(&vehicle);
+  for (Garage& garage : _garages)
+    for (Vehicle& vehicle : garage.queue) all.push_back(&vehicle);
+
+  // Colours: each group in use holds at least one vehicle.
+  const int colours = std::clamp(Range(recipe.minColours, recipe.maxColours), 1, std::min(_lot.groupCount, std::max(1, static_cast<int>(all.size()))));
+  std::vector<int> order(all.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+  for (int i = static_cast<int>(order.size()) - 1; i > 0; --i) std::swap(order[i], order[_random.Range(0, i + 1)]);
+  for (size_t i = 0; i < order.size(); ++i)
+    all[order[i]]->group = i < static_cast<size_t>(colours) ? static_cast<int>(i) : _random.Range(0, colours);
+
+  // Black also draws disguised vehicles: only a level with every colour uses it.
+  std::vector<int> palette;
+  for (int c = 0; c < (colours >= kColourCount ? kColourCount : kColourCount - 1); ++c) palette.push_back(c);
+  for (int i = static_cast<int>(palette.size()) - 1; i > 0; --i) std::swap(palette[i], palette[_random.Range(0, i + 1)]);
+  palette.resize(colours);
+
+  VehicleSaveData layout;
+  for (const Vehicle* vehicle : all)
+    layout.vehicles.push_back(VehicleData{static_cast<CarType>(vehicle->carType), vehicle->position,
+                                          HeadingRotation(vehicle->heading), vehicle->group});
+  UndergroundParkingSaveData parkings;
+  int index = static_cast<int>(_vehicles.size());
+  for (size_t g = 0; g < _garages.size(); ++g) {
+    UndergroundParkingData garage{static_cast<int>(g), _garages[g].position, HeadingRotation(_garages[g].heading), {}};
+    for (size_t i = 0; i < _garages[g].queue.size(); ++i) garage.vehicleIndicesInParking.push_back(index++);
+    parkings.parkingDataList.push_back(std::move(garage));
+  }
+
+  // Passengers arrive roughly in the clearing order (the reverse of placement,
+  // then the garages' queues), so early colours match the vehicles free early.
+  std::vector<const Vehicle*> clearing;
+  for (auto it = _vehicles.rbegin(); it != _vehicles.rend(); ++it) clearing.push_back(&*it);
+  const size_t lotVehicles = clearing.size();
+  std::vector<size_t> after(_garages.size(), lotVehicles / 4);  // a garage's next vehicle comes after its last
+  for (size_t place = 0, added = 1; added > 0; ++place) {
+    added = 0;
+    for (size_t g = 0; g < _garages.size(); ++g) {
+      if (place >= _garages[g].queue.size()) continue;
+      // Hard levels ask for garage vehicles while the lot is still full: clear their way out first.
+      const size_t from = std::min(after[g], clearing.size());
+      const size_t at = Chance(recipe.garageMix) ? from + _random.Range(0, static_cast<int>(clearing.size() - from) + 1) : clearing.size();
+      clearing.insert(clearing.begin() + static_cast<std::ptrdiff_t>(at), &_garages[g].queue[place]);
+      for (size_t& other : after)
+        if (other > at) ++other;
+      after[g] = at + 1;
+      ++added;
+    }
+  }
+  // Hard levels call for vehicles a little out of the clearing order.
+  for (size_t i = 0; i + 1 < clearing.size(); ++i)
+    if (Chance(recipe.disorder) && (clearing[i]->garage < 0 || clearing[i]->garage != clearing[i + 1]->garage))
+      std::swap(clearing[i], clearing[i + 1]);
+  LevelVisitorConfig config;
+  config.levelName = name;
+  int start = 0;
+  const size_t single = static_cast<size_t>(std::max(0, recipe.rangeVehicles));
+  // The last vehicles share the final range, where any colour may come.
+  for (size_t begin = 0, chunk = single; chunk > 0 && begin + 2 * chunk <= clearing.size(); begin += chunk) {
+    // Two vehicles' passengers mixed in one range make the player guess.
+    chunk = single + (Chance(recipe.pairShare) ? 1 : 0);
+    if (begin + 2 * chunk > clearing.size()) break;
+    VisitorSpawnRange range;
+    range.minVisitorCount = start;
+    for (size_t i = begin; i < begin + chunk; ++i) {
+      start += _lot.kinds[clearing[i]->carType].seats;
+      range.allowedVisitorIndices.push_back(clearing[i]->group);
+    }
+    range.maxVisitorCount = start;
+    config.spawnRanges.push_back(std::move(range));
+  }
+  VisitorSpawnRange final{start, kFinalRangeEnd, {}};
+  for (int g = 0; g < colours; ++g) final.allowedVisitorIndices.push_back(g);
+  config.spawnRanges.push_back(std::move(final));
+  for (int colour : palette) config.visitorGenerationOrder.push_back(static_cast<VisitorType>(colour));
+
+  LevelFiles files;
+  files.name = name;
+  files.layoutPath = LayoutPath(name);
+  files.garagePath = GaragePath(name);
+  files.spawnPath = SpawnConfigPath(name);
+  files.layoutText = WriteVehicleSaveData(layout) + "\n";
+  files.garageText = WriteUndergroundParkingSaveData(parkings) + "\n";
+  files.spawnText = LevelDataManager::ConfigToJson(config) + "\n";
+  return files;
+}
+
+// --- validation
+
+struct LevelCheck {
+  const LotGeometry& lot;
+  std::string name;
+  std::vector<std::string>& problems;
+  bool ok = true;
+
+  void Problem(const std::string& text) {
+    problems.push_back(name + ": " + text);
+    ok = false;
+  }
+};
+
+std::optional<std::string> LoadText(ResourceStore& resources, const std::string& path, LevelCheck& check, const char* what) {
+  if (path.empty() || !resources.Exists(path)) {
+    check.Problem(std::string(what) + " " + path + " is missing");
+    return std::nullopt;
+  }
+  std::optional<std::string> text = resources.LoadText(path);
+  if (!text) check.Problem(std::string(what) + " " + path + " cannot be read");
+  return text;
+}
+
+// Reads a file with the game's own reader; anything the reader complains about is a problem.
+template <typename Read>
+auto ReadAsGame(LevelCheck& check, const std::string& text, const std::string& path, const char* what, Read read) {
+  LogCapture capture;
+  auto record = read(text, path);
+  if (!record) {
+    check.Problem(std::string(what) + " " + path + " does not parse");
+  } else {
+    for (const LogLine& line : capture.lines())
+      if (line.level != LogLevel::Info) check.Problem(std::string(what) + " " + path + ": the game reports \"" + line.text + "\"");
+  }
+  return record;
+}
+
+struct PlacedVehicle {
+  int index = 0;
+  int carType = 0;
+  Vector3 position{0};
+  Quaternion rotation{1, 0, 0, 0};
+  bool inGarage = false;
+};
+
+void CheckGeometry(LevelCheck& check, const std::vector<PlacedVehicle>& vehicles,
+                   const std::vector<std::pair<Vector3, Quaternion>>& garagePoses) {
+  const LotGeometry& lot = check.lot;
+  std::vector<Footprint> garages, garageExits;
+  for (size_t g = 0; g < garagePoses.size(); ++g) {
+    garages.push_back(GarageFootprint(lot, garagePoses[g].first, garagePoses[g].second));
+    garageExits.push_back(Sweep(GarageExitFootprint(lot, garagePoses[g].first, garagePoses[g].second), lot.Diagonal()));
+    if (!lot.Contains(garages.back(), -kTolerance)) check.Problem("garage " + std::to_string(g) + " reaches outside the lot");
+    for (size_t o = 0; o < g; ++o)
+      if (Overlaps(garages[g], garages[o], -kTolerance))
+        check.Problem("garages " + std::to_string(o) + " and " + std::to_string(g) + " overlap");
+  }
+  for (size_t g = 0; g < garages.size(); ++g)
+    for (size_t o = 0; o < garages.size(); ++o)
+      if (g != o && Overlaps(garageExits[g], garages[o], -kTolerance))
+        check.Problem("garage " + std::to_string(o) + " stands in the way out of garage " + std::to_string(g));
+
+  std::vector<const PlacedVehicle*> lotVehicles;
+  std::vector<Footprint> footprints;
+  for (const PlacedVehicle& vehicle : vehicles) {
+    if (vehicle.inGarage) continue;
+    const Footprint footprint = VehicleFootprint(lot, vehicle.carType, vehicle.position, vehicle.rotation);
+    const std::string label = "vehicle " + std::to_string(vehicle.index);
+    if (!lot.Contains(footprint, -kTolerance))
+      check.Problem(label + " at (" + Fixed(vehicle.position.x) + ", " + Fixed(vehicle.position.z) + ") reaches outside the lot");
+    for (size_t g = 0; g < garages.size(); ++g)
+      if (Overlaps(footprint, garages[g], -kTolerance)) check.Problem(label + " overlaps garage " + std::to_string(g));
+    for (size_t o = 0; o < footprints.size(); ++o)
+      if (Overlaps(footprint, footprints[o], -kTolerance))
+        check.Problem(label + " overlaps vehicle " + std::to_string(lotVehicles[o]->index));
+    lotVehicles.push_back(&vehicle);
+    footprints.push_back(footprint);
+  }
+
+  // Peel off every vehicle with a clear way out until none is left or all are stuck.
+  std::vector<bool> gone(footprints.size(), false);
+  size_t left = footprints.size();
+  for (bool progress = true; progress && left > 0;) {
+    progress = false;
+    for (size_t i = 0; i < footprints.size(); ++i) {
+      if (gone[i]) continue;
+      const Footprint sweep = Sweep(footprints[i], lot.Diagonal());
+      bool clear = std::none_of(garages.begin(), garages.end(), [&](const Footprint& g) { return Overlaps(sweep, g, -kTolerance); });
+      for (size_t o = 0; clear && o < footprints.size(); ++o)
+        clear = o == i || gone[o] || !Overlaps(sweep, footprints[o], -kTolerance);
+      if (!clear) continue;
+      gone[i] = true;
+      --left;
+      progress = true;
+    }
+  }
+  if (left > 0) {
+    std::string stuck;
+    for (size_t i = 0; i < footprints.size(); ++i)
+      if (!gone[i]) stuck += (stuck.empty() ? "" : ", ") + std::to_string(lotVehicles[i]->index);
+    check.Problem(std::to_string(left) + " vehicles can never drive out: " + stuck);
+  }
+}
+
+void CheckSpawnConfig(LevelCheck& check, const LevelVisitorConfig& config, int groupsUsed, int seats) {
+  const LotGeometry& lot = check.lot;
+  if (config.levelName != check.name) check.Problem("spawn configuration names level \"" + config.levelName + "\"");
+  const int colours = static_cast<int>(config.visitorGenerationOrder.size());
+  if (colours < groupsUsed)
+    check.Problem(std::to_string(colours) + " colours configured for " + std::to_string(groupsUsed) + " vehicle groups");
+  if (config.spawnRanges.empty()) {
+    check.Problem("spawn configuration has no passenger ranges");
+    return;
+  }
+  std::vector<std::pair<int, int>> spans;
+  for (size_t r = 0; r < config.spawnRanges.size(); ++r) {
+    const VisitorSpawnRange& range = config.spawnRanges[r];
+    const std::string label = "passenger range " + std::to_string(r);
+    spans.emplace_back(range.minVisitorCount, range.maxVisitorCount);
+    if (range.allowedVisitorIndices.empty()) check.Problem(label + " allows no vehicle group");
+    for (int group : range.allowedVisitorIndices)
+      if (group < 0 || group >= lot.groupCount)
+        check.Problem(label + " allows vehicle group " + std::to_string(group) + ", outside the scene's " + std::to_string(lot.groupCount));
+  }
+  // Skipping a used-up range jumps to its end: every count on the way must lie in some range.
+  int needed = seats;
+  for (size_t r = 0; r + 1 < spans.size(); ++r) needed = std::max(needed, spans[r].second + seats);
+  std::sort(spans.begin(), spans.end());
+  int covered = 0;
+  for (const auto& [min, max] : spans) {
+    if (min > covered) break;
+    covered = std::max(covered, max);
+  }
+  if (covered < needed)
+    check.Problem("passenger ranges cover counts up to " + std::to_string(covered) + ", " + std::to_string(needed) + " are needed");
+}
+
+bool CheckLevel(ResourceStore& resources, const LotGeometry& lot, const std::string& name, std::vector<std::string>& problems) {
+  LevelCheck check{lot, name, problems};
+  const std::string layoutPath = LayoutPath(name), garagePath = GaragePath(name), spawnPath = SpawnConfigPath(name);
+  std::optional<VehicleSaveData> layout;
+  std::optional<UndergroundParkingSaveData> garages;
+  std::optional<LevelVisitorConfig> spawn;
+  if (auto text = LoadText(resources, layoutPath, check, "layout file"))
+    layout = ReadAsGame(check, *text, layoutPath, "layout file", ReadVehicleSaveData);
+  if (auto text = LoadText(resources, garagePath, check, "garage file"))
+    garages = ReadAsGame(check, *text, garagePath, "garage file", ReadUndergroundParkingSaveData);
+  if (auto text = LoadText(resources, spawnPath, check, "spawn configuration"))
+    spawn = ReadAsGame(check, *text, spawnPath, "spawn configuration", LevelDataManager::ParseConfig);
+
+  std::vector<PlacedVehicle> vehicles;
+  int seats = 0, groupsUsed = 0;
+  const int count = layout ? static_cast<int>(layout->vehicles.size()) : 0;
+  if (layout) {
+    for (int i = 0; i < count; ++i) {
+      const VehicleData& entry = layout->vehicles[i];
+      const std::string label = "vehicle " + std::to_string(i);
+      PlacedVehicle vehicle{i, static_cast<int>(entry.carType), entry.position, entry.rotation, false};
+      if (vehicle.carType < 0 || vehicle.carType > 2) {
+        check.Problem(label + " has carType " + std::to_string(vehicle.carType) + ", not 0, 1 or 2");
+        continue;
+      }
+      if (std::fabs(glm::length(vehicle.rotation) - 1) > 1e-3f) check.Problem(label + " has a rotation that is not a unit quaternion");
+      if (entry.vehicleGroupIndex < 0 || entry.vehicleGroupIndex >= lot.groupCount)
+        check.Problem(label + " is in vehicle group " + std::to_string(entry.vehicleGroupIndex) + ", outside the scene's " +
+                      std::to_string(lot.groupCount));
+      else
+        groupsUsed = std::max(groupsUsed, entry.vehicleGroupIndex + 1);
+      seats += lot.kinds[vehicle.carType].seats;
+      // The loader builds one vehicle for two entries of a kind on one spot.
+      for (const PlacedVehicle& other : vehicles)
+        if (other.carType == vehicle.carType && Distance(other.position, vehicle.position) < LevelManager::kSameDistance &&
+            Angle(other.rotation, vehicle.rotation) < LevelManager::kSameAngle)
+          check.Problem(label + " stands on the spot of vehicle " + std::to_string(other.index) + ": the game builds one");
+      vehicles.push_back(vehicle);
+    }
+  }
+
+  std::vector<std::pair<Vector3, Quaternion>> garagePoses;
+  if (garages) {
+    std::map<int, int> claimed;  // vehicle index -> garage
+    for (size_t g = 0; g < garages->parkingDataList.size(); ++g) {
+      const UndergroundParkingData& entry = garages->parkingDataList[g];
+      const std::string label = "garage " + std::to_string(g);
+      garagePoses.emplace_back(entry.position, entry.rotation);
+      for (int index : entry.vehicleIndicesInParking) {
+        if (!layout) break;  // the layout's own problem says it all
+        if (index < 0 || index >= count) {
+          check.Problem(label + " lists vehicle " + std::to_string(index) + ", but the level has " + std::to_string(count) + " vehicles");
+          continue;
+        }
+        if (const auto it = claimed.find(index); it != claimed.end()) {
+          check.Problem(label + " lists vehicle " + std::to_string(index) + ", already in garage " + std::to_string(it->second));
+          continue;
+        }
+        claimed[index] = static_cast<int>(g);
+        for (PlacedVehicle& vehicle : vehicles)
+          if (vehicle.index == index) vehicle.inGarage = true;
+      }
+    }
+  }
+
+  if (layout && seats <= 0) check.Problem("seat budget is 0: no passenger would come");
+  if (spawn) CheckSpawnConfig(check, *spawn, groupsUsed, seats);
+  if (layout && garages) CheckGeometry(check, vehicles, garagePoses);
+  return check.ok;
+}
+
+std::vector<std::pair<std::string, Recipe>> Catalogue() {
+  std::vector<std::pair<std::string, Recipe>> levels;
+  Recipe tutorial;
+  tutorial.allFree = true;
+  tutorial.diagonals = false;
+  tutorial.busShare = 0;
+  tutorial.vanShare = 40;
+  tutorial.rangeVehicles = 0;
+  tutorial.rowShare = 30;
+  auto easy = [&](int minVehicles, int maxVehicles, int colours) {
+    Recipe recipe = tutorial;
+    recipe.minVehicles = minVehicles;
+    recipe.maxVehicles = maxVehicles;
+    recipe.minColours = recipe.maxColours = colours;
+    return recipe;
+  };
+  levels.emplace_back("First_Level_1", easy(5, 6, 2));
+  levels.emplace_back("Simple_Common_1", easy(8, 10, 2));
+  levels.emplace_back("Simple_Common_2", easy(10, 12, 3));
+  levels.emplace_back("Simple_Common_3", easy(12, 14, 3));
+
+  Recipe simple;
+  simple.minVehicles = 20;
+  simple.maxVehicles = 60;
+  simple.minColours = 3;
+  simple.maxColours = 4;
+  simple.rangeVehicles = 1;
+  simple.rows = true;
+  simple.rowGaps = 50;
+  for (int i = 4; i <= 20; ++i) levels.emplace_back("Simple_Common_" + std::to_string(i), simple);
+  Recipe simpleSpecial = simple;
+  simpleSpecial.minGarages = 1;
+  simpleSpecial.maxGarages = 2;
+  simpleSpecial.minQueue = 3;
+  simpleSpecial.maxQueue = 6;
+  for (int i = 1; i <= 20; ++i) levels.emplace_back("Simple_Special_" + std::to_string(i), simpleSpecial);
+
+  Recipe hard;
+  hard.minVehicles = 60;
+  hard.maxVehicles = 120;
+  hard.minColours = 6;
+  hard.maxColours = 9;
+  hard.busShare = 25;
+  hard.vanShare = 30;
+  hard.rangeVehicles = 1;
+  hard.pairShare = 15;
+  hard.disorder = 30;
+  hard.rows = true;
+  hard.rowGaps = 10;
+  for (int i = 1; i <= 20; ++i) levels.emplace_back("Hard_Common_" + std::to_string(i), hard);
+  Recipe hardSpecial = hard;
+  hardSpecial.minGarages = 2;
+  hardSpecial.maxGarages = 3;
+  hardSpecial.garageMix = 100;
+  hardSpecial.pairShare = 5;
+  hardSpecial.minQueue = 5;
+  hardSpecial.maxQueue = 10;
+  for (int i = 1; i <= 20; ++i) levels.emplace_back("Hard_Special_" + std::to_string(i), hardSpecial);
+  return levels;
+}
+
+void Usage() {
+  std::fprintf(stderr,
+               "usage: curbside-levels generate --seed S [--out DIR] [--resources DIR]\n"
+               "       curbside-levels validate [--resources DIR]\n"
+               "       curbside-levels report [--runs M] [--seed S] [--level NAME] [--resources DIR]\n");
+}
+
+}  // namespace
+
+// --- geometry
+
+bool Overlaps(const Footprint& a, const Footprint& b, float gap) {
+  const Vector2 between = b.centre - a.centre;
+  // Far apart for their bounding circles: the common case, decided cheaply.
+  const float reach = std::hypot(a.halfLength, a.halfWidth) + std::hypot(b.halfLength, b.halfWidth) + gap;
+  if (glm::dot(between, between) >= reach * reach) return false;
+  const Vector2 axes[4] = {a.forward, RightOf(a.forward), b.forward, RightOf(b.forward)};
+  for (const Vector2& axis : axes)
+    if (std::fabs(glm::dot(between, axis)) >= Radius(a, axis) + Radius(b, axis) + gap) return false;
+  return true;
+}
+
+Footprint Sweep(const Footprint& footprint, float distance) {
+  Footprint sweep = footprint;
+  sweep.centre += footprint.forward * (distance / 2);
+  sweep.halfLength += distance / 2;
+  return sweep;
+}
+
+float LotGeometry::Diagonal() const { return std::hypot(maxX - minX, maxZ - minZ) + 10.0f; }
+
+bool LotGeometry::Contains(const Footprint& f, float margin) const {
+  const Vector2 along = f.forward * f.halfLength, across = RightOf(f.forward) * f.halfWidth;
+  for (const Vector2& corner : {f.centre + along + across, f.centre + along - across, f.centre - along + across, f.centre - along - across})
+    if (corner.x < minX + margin || corner.x > maxX - margin || corner.y < minZ + margin || corner.y > maxZ - margin) return false;
+  return true;
+}
+
+Footprint VehicleFootprint(const LotGeometry& lot, int carType, Vector3 position, Quaternion rotation) {
+  const VehicleKind& kind = lot.kinds[std::clamp(carType, 0, 2)];
+  return Footprint{Ground(position), GroundForward(rotation), kind.length / 2, kind.width / 2};
+}
+
+Footprint GarageFootprint(const LotGeometry& lot, Vector3 position, Quaternion rotation) {
+  const Vector2 exit = GroundForward(rotation * Euler(0, 90, 0));
+  const VehicleKind& bus = lot.kinds[static_cast<int>(CarType::Bus)];
+  const float back = -lot.garageSize.x / 2, front = lot.garageExit + bus.length / 2;
+  return Footprint{Ground(position) + exit * ((back + front) / 2), exit, (front - back) / 2,
+                   std::max(lot.garageSize.y, bus.width) / 2};
+}
+
+Footprint GarageExitFootprint(const LotGeometry& lot, Vector3 position, Quaternion rotation) {
+  const Vector2 exit = GroundForward(rotation * Euler(0, 90, 0));
+  const VehicleKind& bus = lot.kinds[static_cast<int>(CarType::Bus)];
+  return Footprint{Ground(position) + exit * lot.garageExit, exit, bus.length / 2, bus.width / 2};
+}
+
+std::optional<LotGeometry> ReadLotGeometry(ResourceStore& resources, std::vector<std::string>& problems) {
+  const std::optional<std::string> text = resources.LoadText("Scenes/Game");
+  const std::optional<Json> scene = text ? ParseJson(*text, "Scenes/Game") : std::nullopt;
+  if (!scene || !scene->is_object()) {
+    problems.push_back("Scenes/Game: missing or not JSON");
+    return std::nullopt;
+  }
+  LotGeometry lot;
+  static const Json none;
+  const Json& templates = scene->contains("templates") ? (*scene)["templates"] : none;
+  const Json& objects = scene->contains("objects") ? (*scene)["objects"] : none;
+  const char* kindNames[3] = {"Bus", "Van", "Car"};
+  for (int k = 0; k < 3; ++k) {
+    const Json* recipe = FindByName(templates, kindNames[k]);
+    const Json* object = recipe && recipe->contains("object") ? &(*recipe)["object"] : nullptr;
+    const Json* box = object ? FindComponent(*object, "BoxCollider") : nullptr;
+    const Json* car = object ? FindComponent(*object, "CarController") : nullptr;
+    if (!box || !car) {
+      problems.push_back(std::string("Scenes/Game: template ") + kindNames[k] + " lacks its collider or CarController");
+      return std::nullopt;
+    }
+    const Vector3 size = ReadVector3(*box, "size", Vector3(0));
+    lot.kinds[k] = VehicleKind{size.z, size.x, car->contains("seats") && (*car)["seats"].is_array() ? static_cast<int>((*car)["seats"].size()) : 0};
+  }
+  const Json* garage = FindByName(templates, "UndergroundParking");
+  const Json* garageObject = garage && garage->contains("object") ? &(*garage)["object"] : nullptr;
+  const Json* garageBox = garageObject ? FindComponent(*garageObject, "BoxCollider") : nullptr;
+  const Json* exit = garageObject && garageObject->contains("children") ? FindByName((*garageObject)["children"], "EndPoint") : nullptr;
+  if (!garageBox || !exit) {
+    problems.push_back("Scenes/Game: template UndergroundParking lacks its collider or EndPoint");
+    return std::nullopt;
+  }
+  const Vector3 garageSize = ReadVector3(*garageBox, "size", Vector3(0));
+  lot.garageSize = Vector2(garageSize.x, garageSize.z);
+  lot.garageExit = ReadVector3(*exit, "position", Vector3(0)).x;
+
+  const Json* roads = FindByName(objects, "Roads");
+  bool west = false, east = false, south = false, north = false;
+  if (roads && roads->contains("children")) {
+    for (const Json& road : (*roads)["children"]) {
+      const Json* box = road.is_object() ? FindComponent(road, "BoxCollider") : nullptr;
+      if (!box || ReadString(road, "tag", "") != "Road") continue;
+      const Vector3 centre = ReadVector3(road, "position", Vector3(0)) + ReadVector3(*box, "center", Vector3(0));
+      const Vector3 half = ReadVector3(*box, "size", Vector3(0)) / 2.0f;
+      const std::string name = ReadString(road, "name", "");
+      if (name == "RoadWest") lot.minX = centre.x + half.x, west = true;
+      if (name == "RoadEast") lot.maxX = centre.x - half.x, east = true;
+      if (name == "RoadSouth") lot.minZ = centre.z + half.z, south = true;
+      if (name == "RoadNorth") lot.maxZ = centre.z - half.z, north = true;
+    }
+  }
+  if (!west || !east || !south || !north || lot.minX >= lot.maxX || lot.minZ >= lot.maxZ) {
+    problems.push_back("Scenes/Game: Roads lacks RoadWest, RoadEast, RoadSouth or RoadNorth around a lot");
+    return std::nullopt;
+  }
+  const Json* groups = FindByName(objects, "VehicleGroups");
+  if (groups && groups->contains("children") && (*groups)["children"].is_array())
+    for (const Json& child : (*groups)["children"])
+      if (child.is_object() && FindComponent(child, "VehicleGroup")) ++lot.groupCount;
+  if (lot.groupCount == 0) {
+    problems.push_back("Scenes/Game: no vehicle groups under VehicleGroups");
+    return std::nullopt;
+  }
+  return lot;
+}
+
+// --- files
+
+std::string LayoutPath(const std::string& levelName) {
+  std::string category, number;
+  if (!SplitLevelName(levelName, category, number)) return {};
+  return "Data/VehicleData/" + category + "/VehicleData_" + number;
+}
+
+std::string GaragePath(const std::string& levelName) {
+  std::string category, number;
+  if (!SplitLevelName(levelName, category, number)) return {};
+  return "Data/UndergroundParkingData/" + category + "/UndergroundParkingData_" + number;
+}
+
+std::string SpawnConfigPath(const std::string& levelName) { return LevelDataManager::ConfigPath(levelName); }
+
+std::vector<LevelFiles> GenerateLevels(uint64_t seed, const LotGeometry& lot) {
+  std::vector<LevelFiles> files;
+  for (const auto& [name, recipe] : Catalogue()) {
+    // Each level has its own stream, so adding a level leaves the others as they were.
+    Generator generator(lot, seed ^ NameHash(name));
+    files.push_back(generator.Make(name, recipe));
+  }
+  return files;
+}
+
+bool WriteLevels(const std::vector<LevelFiles>& levels, const std::filesystem::path& root) {
+  for (const LevelFiles& level : levels) {
+    for (const auto& [path, text] : {std::pair{&level.layoutPath, &level.layoutText}, std::pair{&level.garagePath, &level.garageText},
+                                     std::pair{&level.spawnPath, &level.spawnText}}) {
+      const std::filesystem::path file = root / (*path + ".json");
+      std::error_code error;
+      std::filesystem::create_directories(file.parent_path(), error);
+      std::ofstream out(file, std::ios::binary | std::ios::trunc);
+      out << *text;
+      if (!out) {
+        Log::Error("关卡文件写入失败: " + file.string());
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+ValidationReport ValidateLevels(ResourceStore& resources, const LotGeometry& lot) {
+  ValidationReport report;
+  for (const char* category : kCategories) {
+    const std::string folder = std::string("Data/VehicleData/") + category;
+    const auto texts = resources.LoadAllTexts(folder);
+    if (texts.empty()) report.problems.push_back(std::string(category) + ": no levels in " + folder);
+    for (const auto& [file, text] : texts) {
+      const size_t last = file.rfind('_');
+      const std::string name = std::string(category) + "_" + (last == std::string::npos ? file : file.substr(last + 1));
+      ++report.levels;
+      if (CheckLevel(resources, lot, name, report.problems)) ++report.valid;
+    }
+  }
+  return report;
+}
+
+std::vector<std::string> ShippedLevelNames(ResourceStore& resources) {
+  std::vector<std::string> names;
+  for (const char* category : kCategories) {
+    std::vector<std::pair<long, std::string>> numbered;
+    for (const auto& [file, text] : resources.LoadAllTexts(std::string("Data/VehicleData/") + category)) {
+      const size_t last = file.rfind('_');
+      const std::string number = last == std::string::npos ? file : file.substr(last + 1);
+      numbered.emplace_back(std::strtol(number.c_str(), nullptr, 10), std::string(category) + "_" + number);
+    }
+    // Simple_Common_2 before Simple_Common_10.
+    std::stable_sort(numbered.begin(), numbered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& entry : numbered) names.push_back(std::move(entry.second));
+  }
+  return names;
+}
+
+std::vector<LevelReport> ReportLevels(const std::filesystem::path& resources, const std::vector<std::string>& names, int runs,
+                                      uint64_t seed) {
+  // One profile for the whole report, with the tutorial done: each level is played as in normal play.
+  const std::filesystem::path data =
+      std::filesystem::temp_directory_path() / ("curbside-levels-report-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(data);
+  if (auto store = SqliteKeyValueStore::Open(DefaultStorePath(data)))
+    for (const char* key : {"guideLevel1", "guideLevel2", "guideLevel3", "guideLevel4"}) store->SetInt(key, 1);
+
+  std::vector<LevelReport> reports;
+  for (const std::string& name : names) {
+    LevelReport report;
+    report.name = name;
+    for (int run = 0; run < runs; ++run) {
+      Options options;
+      options.headless = options.bot = true;
+      options.levels = 1;
+      options.seed = seed + static_cast<uint64_t>(run);
+      options.resources = resources.string();
+      options.data = data.string();
+      Session session(options, resources.string());
+      bool switched = false;
+      // The play opens on level 1; the level under test replaces it at once, kept whole (level 1 is never cut).
+      const LevelStartHook hook = [&](GameManager& game, bool restart) {
+        if (restart || switched) return;
+        switched = true;
+        game.TestLoadTargetLevel(name);
+      };
+      PlayWithBot(
+          session, options,
+          [&](const AttemptResult& attempt) {
+            ++report.runs;
+            if (attempt.win && attempt.name == name) ++report.wins;
+            if (attempt.name != name) ++report.wrongLevel;
+            report.taps += attempt.taps;
+            report.passengers += attempt.passengers;
+          },
+          hook);
+    }
+    reports.push_back(report);
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(data, ignored);
+  return reports;
+}
+
+int Run(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) {
+    Usage();
+    return 2;
+  }
+  const std::string& command = arguments[0];
+  if (command != "generate" && command != "validate" && command != "report") {
+    Usage();
+    return 2;
+  }
+  std::optional<uint64_t> seed;
+  int runs = 3;
+  std::vector<std::string> only;
+  std::string out, resourcesRoot = CURBSIDE_RESOURCES;
+  for (size_t i = 1; i < arguments.size(); ++i) {
+    const std::string& option = arguments[i];
+    const bool hasValue = i + 1 < arguments.size();
+    if (option == "--seed" && hasValue) {
+      char* end = nullptr;
+      const std::string& value = arguments[++i];
+      const unsigned long long parsed = std::strtoull(value.c_str(), &end, 10);
+      if (value.empty() || *end != '\0') {
+        std::fprintf(stderr, "--seed takes a whole number, not \"%s\"\n", value.c_str());
+        return 2;
+      }
+      seed = parsed;
+    } else if (option == "--runs" && hasValue) {
+      runs = std::atoi(arguments[++i].c_str());
+      if (runs < 1) {
+        std::fprintf(stderr, "--runs takes a number above 0\n");
+        return 2;
+      }
+    } else if (option == "--level" && hasValue) {
+      only.push_back(arguments[++i]);
+    } else if (option == "--out" && hasValue) {
+      out = arguments[++i];
+    } else if (option == "--resources" && hasValue) {
+      resourcesRoot = arguments[++i];
+    } else {
+      std::fprintf(stderr, "unknown or incomplete option \"%s\"\n", option.c_str());
+      Usage();
+      return 2;
+    }
+  }
+
+  ResourceStore resources(resourcesRoot);
+  // A folder of levels alone is measured against the repository's scene.
+  ResourceStore repository(CURBSIDE_RESOURCES);
+  ResourceStore& scene = resources.Exists("Scenes/Game") ? resources : repository;
+  std::vector<std::string> problems;
+  const std::optional<LotGeometry> lot = ReadLotGeometry(scene, problems);
+  if (!lot) {
+    for (const std::string& problem : problems) std::printf("%s\n", problem.c_str());
+    return 1;
+  }
+
+  if (command == "generate") {
+    if (!seed) {
+      std::fprintf(stderr, "generate needs --seed S\n");
+      return 2;
+    }
+    const std::vector<LevelFiles> levels = GenerateLevels(*seed, *lot);
+    if (!WriteLevels(levels, out.empty() ? resources.root() : std::filesystem::path(out))) return 1;
+    std::printf("%zu levels written to %s\n", levels.size(), (out.empty() ? resources.root().string() : out).c_str());
+    return 0;
+  }
+  if (command == "report") {
+    // The game's own chatter would drown the table.
+    Log::SetConsoleLevel(LogLevel::Error);
+    const std::vector<std::string> names = only.empty() ? ShippedLevelNames(resources) : only;
+    const std::vector<LevelReport> reports = ReportLevels(resources.root(), names, runs, seed.value_or(1));
+    std::map<std::string, std::pair<int, int>> categories;  // category -> (wins, runs)
+    std::printf("%-20s %5s %5s %7s %8s %11s\n", "level", "runs", "wins", "win %", "taps", "passengers");
+    for (const LevelReport& report : reports) {
+      const double n = std::max(1, report.runs);
+      std::printf("%-20s %5d %5d %6.0f%% %8.1f %11.1f%s\n", report.name.c_str(), report.runs, report.wins,
+                  100.0 * report.wins / n, report.taps / n, report.passengers / n,
+                  report.wrongLevel ? "  (the game played another level)" : "");
+      std::string category, number;
+      if (SplitLevelName(report.name, category, number)) {
+        categories[category].first += report.wins;
+        categories[category].second += report.runs;
+      }
+    }
+    for (const auto& [category, tally] : categories)
+      std::printf("%-20s %5d %5d %6.0f%%\n", category.c_str(), tally.second, tally.first,
+                  100.0 * tally.first / std::max(1, tally.second));
+    return 0;
+  }
+  if (command == "validate") {
+    const ValidationReport report = ValidateLevels(resources, *lot);
+    for (const std::string& problem : report.problems) std::printf("%s\n", problem.c_str());
+    std::printf("%d levels, %d valid\n", report.levels, report.valid);
+    return report.problems.empty() ? 0 : 1;
+  }
+  Usage();
+  return 2;
+}
+
+}  // namespace curb::levels

@@ -1,0 +1,118 @@
+#pragma once
+// The level designer's tool: generates the shipped level set from a seed and
+// validates every level under a resources folder.
+//
+// Geometry comes from the Game scene (resources/Scenes/Game.json): the lot is
+// the rectangle inside the four road colliders, the vehicle and garage
+// footprints are the templates' box colliders, seats are the templates' seat
+// anchors, and the number of vehicle groups is the scene's group count.
+//
+// Solvability rule of the generator: every lot vehicle, when placed, has a
+// clear straight drive at its heading out of the lot past everything placed
+// before it; later vehicles may block earlier ones. Tapping the vehicles in
+// reverse placement order therefore always clears the lot. Garages are placed
+// first and keep their exit and its drive clear of every vehicle's footprint;
+// their queued vehicles wait below ground under the garage.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/math/Math.h"
+
+namespace curb {
+
+class ResourceStore;
+
+namespace levels {
+
+// A footprint on the ground plane (x, z): centre, unit heading, half sizes.
+struct Footprint {
+  Vector2 centre{0};
+  Vector2 forward{0, 1};
+  float halfLength = 0;
+  float halfWidth = 0;
+};
+
+bool Overlaps(const Footprint& a, const Footprint& b, float gap = 0);
+// The area a vehicle sweeps when it drives `distance` straight ahead.
+Footprint Sweep(const Footprint& footprint, float distance);
+
+struct VehicleKind {
+  float length = 0;  // along the heading
+  float width = 0;
+  int seats = 0;
+};
+
+struct LotGeometry {
+  float minX = 0, maxX = 0, minZ = 0, maxZ = 0;  // inside the roads
+  VehicleKind kinds[3];                          // by CarType: bus, van, car
+  Vector2 garageSize{0};                         // garage collider, local x by z
+  float garageExit = 0;                          // local x of the garage's exit point
+  int groupCount = 0;                            // vehicle groups in the scene
+
+  // Far enough to drive out of the lot from anywhere inside it.
+  float Diagonal() const;
+  bool Contains(const Footprint& footprint, float margin = 0) const;
+};
+
+// Reads the lot from the Game scene; nullopt with a line in `problems` when the scene lacks a part.
+std::optional<LotGeometry> ReadLotGeometry(ResourceStore& resources, std::vector<std::string>& problems);
+
+// Footprints of one pose: a vehicle of `carType` at `position` turned by `rotation`.
+Footprint VehicleFootprint(const LotGeometry& lot, int carType, Vector3 position, Quaternion rotation);
+// The ground a garage keeps to itself: its body, the drive-out and a bus standing at the exit.
+Footprint GarageFootprint(const LotGeometry& lot, Vector3 position, Quaternion rotation);
+// A bus standing at the garage's exit, facing out.
+Footprint GarageExitFootprint(const LotGeometry& lot, Vector3 position, Quaternion rotation);
+
+// One level's three files, as text, with their paths under a resources root.
+struct LevelFiles {
+  std::string name;  // "Simple_Common_3"
+  std::string layoutPath, layoutText;
+  std::string garagePath, garageText;
+  std::string spawnPath, spawnText;
+};
+
+// Resource paths (without extension) of a level's files; empty for a name of fewer than three parts.
+std::string LayoutPath(const std::string& levelName);
+std::string GaragePath(const std::string& levelName);
+std::string SpawnConfigPath(const std::string& levelName);
+
+// The whole shipped set for `seed`: the same seed gives the same bytes.
+std::vector<LevelFiles> GenerateLevels(uint64_t seed, const LotGeometry& lot);
+// Writes each file as <root>/<path>.json, creating folders; false (with a log) on a write failure.
+bool WriteLevels(const std::vector<LevelFiles>& levels, const std::filesystem::path& root);
+
+struct ValidationReport {
+  int levels = 0;
+  int valid = 0;
+  std::vector<std::string> problems;  // one line each, prefixed with the level name
+};
+
+// Checks every level found under Data/VehicleData/<category>/ of `resources`
+// against `lot` (taken from the Game scene, possibly of another root).
+ValidationReport ValidateLevels(ResourceStore& resources, const LotGeometry& lot);
+
+struct LevelReport {
+  std::string name;
+  int runs = 0;
+  int wins = 0;
+  int taps = 0;        // summed over the runs
+  int passengers = 0;  // summed over the runs
+  int wrongLevel = 0;  // runs in which the game did not play the level asked for
+};
+
+// The levels found under Data/VehicleData/<category>/, categories in pool order.
+std::vector<std::string> ShippedLevelNames(ResourceStore& resources);
+// Plays each level `runs` times with the built-in bot, without props, seeds seed, seed + 1, ...
+std::vector<LevelReport> ReportLevels(const std::filesystem::path& resources, const std::vector<std::string>& names, int runs,
+                                      uint64_t seed);
+
+// The command line: generate, validate, report. Returns the process exit code.
+int Run(const std::vector<std::string>& arguments);
+
+}  // namespace levels
+}  // namespace curb

@@ -1,0 +1,205 @@
+#include "app/curbside/BotPlay.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/curbside/Bot.h"
+#include "app/curbside/Options.h"
+#include "app/curbside/Session.h"
+#include "core/play/GameManager.h"
+#include "economy/GameOverManager.h"
+#include "economy/TipsManager.h"
+#include "platform/log/Log.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Transform.h"
+#include "platform/scene/World.h"
+#include "platform/ui/Widgets.h"
+
+namespace curb {
+
+namespace {
+
+constexpr double kEndGraceSeconds = 10;
+
+std::string Quoted(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+std::string Seconds(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", seconds);
+  return text;
+}
+
+// Presses a panel's control the way a player would, if the scene wired it.
+bool Press(GameObject* panel, const char* control) {
+  if (!panel) return false;
+  Transform* found = panel->transform().Find(control);
+  Button* button = found ? found->gameObject().GetComponent<Button>() : nullptr;
+  if (!button || button->onClick.listenerCount() == 0) return false;
+  return button->Click();
+}
+
+GameObject* OpenRevivePanel(const TipsManager& tips) {
+  if (tips.spotParkingRevivePanelIsOpened) return tips.spotParkingRevivePanel;
+  if (tips.visitorRevivePanelIsOpened) return tips.visitorRevivePanel;
+  return nullptr;
+}
+
+// The revive offer's close control: the level is lost.
+void DeclineRevive(GameManager& game, TipsManager& tips) {
+  GameObject* panel = OpenRevivePanel(tips);
+  if (Press(panel, "CloseButton") && game.gameOver) return;
+  if (tips.spotParkingRevivePanelIsOpened) tips.OpenOrCloseSpotParkingRevive(false);
+  if (tips.visitorRevivePanelIsOpened) tips.OpenOrCloseVisitorRevive(false);
+  game.GameOver(false);
+}
+
+void GoToNextLevel(GameManager& game, GameOverManager& end) {
+  const int level = game.currentLevel();
+  if (Press(end.winPanel, "NextButton") && !end.isWinPanelOpened && game.currentLevel() == level + 1) return;
+  end.Win(false);
+}
+
+void RestartLevel(GameManager& game, GameOverManager* end) {
+  if (end && end->isLosePanelOpend) end->Lose(false);
+  game.RestartCurrentGame();
+}
+
+}  // namespace
+
+std::string AttemptLine(const AttemptResult& attempt) {
+  return "{\"level\":" + std::to_string(attempt.level) + ",\"name\":" + Quoted(attempt.name) + ",\"result\":\"" +
+         (attempt.win ? "win" : "lose") + "\",\"taps\":" + std::to_string(attempt.taps) +
+         ",\"passengers\":" + std::to_string(attempt.passengers) + ",\"sim_seconds\":" + Seconds(attempt.simSeconds) +
+         "}";
+}
+
+std::string SummaryLine(const PlaySummary& summary) {
+  return "{\"levels\":" + std::to_string(summary.levels) + ",\"wins\":" + std::to_string(summary.wins) +
+         ",\"sim_seconds\":" + Seconds(summary.simSeconds) + ",\"wall_seconds\":" + Seconds(summary.wallSeconds) +
+         "}";
+}
+
+PlaySummary PlayWithBot(Session& session, const Options& options,
+                        const std::function<void(const AttemptResult&)>& onAttempt,
+                        const LevelStartHook& onLevelStart, const BotPlayLimits& limits) {
+  const auto wallStart = std::chrono::steady_clock::now();
+  PlaySummary summary;
+  World& world = session.world();
+  auto finish = [&] {
+    summary.simSeconds = world.time().unscaledTime();
+    summary.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    return summary;
+  };
+
+  if (!session.LoadScene("Game")) {
+    Log::Error("机器人: 关卡场景无法载入");
+    return finish();
+  }
+  session.Tick();  // the level controller's start sets up level 1
+  GameManager* game = GameManager::instance;
+  if (!game) {
+    Log::Error("机器人: 关卡场景中没有 GameManager");
+    return finish();
+  }
+  if (!GameOverManager::instance) Log::Warning("机器人: 关卡场景中没有 GameOverManager, 胜利无法确认");
+  if (options.startLevel != game->currentLevel()) {
+    game->SetCurrentLevel(options.startLevel);
+    game->Init();
+  }
+  if (getenv("BOTLEVEL")) game->TestLoadTargetLevel(getenv("BOTLEVEL"));
+  if (onLevelStart) onLevelStart(*game, false);
+
+  Bot bot(world, {.useProps = options.botProps});
+  for (int attempt = 0; attempt < options.levels; ++attempt) {
+    bot.BeginAttempt();
+    const double start = world.time().unscaledTime();
+    double lastChange = world.time().unscaledTime();
+    int seenPicked = -1, seenQueue = -1, seenTaps = -1;
+    bool declared = false;
+    bool win = false;
+
+    while (true) {
+      game = GameManager::instance;
+      if (!game) {
+        Log::Error("机器人: 关卡控制器消失, 运行中止");
+        return finish();
+      }
+      GameOverManager* end = GameOverManager::instance;
+      if (end && end->isWinPanelOpened) {
+        win = true;
+        break;
+      }
+      if ((end && end->isLosePanelOpend) || (declared && game->gameOver && !end)) break;
+      // The level end never showed: count it lost rather than run on forever.
+      if (world.time().unscaledTime() - start > limits.attemptSeconds + kEndGraceSeconds) {
+        Log::Error("机器人: 关卡结束面板没有出现, 判负");
+        break;
+      }
+
+      if (TipsManager* tips = game->tipsManager; tips && OpenRevivePanel(*tips)) {
+        DeclineRevive(*game, *tips);
+        declared = true;
+      } else {
+        bot.Step();
+        const int queue = static_cast<int>(game->currentVisitors.size());
+        if (game->pickedUpVisitors() != seenPicked || queue != seenQueue || bot.taps() != seenTaps) {
+          seenPicked = game->pickedUpVisitors();
+          seenQueue = queue;
+          seenTaps = bot.taps();
+          lastChange = world.time().unscaledTime();
+        }
+        const bool stalled = world.time().unscaledTime() - lastChange > limits.stallSeconds;
+        const bool tooLong = world.time().unscaledTime() - start > limits.attemptSeconds;
+        if ((stalled || tooLong) && !declared && !game->gameOver) {
+          Log::Warning("机器人: 关卡 " + std::to_string(game->currentLevel()) + " (" + game->currentLevelName +
+                       ") 无进展, 判负");
+          game->GameOver(false);
+          declared = true;
+        }
+      }
+      session.Tick();
+    }
+
+    AttemptResult result;
+    result.level = game->currentLevel();
+    result.name = game->currentLevelName;
+    result.win = win;
+    result.taps = bot.taps();
+    result.passengers = game->pickedUpVisitors();
+    result.simSeconds = world.time().unscaledTime() - start;
+    ++summary.levels;
+    if (win) ++summary.wins;
+    if (onAttempt) onAttempt(result);
+
+    if (attempt + 1 == options.levels) break;
+    GameOverManager* end = GameOverManager::instance;
+    if (win && end) {
+      GoToNextLevel(*game, *end);
+      if (onLevelStart) onLevelStart(*game, false);
+    } else {
+      RestartLevel(*game, end);
+      if (onLevelStart) onLevelStart(*game, true);
+    }
+  }
+  summary.completed = true;
+  return finish();
+}
+
+}  // namespace curb

@@ -1,0 +1,57 @@
+#pragma once
+// One play of the level scene by the built-in bot: level attempts one after
+// another, each reported as it ends. A won level goes on to the next level as
+// the win panel does; a stuck level declines the revive offer, counts as lost
+// and is started again as the restart panel does, so the next attempt has
+// the same level number and name.
+
+#include <functional>
+#include <string>
+
+namespace curb {
+
+class GameManager;
+class Session;
+struct Options;
+
+struct AttemptResult {
+  int level = 0;
+  std::string name;
+  bool win = false;
+  int taps = 0;
+  int passengers = 0;
+  double simSeconds = 0;
+};
+
+struct PlaySummary {
+  int levels = 0;
+  int wins = 0;
+  double simSeconds = 0;
+  double wallSeconds = 0;
+  // False when the play could not start (no level scene, no level controller).
+  bool completed = false;
+};
+
+// {"level":L,"name":"...","result":"win"|"lose","taps":T,"passengers":P,"sim_seconds":X}
+std::string AttemptLine(const AttemptResult& attempt);
+// {"levels":N,"wins":W,"sim_seconds":X,"wall_seconds":Y}
+std::string SummaryLine(const PlaySummary& summary);
+
+// Runs right after an attempt's level is set up; `restart` for a retry.
+// Tests use it to lay out a level by hand.
+using LevelStartHook = std::function<void(GameManager& game, bool restart)>;
+
+struct BotPlayLimits {
+  // An attempt in which nothing changes for this long is given up as lost.
+  float stallSeconds = 30;
+  // No attempt runs longer than this (real time of the simulation).
+  float attemptSeconds = 1200;
+};
+
+// Loads the level scene and plays options.levels attempts from level
+// options.startLevel, calling `onAttempt` as each one ends.
+PlaySummary PlayWithBot(Session& session, const Options& options,
+                        const std::function<void(const AttemptResult&)>& onAttempt,
+                        const LevelStartHook& onLevelStart = {}, const BotPlayLimits& limits = {});
+
+}  // namespace curb

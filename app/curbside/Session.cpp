@@ -1,0 +1,68 @@
+#include "app/curbside/Session.h"
+
+#include <filesystem>
+#include <optional>
+
+#include "app/curbside/Registration.h"
+#include "economy/Constant.h"
+#include "platform/host/SimulatedHost.h"
+#include "platform/log/Log.h"
+#include "platform/random/Random.h"
+#include "platform/scene/World.h"
+#include "platform/scenes/ComponentRegistry.h"
+#include "platform/scenes/SceneManager.h"
+#include "platform/storage/DataFolder.h"
+#include "platform/storage/ResourceStore.h"
+#include "platform/storage/SqliteKeyValueStore.h"
+
+namespace curb {
+
+Session::Session(const Options& options, const std::string& defaultResources) {
+  // Clock-seeded picks follow the seed too, so a seeded run repeats exactly.
+  ClockRandom::SetSeedOverride(options.seed);
+
+  resources_ = std::make_unique<ResourceStore>(options.resources.empty() ? defaultResources : options.resources);
+  std::optional<std::filesystem::path> dataOverride;
+  if (options.data) dataOverride = *options.data;
+  dataFolder_ = std::make_unique<DataFolder>(DefaultDataDir(dataOverride));
+  store_ = SqliteKeyValueStore::Open(DefaultStorePath(dataOverride));
+  storeOpened_ = store_ != nullptr;
+  if (!store_) {
+    Log::Error("存档无法打开, 本次运行不保存进度");
+    store_ = SqliteKeyValueStore::OpenInMemory();
+  }
+  if (store_ && !options.lang.empty()) store_->SetString("lang", options.lang);
+
+  SimulatedHostOptions hostOptions;
+  hostOptions.channel = options.channel;
+  host_ = std::make_unique<SimulatedHost>(hostOptions);
+
+  registry_ = std::make_unique<ComponentRegistry>();
+  RegisterAllComponents(*registry_);
+
+  WorldOptions worldOptions;
+  worldOptions.seed = options.seed;
+  world_ = std::make_unique<World>(worldOptions);
+  world_->SetResources(resources_.get());
+  world_->SetDataFolder(dataFolder_.get());
+  world_->SetStore(store_.get());
+  world_->SetHost(host_.get());
+  scenes_ = std::make_unique<SceneManager>(*world_, *resources_, *registry_);
+  world_->SetScenes(scenes_.get());
+
+  HostSettings settings;
+  settings.isTest = true;  // headless: videos complete at once
+  Constant::Create(*world_, settings);
+}
+
+Session::~Session() {
+  // Scene objects go while the stores they write to are still open.
+  world_.reset();
+  ClockRandom::SetSeedOverride(std::nullopt);
+}
+
+bool Session::LoadScene(std::string_view name) { return scenes_->LoadSceneNow(name); }
+
+void Session::Tick() { world_->Tick(kFrameSeconds); }
+
+}  // namespace curb

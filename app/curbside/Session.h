@@ -1,0 +1,56 @@
+#pragma once
+// A headless run of the game: the world with the real stores (the SQLite
+// key-value store and the data folder under --data, the resources under
+// --resources), the channel in test mode and every component reader, on
+// fixed 1/60 s frames. One seed drives both the world's random source and
+// the clock-seeded picks, so a run repeats exactly.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/curbside/Options.h"
+
+namespace curb {
+
+class DataFolder;
+class ResourceStore;
+class SceneManager;
+class SimulatedHost;
+class SqliteKeyValueStore;
+class World;
+class ComponentRegistry;
+
+class Session {
+ public:
+  static constexpr float kFrameSeconds = 1.0f / 60.0f;
+
+  // `defaultResources` serves when the options name no resource folder.
+  Session(const Options& options, const std::string& defaultResources);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  World& world() { return *world_; }
+  SceneManager& scenes() { return *scenes_; }
+  SimulatedHost& host() { return *host_; }
+  // False when the key-value store could not be opened (the run goes on in memory).
+  bool storeOpened() const { return storeOpened_; }
+
+  // Loads a scene at once; the first frame then runs its starts.
+  bool LoadScene(std::string_view name);
+  void Tick();
+
+ private:
+  // Declared so that the world goes before the stores and readers it uses.
+  std::unique_ptr<ResourceStore> resources_;
+  std::unique_ptr<DataFolder> dataFolder_;
+  std::unique_ptr<SqliteKeyValueStore> store_;
+  std::unique_ptr<SimulatedHost> host_;
+  std::unique_ptr<ComponentRegistry> registry_;
+  std::unique_ptr<World> world_;
+  std::unique_ptr<SceneManager> scenes_;
+  bool storeOpened_ = false;
+};
+
+}  // namespace curb

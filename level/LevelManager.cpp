@@ -1,0 +1,341 @@
+#include "level/LevelManager.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+#include "core/PoolMgr.h"
+#include "level/LevelRecords.h"
+#include "level/VehicleGroup.h"
+#include "level/VehicleGroupManager.h"
+#include "platform/log/Log.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
+#include "platform/storage/DataFolder.h"
+#include "platform/storage/ResourceStore.h"
+#include "vehicles/CarController.h"
+#include "vehicles/UndergroundParking.h"
+#include "vehicles/UndergroundParkingManager.h"
+
+namespace curb {
+
+namespace {
+
+constexpr std::string_view kVehicleFolder = "Data/VehicleData/";
+constexpr std::string_view kParkingFolder = "Data/UndergroundParkingData/";
+constexpr std::string_view kVehicleFilePrefix = "VehicleData_";
+
+struct LevelNameParts {
+  std::string tier, kind, number;
+};
+
+// Exactly three non-empty parts; anything else names no level file.
+std::optional<LevelNameParts> SplitLevelName(std::string_view name) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (true) {
+    const size_t cut = name.find('_', start);
+    parts.emplace_back(name.substr(start, cut == std::string_view::npos ? std::string_view::npos : cut - start));
+    if (cut == std::string_view::npos) break;
+    start = cut + 1;
+  }
+  if (parts.size() != 3 || std::any_of(parts.begin(), parts.end(), [](const std::string& p) { return p.empty(); }))
+    return std::nullopt;
+  return LevelNameParts{parts[0], parts[1], parts[2]};
+}
+
+std::string FormatPosition(const Vector3& position) {
+  char text[96];
+  std::snprintf(text, sizeof text, "(%.2f, %.2f, %.2f)", position.x, position.y, position.z);
+  return text;
+}
+
+// Level names end up in file names: nothing that could climb out of the folder.
+bool IsSafeLevelName(std::string_view name) {
+  if (name.empty() || name.find("..") != std::string_view::npos) return false;
+  return std::none_of(name.begin(), name.end(), [](char c) {
+    return c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+  });
+}
+
+const Template* TemplateOf(const VehicleGroupManager& fleet, CarType kind) {
+  switch (kind) {
+    case CarType::Bus: return fleet.busTemplate;
+    case CarType::Van: return fleet.vanTemplate;
+    case CarType::Car: return fleet.carTemplate;
+  }
+  return nullptr;
+}
+
+bool IsKind(CarType kind) { return kind == CarType::Bus || kind == CarType::Van || kind == CarType::Car; }
+
+}  // namespace
+
+void LevelManager::Awake() {
+  vehicleGroupManager = world().FindObjectOfType<VehicleGroupManager>(true);
+  undergroundParkingManager = world().FindObjectOfType<UndergroundParkingManager>(true);
+  simpleSpecialLevelPool = InitializeLevelPool("Simple_Special");
+  hardSpecialLevelPool = InitializeLevelPool("Hard_Special");
+  simpleCommonLevelPool = InitializeLevelPool("Simple_Common");
+  hardCommonLevelPool = InitializeLevelPool("Hard_Common");
+}
+
+LevelPool LevelManager::InitializeLevelPool(std::string_view category) {
+  const std::string warning = "未能加载关卡数据文件: " + std::string(category);
+  std::vector<std::string> levels;
+  ResourceStore* resources = world().resources();
+  if (!resources) {
+    Log::Error("资源库不可用，关卡池为空: " + std::string(category));
+  } else {
+    const auto texts = resources->LoadAllTexts(std::string(kVehicleFolder) + std::string(category));
+    for (const auto& [name, text] : texts) {
+      // Only VehicleData_<number> can be loaded back by its level name.
+      const size_t last = name.rfind('_');
+      const bool loadable = name.size() > kVehicleFilePrefix.size() && name.starts_with(kVehicleFilePrefix) &&
+                            last == kVehicleFilePrefix.size() - 1 && !text.empty();
+      if (!loadable) {
+        Log::Warning(warning);
+        continue;
+      }
+      levels.push_back(std::string(category) + "_" + name.substr(last + 1));
+    }
+    if (texts.empty()) Log::Warning(warning);
+  }
+  Log::Info(std::string(category) + "关卡池初始化成功，包含 " + std::to_string(levels.size()) + " 个关卡。");
+  return LevelPool(std::move(levels));
+}
+
+LevelPool* LevelManager::PoolOf(std::string_view category) {
+  if (category == "Simple_Special") return &simpleSpecialLevelPool;
+  if (category == "Hard_Special") return &hardSpecialLevelPool;
+  if (category == "Simple_Common") return &simpleCommonLevelPool;
+  if (category == "Hard_Common") return &hardCommonLevelPool;
+  return nullptr;
+}
+
+CarController* LevelManager::FindSameVehicle(CarType kind, const Vector3& position, const Quaternion& rotation) const {
+  for (CarController* car : vehicleGroupManager->totalVehicles) {
+    if (!car || car->carType != kind) continue;
+    const Transform& pose = car->transform();
+    if (Distance(pose.position(), position) < kSameDistance && Angle(pose.rotation(), rotation) < kSameAngle)
+      return car;
+  }
+  return nullptr;
+}
+
+void LevelManager::TearDownLevel() {
+  for (VehicleGroup* group : vehicleGroupManager->vehicleGroups) {
+    if (!group) continue;
+    for (std::vector<CarController*>* list : {&group->Cars, &group->Vans, &group->Buss}) {
+      // Init may touch the lists; work on a copy. One already back in the pool stays there.
+      const std::vector<CarController*> cars = std::move(*list);
+      list->clear();
+      for (CarController* car : cars)
+        if (car && car->gameObject().activeSelf()) car->Init();
+    }
+  }
+  // Vehicles that left the lot (standing at a slot, say) are on no group list.
+  const std::vector<CarController*> fleet = std::move(vehicleGroupManager->totalVehicles);
+  vehicleGroupManager->totalVehicles.clear();
+  for (CarController* car : fleet) {
+    if (!car || !car->gameObject().activeInHierarchy()) continue;
+    Log::Info("初始化未初始化的车辆");
+    car->Init();
+  }
+  if (!undergroundParkingManager) return;
+  // Still queued in a garage and never sorted into a group: they go back too.
+  for (UndergroundParking* garage : undergroundParkingManager->undergroundParkings) {
+    if (!garage) continue;
+    const std::vector<CarController*> queued = garage->cars;
+    for (CarController* car : queued)
+      if (car && car->gameObject().activeSelf()) car->Init();
+  }
+  undergroundParkingManager->Init();
+}
+
+bool LevelManager::LoadVehicleData(const std::string& levelName) {
+  if (!vehicleGroupManager) {
+    Log::Error("场景中没有 VehicleGroupManager，无法加载关卡 " + levelName);
+    return false;
+  }
+  vehicleGroupManager->totalCarNum = 0;
+
+  const std::optional<LevelNameParts> parts = SplitLevelName(levelName);
+  if (!parts) {
+    Log::Error("关卡名无效（应为 层级_类型_编号）: " + PrintableName(levelName));
+    return false;
+  }
+  const std::string category = parts->tier + "_" + parts->kind;
+  const std::string vehiclePath = std::string(kVehicleFolder) + category + "/VehicleData_" + parts->number;
+  const std::string parkingPath =
+      std::string(kParkingFolder) + category + "/UndergroundParkingData_" + parts->number;
+  ResourceStore* resources = world().resources();
+  std::optional<std::string> vehicleText, parkingText;
+  if (resources) {
+    vehicleText = resources->LoadText(vehiclePath);
+    parkingText = resources->LoadText(parkingPath);
+  }
+  if (!vehicleText || !parkingText) {
+    Log::Error("关卡 " + levelName + " 的车辆或地下停车场数据文件不存在！");
+    return false;
+  }
+
+  // Both files are checked before anything is torn down, so a broken level leaves the last one standing.
+  const std::optional<VehicleSaveData> vehicleData = ReadVehicleSaveData(*vehicleText, vehiclePath);
+  const std::optional<UndergroundParkingSaveData> parkingData = ReadUndergroundParkingSaveData(*parkingText, parkingPath);
+  if (!vehicleData || !parkingData) {
+    Log::Error("关卡 " + levelName + " 的数据文件格式错误，未加载");
+    return false;
+  }
+  currentIsNormalLevel = parts->tier != "Hard";
+
+  TearDownLevel();
+  std::vector<CarController*>& fleet = vehicleGroupManager->totalVehicles;
+  const std::vector<VehicleGroup*>& groups = vehicleGroupManager->vehicleGroups;
+
+  const std::vector<VehicleData>& vehicles = vehicleData->vehicles;
+  Log::Info("数据数量：" + std::to_string(vehicles.size()));
+  int created = 0;
+  for (const VehicleData& entry : vehicles) {
+    if (!IsKind(entry.carType)) continue;
+    if (FindSameVehicle(entry.carType, entry.position, entry.rotation)) continue;
+    const Template* recipe = TemplateOf(*vehicleGroupManager, entry.carType);
+    if (!recipe) {
+      Log::Error("缺少车辆模板: " + std::string(ToString(entry.carType)));
+      continue;
+    }
+    if (entry.vehicleGroupIndex < 0 || entry.vehicleGroupIndex >= static_cast<int>(groups.size()) ||
+        !groups[entry.vehicleGroupIndex]) {
+      Log::Error("车辆组序号超出范围，已跳过: " + std::to_string(entry.vehicleGroupIndex));
+      continue;
+    }
+    Transform* anchor = &groups[entry.vehicleGroupIndex]->transform();
+    GameObject* object = PoolMgr::Instance().Get(*recipe, entry.position, entry.rotation, anchor);
+    CarController* car = object ? object->GetComponent<CarController>() : nullptr;
+    if (!car) {
+      Log::Error("车辆模板没有 CarController: " + recipe->name);
+      if (object) PoolMgr::Instance().Push(object);
+      continue;
+    }
+    car->carType = entry.carType;
+    fleet.push_back(car);
+    ++created;
+  }
+  Log::Info("生成数量：" + std::to_string(created));
+  vehicleGroupManager->totalCarNum = static_cast<int>(fleet.size());
+
+  const Template* garageTemplate = vehicleGroupManager->undergroundParkingTemplate;
+  for (const UndergroundParkingData& entry : parkingData->parkingDataList) {
+    if (!undergroundParkingManager || !garageTemplate) {
+      Log::Error("缺少地下停车场模板或管理器，地下停车场未生成");
+      break;
+    }
+    GameObject* object =
+        PoolMgr::Instance().Get(*garageTemplate, entry.position, entry.rotation, &undergroundParkingManager->transform());
+    UndergroundParking* garage = object ? object->GetComponent<UndergroundParking>() : nullptr;
+    if (!garage) {
+      Log::Error("地下停车场模板没有 UndergroundParking: " + garageTemplate->name);
+      if (object) PoolMgr::Instance().Push(object);
+      continue;
+    }
+    undergroundParkingManager->undergroundParkings.push_back(garage);
+    for (int index : entry.vehicleIndicesInParking) {
+      if (index < 0 || index >= static_cast<int>(vehicles.size())) continue;
+      const VehicleData& wanted = vehicles[index];
+      CarController* car = FindSameVehicle(wanted.carType, wanted.position, wanted.rotation);
+      if (!car) {
+        Log::Warning("地下车库为找到满足条件的相应车辆");
+        continue;
+      }
+      garage->cars.push_back(car);
+      car->currentUndergroundParking = garage;
+      fleet.erase(std::remove(fleet.begin(), fleet.end(), car), fleet.end());
+    }
+    garage->Initialize();
+  }
+
+  Log::Info("关卡 " + levelName + " 的车辆信息和地下停车场信息加载完成");
+  return true;
+}
+
+bool LevelManager::SaveVehicleData(const std::string& levelName) {
+  if (!IsSafeLevelName(levelName)) {
+    Log::Error("关卡名无效，拒绝保存: " + PrintableName(levelName));
+    return false;
+  }
+  DataFolder* folder = world().dataFolder();
+  if (!folder || !vehicleGroupManager) {
+    Log::Error("没有数据目录或 VehicleGroupManager，无法保存关卡 " + levelName);
+    return false;
+  }
+
+  VehicleSaveData vehicleData;
+  std::vector<CarController*> order;
+  const std::vector<VehicleGroup*>& groups = vehicleGroupManager->vehicleGroups;
+  for (size_t groupIndex = 0; groupIndex < groups.size(); ++groupIndex) {
+    if (!groups[groupIndex]) continue;
+    for (const std::vector<CarController*>* list : {&groups[groupIndex]->Buss, &groups[groupIndex]->Vans,
+                                                    &groups[groupIndex]->Cars}) {
+      for (CarController* car : *list) {
+        if (!car) continue;
+        order.push_back(car);
+        vehicleData.vehicles.push_back(VehicleData{car->carType, car->transform().position(),
+                                                   car->transform().rotation(), static_cast<int>(groupIndex)});
+      }
+    }
+  }
+
+  UndergroundParkingSaveData parkingData;
+  if (undergroundParkingManager) {
+    const std::vector<UndergroundParking*> garages =
+        undergroundParkingManager->gameObject().GetComponentsInChildren<UndergroundParking>();
+    for (size_t garageIndex = 0; garageIndex < garages.size(); ++garageIndex) {
+      UndergroundParking* garage = garages[garageIndex];
+      UndergroundParkingData entry{static_cast<int>(garageIndex), garage->transform().position(),
+                                   garage->transform().rotation(), {}};
+      for (CarController* car : garage->cars) {
+        auto found = std::find(order.begin(), order.end(), car);
+        if (found != order.end()) entry.vehicleIndicesInParking.push_back(static_cast<int>(found - order.begin()));
+      }
+      parkingData.parkingDataList.push_back(std::move(entry));
+    }
+  }
+
+  const bool written =
+      folder->WriteText(kSavedFolder, "VehicleData_" + levelName + ".json", WriteVehicleSaveData(vehicleData)) &&
+      folder->WriteText(kSavedFolder, "UndergroundParkingData_" + levelName + ".json",
+                        WriteUndergroundParkingSaveData(parkingData));
+  if (!written) {
+    Log::Error("关卡 " + levelName + " 保存失败");
+    return false;
+  }
+  Log::Info("关卡 " + levelName + " 的车辆信息和地下停车场信息已保存");
+  return true;
+}
+
+void LevelManager::FindVehiclesWithSamePosition() {
+  if (!vehicleGroupManager) return;
+  struct Stack {
+    Vector3 key;
+    std::vector<CarController*> cars;
+  };
+  std::vector<Stack> stacks;
+  for (CarController* car : vehicleGroupManager->totalVehicles) {
+    if (!car) continue;
+    const Vector3 position = car->transform().position();
+    auto stack = std::find_if(stacks.begin(), stacks.end(),
+                              [&](const Stack& s) { return Distance(s.key, position) < kStackedDistance; });
+    if (stack == stacks.end())
+      stacks.push_back(Stack{position, {car}});
+    else
+      stack->cars.push_back(car);
+  }
+  for (const Stack& stack : stacks) {
+    if (stack.cars.size() < 2) continue;
+    Log::Info("找到 " + std::to_string(stack.cars.size()) + " 辆车辆在同一位置: " + FormatPosition(stack.key));
+    for (CarController* car : stack.cars) car->transform().Translate(Vector3(0, 2, 0));
+  }
+}
+
+}  // namespace curb

@@ -1,0 +1,27 @@
+#pragma once
+// A shuffle bag of level names: within one cycle no level comes twice, and
+// every level comes once before any comes again.
+
+#include <string>
+#include <vector>
+
+namespace curb {
+
+class Random;
+
+class LevelPool {
+ public:
+  LevelPool() = default;
+  explicit LevelPool(std::vector<std::string> levels);
+
+  std::vector<std::string> allLevels;
+  std::vector<std::string> currentPool;  // not drawn yet in this cycle
+
+  void ResetPool();
+  // A name taken out of currentPool, refilled first when it is empty.
+  // Empty (with an error) when the category has no levels at all.
+  std::string GetRandomLevel(Random& random);
+  bool empty() const { return allLevels.empty(); }
+};
+
+}  // namespace curb

@@ -1,0 +1,103 @@
+#include "level/LevelRecords.h"
+
+#include "platform/json/Json.h"
+#include "platform/log/Log.h"
+
+namespace curb {
+
+namespace {
+
+// The record's one list field, or null (with an error) when it is not there.
+const Json* ListOf(const std::optional<Json>& root, std::string_view key, std::string_view what) {
+  if (!root) return nullptr;
+  if (!root->is_object()) {
+    Log::Error(std::string("关卡文件不是对象: ") + std::string(what));
+    return nullptr;
+  }
+  auto list = root->find(key);
+  if (list == root->end() || !list->is_array()) {
+    Log::Error("关卡文件缺少列表 " + std::string(key) + ": " + std::string(what));
+    return nullptr;
+  }
+  return &*list;
+}
+
+}  // namespace
+
+std::string WriteVehicleSaveData(const VehicleSaveData& data) {
+  Json vehicles = Json::array();
+  for (const VehicleData& vehicle : data.vehicles) {
+    // Keys come out sorted, which is also the documented field order.
+    Json entry = Json::object();
+    entry["carType"] = static_cast<int>(vehicle.carType);
+    entry["position"] = vehicle.position;
+    entry["rotation"] = vehicle.rotation;
+    entry["vehicleGroupIndex"] = vehicle.vehicleGroupIndex;
+    vehicles.push_back(std::move(entry));
+  }
+  return DumpJson(Json{{"vehicles", std::move(vehicles)}}, 4);
+}
+
+std::string WriteUndergroundParkingSaveData(const UndergroundParkingSaveData& data) {
+  Json garages = Json::array();
+  for (const UndergroundParkingData& garage : data.parkingDataList) {
+    Json entry = Json::object();
+    entry["index"] = garage.index;
+    entry["position"] = garage.position;
+    entry["rotation"] = garage.rotation;
+    entry["vehicleIndicesInParking"] = garage.vehicleIndicesInParking;
+    garages.push_back(std::move(entry));
+  }
+  return DumpJson(Json{{"parkingDataList", std::move(garages)}}, 4);
+}
+
+std::optional<VehicleSaveData> ReadVehicleSaveData(std::string_view text, std::string_view what) {
+  const std::optional<Json> root = ParseJson(text, what);
+  const Json* list = ListOf(root, "vehicles", what);
+  if (!list) return std::nullopt;
+  VehicleSaveData data;
+  for (const Json& entry : *list) {
+    if (!entry.is_object()) {
+      Log::Error("车辆条目不是对象，已跳过: " + std::string(what));
+      continue;
+    }
+    VehicleData vehicle;
+    // A missing or broken kind or group must not turn into a real one: -1 is skipped by the loader.
+    vehicle.carType = ReadEnum(entry, "carType", static_cast<CarType>(-1));
+    vehicle.position = ReadVector3(entry, "position", vehicle.position);
+    vehicle.rotation = ReadQuaternion(entry, "rotation", vehicle.rotation);
+    vehicle.vehicleGroupIndex = ReadInt(entry, "vehicleGroupIndex", -1);
+    data.vehicles.push_back(vehicle);
+  }
+  return data;
+}
+
+std::optional<UndergroundParkingSaveData> ReadUndergroundParkingSaveData(std::string_view text,
+                                                                         std::string_view what) {
+  const std::optional<Json> root = ParseJson(text, what);
+  const Json* list = ListOf(root, "parkingDataList", what);
+  if (!list) return std::nullopt;
+  UndergroundParkingSaveData data;
+  for (const Json& entry : *list) {
+    if (!entry.is_object()) {
+      Log::Error("地下停车场条目不是对象，已跳过: " + std::string(what));
+      continue;
+    }
+    UndergroundParkingData garage;
+    garage.index = ReadInt(entry, "index", 0);
+    garage.position = ReadVector3(entry, "position", garage.position);
+    garage.rotation = ReadQuaternion(entry, "rotation", garage.rotation);
+    if (auto indices = entry.find("vehicleIndicesInParking"); indices != entry.end()) {
+      if (indices->is_array()) {
+        // A broken index reads as -1, which the loader skips as out of range.
+        for (const Json& index : *indices) garage.vehicleIndicesInParking.push_back(AsInt(index, what, -1));
+      } else {
+        Log::Error("vehicleIndicesInParking 不是数组: " + std::string(what));
+      }
+    }
+    data.parkingDataList.push_back(std::move(garage));
+  }
+  return data;
+}
+
+}  // namespace curb

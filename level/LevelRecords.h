@@ -1,0 +1,60 @@
+#pragma once
+// The two files a level is built from. The layout file lists every vehicle
+// with its kind, scene pose and vehicle group; the garage file lists the
+// underground garages with their pose and the vehicles queued inside, by
+// their position in the layout's vehicle list. No colours are stored: the
+// groups are coloured when the level starts.
+//
+// Layout file:  {"vehicles": [{"carType": 0|1|2, "position": {x,y,z},
+//                 "rotation": {x,y,z,w}, "vehicleGroupIndex": n}, ...]}
+// Garage file:  {"parkingDataList": [{"index": n, "position": {x,y,z},
+//                 "rotation": {x,y,z,w}, "vehicleIndicesInParking": [i, ...]}, ...]}
+// Other fields are ignored. Numbers are single precision. An entry without a
+// usable carType or vehicleGroupIndex reads them as -1, which builds nothing.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/Types.h"
+#include "platform/math/Math.h"
+
+namespace curb {
+
+struct VehicleData {
+  // Read as stored: a value outside Bus, Van, Car survives so the loader can skip it.
+  CarType carType = CarType::Car;
+  Vector3 position{0, 0, 0};
+  Quaternion rotation = Identity();
+  int vehicleGroupIndex = 0;
+};
+
+struct VehicleSaveData {
+  std::vector<VehicleData> vehicles;
+};
+
+struct UndergroundParkingData {
+  int index = 0;  // written for reference; the loader uses list order
+  Vector3 position{0, 0, 0};
+  Quaternion rotation = Identity();
+  // Head first: the order in which the garage lets them out.
+  std::vector<int> vehicleIndicesInParking;
+};
+
+struct UndergroundParkingSaveData {
+  std::vector<UndergroundParkingData> parkingDataList;
+};
+
+// Indented JSON, one field per line.
+std::string WriteVehicleSaveData(const VehicleSaveData& data);
+std::string WriteUndergroundParkingSaveData(const UndergroundParkingSaveData& data);
+
+// nullopt, with an error naming `what`, when the text is not JSON or has no
+// list under the record's one field. A broken entry inside the list is
+// skipped with an error; any other broken field takes its default.
+std::optional<VehicleSaveData> ReadVehicleSaveData(std::string_view text, std::string_view what);
+std::optional<UndergroundParkingSaveData> ReadUndergroundParkingSaveData(std::string_view text,
+                                                                         std::string_view what);
+
+}  // namespace curb

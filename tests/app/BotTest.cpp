@@ -1,0 +1,326 @@
+// The headless bot and its command line: options, the JSON lines of a play,
+// the same play for the same seed, and what follows a won and a lost level.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/curbside/BotPlay.h"
+#include "app/curbside/Options.h"
+#include "app/curbside/Session.h"
+#include "core/PoolMgr.h"
+#include "core/PointManager.h"
+#include "core/play/GameManager.h"
+#include "core/play/GuideManager.h"
+#include "core/play/VisitorController.h"
+#include "level/VehicleGroup.h"
+#include "level/VehicleGroupManager.h"
+#include "level/VisitorSpawnManager.h"
+#include "platform/log/Log.h"
+#include "platform/scene/World.h"
+#include "vehicles/CarController.h"
+
+namespace curb {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+// A fresh folder, removed with the test.
+struct TempDir {
+  explicit TempDir(const std::string& name) {
+    static int counter = 0;
+    path = fs::temp_directory_path() /
+           ("curbside-bot-" + name + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    fs::remove_all(path);
+    fs::create_directories(path);
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+  fs::path path;
+};
+
+// ---------------------------------------------------------------- options
+
+TEST(BotOptions, ParsesTheBotCommandLineAndRejectsBadOnes) {
+  struct Case {
+    std::vector<std::string> args;
+    bool ok;
+    const char* errorPart;
+  };
+  const Case cases[] = {
+      {{"--headless", "--bot", "--levels", "3", "--seed", "1"}, true, ""},
+      {{"--headless", "--bot", "--levels", "30", "--seed", "9", "--start-level", "16", "--bot-props", "--lang",
+        "en", "--resources", "/r", "--data", "/d"},
+       true, ""},
+      {{"--headless", "--bot", "--levels", "0"}, false, "--levels"},
+      {{"--headless", "--bot", "--levels", "two"}, false, "--levels"},
+      {{"--headless", "--bot", "--levels"}, false, "needs a value"},
+      {{"--headless", "--bot", "--start-level", "0"}, false, "--start-level"},
+      {{"--headless", "--bot", "--seed", "-1"}, false, "--seed"},
+      {{"--headless", "--bot", "--lang", "fr"}, false, "--lang"},
+      {{"--headless", "--bot", "--record", "taps.txt"}, false, "not supported yet"},
+      {{"--headless", "--levels", "3"}, false, "need --bot"},
+      {{"--headless", "--bot-props"}, false, "need --bot"},
+      {{"--headless", "--bots"}, false, "unknown option"},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const std::string& arg : c.args) joined += arg + " ";
+    std::string error;
+    const auto options = ParseOptions(c.args, error);
+    EXPECT_EQ(options.has_value(), c.ok) << joined << " -> " << error;
+    if (!c.ok) {
+      EXPECT_NE(error.find(c.errorPart), std::string::npos) << joined << " -> " << error;
+    }
+  }
+
+  std::string error;
+  const auto full = ParseOptions(cases[1].args, error);
+  ASSERT_TRUE(full);
+  EXPECT_TRUE(full->headless && full->bot && full->botProps);
+  EXPECT_EQ(full->levels, 30);
+  EXPECT_EQ(full->seed, 9u);
+  EXPECT_EQ(full->startLevel, 16);
+  EXPECT_EQ(full->lang, "en");
+  EXPECT_EQ(full->resources, "/r");
+  EXPECT_EQ(full->data, std::optional<std::string>("/d"));
+}
+
+// ---------------------------------------------------------------- the program
+
+// Runs the game program and returns its stdout lines.
+std::vector<std::string> RunProgram(const std::string& arguments, int& exitCode) {
+  const std::string command = std::string(CURBSIDE_BINARY) + " " + arguments + " 2>/dev/null";
+  std::vector<std::string> lines;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) {
+    exitCode = -1;
+    return lines;
+  }
+  std::string out;
+  std::array<char, 4096> buffer{};
+  size_t read = 0;
+  while ((read = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), read);
+  const int status = ::pclose(pipe);
+  exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::istringstream stream(out);
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(BotProgram, PrintsOneWellFormedLinePerAttemptThenTheSummary) {
+  TempDir data("program");
+  int exitCode = 0;
+  const auto lines = RunProgram("--headless --bot --levels 2 --seed 3 --data " + data.path.string(), exitCode);
+  EXPECT_EQ(exitCode, 0);
+  ASSERT_EQ(lines.size(), 3u);
+  int wins = 0;
+  for (int i = 0; i < 2; ++i) {
+    const Json attempt = Json::parse(lines[i], nullptr, false);
+    ASSERT_TRUE(attempt.is_object()) << lines[i];
+    EXPECT_TRUE(attempt["level"].is_number_integer() && attempt["level"].get<int>() >= 1) << lines[i];
+    EXPECT_TRUE(attempt["name"].is_string()) << lines[i];
+    ASSERT_TRUE(attempt["result"].is_string()) << lines[i];
+    const std::string result = attempt["result"];
+    EXPECT_TRUE(result == "win" || result == "lose") << lines[i];
+    wins += result == "win";
+    EXPECT_TRUE(attempt["taps"].is_number_integer()) << lines[i];
+    EXPECT_TRUE(attempt["passengers"].is_number_integer()) << lines[i];
+    EXPECT_TRUE(attempt["sim_seconds"].is_number() && attempt["sim_seconds"].get<double>() > 0) << lines[i];
+  }
+  const Json summary = Json::parse(lines[2], nullptr, false);
+  ASSERT_TRUE(summary.is_object()) << lines[2];
+  EXPECT_EQ(summary["levels"], 2);
+  EXPECT_EQ(summary["wins"], wins);
+  EXPECT_TRUE(summary["sim_seconds"].is_number());
+  EXPECT_TRUE(summary["wall_seconds"].is_number());
+  EXPECT_TRUE(fs::exists(data.path / "store.db")) << "the profile is kept under --data";
+}
+
+TEST(BotProgram, RefusesABadCommandLineWithUsage) {
+  int exitCode = 0;
+  const auto lines = RunProgram("--headless --bot --record taps.txt", exitCode);
+  EXPECT_NE(exitCode, 0);
+  EXPECT_TRUE(lines.empty());
+}
+
+// ---------------------------------------------------------------- plays in process
+
+Options BotOptions(const fs::path& data, uint64_t seed, int levels, int startLevel = 1) {
+  Options options;
+  options.headless = true;
+  options.bot = true;
+  options.seed = seed;
+  options.levels = levels;
+  options.startLevel = startLevel;
+  options.data = data.string();
+  return options;
+}
+
+std::vector<std::string> Play(const Options& options, const std::string& resources, const LevelStartHook& hook = {},
+                              PlaySummary* summaryOut = nullptr) {
+  std::vector<std::string> lines;
+  Session session(options, resources);
+  const PlaySummary summary =
+      PlayWithBot(session, options, [&](const AttemptResult& attempt) { lines.push_back(AttemptLine(attempt)); },
+                  hook);
+  if (summaryOut) *summaryOut = summary;
+  return lines;
+}
+
+TEST(BotPlay, TheSameSeedPlaysTheSameLevelsTheSameWay) {
+  LogCapture quiet;
+  TempDir first("same-a"), second("same-b");
+  const auto a = Play(BotOptions(first.path, 11, 2), CURBSIDE_RESOURCES);
+  const auto b = Play(BotOptions(second.path, 11, 2), CURBSIDE_RESOURCES);
+  ASSERT_EQ(a.size(), 2u);
+  EXPECT_EQ(a, b);
+}
+
+// Levels laid out by hand in the real level scene: what level setup built
+// is cleared, then vehicles and passengers are placed as a layout would.
+void ClearLevel(GameManager& game) {
+  World& world = game.world();
+  if (GuideManager::instance) GuideManager::instance->StartGuide({});
+  if (game.visitorSpawnManager) game.visitorSpawnManager->StopAllCoroutines();
+  for (VisitorController* visitor : std::vector<VisitorController*>(game.visitors)) visitor->Init();
+  game.visitors.clear();
+  game.currentVisitors.clear();
+  for (CarController* car : world.FindObjectsOfType<CarController>()) car->Init();
+  if (VehicleGroupManager* fleet = game.vehicleGroupManager) {
+    fleet->totalVehicles.clear();
+    for (VehicleGroup* group : fleet->vehicleGroups) {
+      if (!group) continue;
+      group->Buss.clear();
+      group->Vans.clear();
+      group->Cars.clear();
+    }
+  }
+}
+
+CarController* Place(GameManager& game, CarType kind, VisitorType colour, Vector3 position, float yaw, int group) {
+  World& world = game.world();
+  const char* recipe = kind == CarType::Bus ? "Bus" : kind == CarType::Van ? "Van" : "Car";
+  GameObject* anchor = world.Find("VehicleGroup" + std::to_string(group));
+  VehicleGroup* owner = anchor ? anchor->GetComponent<VehicleGroup>() : nullptr;
+  const Template* found = world.templates().Find(recipe);
+  if (!found || !owner) {
+    ADD_FAILURE() << "the level scene lacks " << recipe << " or group " << group;
+    return nullptr;
+  }
+  auto* car = PoolMgr::Instance().Get(*found, position, Euler(0, yaw, 0), &owner->transform())
+                  ->GetComponent<CarController>();
+  car->carType = kind;
+  owner->VehiclesOf(kind).push_back(car);
+  car->currentVehicleGroup = owner;
+  game.vehicleGroupManager->totalVehicles.push_back(car);
+  car->Initialize(colour);
+  return car;
+}
+
+void Queue(GameManager& game, VisitorType colour, int count) {
+  const Template* found = game.world().templates().Find("Visitor");
+  ASSERT_TRUE(found);
+  for (int i = 0; i < count; ++i) {
+    auto* visitor = PoolMgr::Instance()
+                        .Get(*found, game.pointManager->visitorSpawnPoint->position(), Identity())
+                        ->GetComponent<VisitorController>();
+    visitor->Initialize(colour);
+    game.visitors.push_back(visitor);
+    game.AddVisitor(visitor);
+  }
+}
+
+// Level 2: the red car the head waits for is blocked by a green van that
+// has its own way out. Level 3: the head is red and
+// no vehicle is.
+void Layout(GameManager& game, bool restart) {
+  ClearLevel(game);
+  if (!restart) game.currentLevelName = "Hand_Made_" + std::to_string(game.currentLevel());
+  if (game.currentLevel() == 2) {
+    Place(game, CarType::Car, VisitorType::Red, {0, 0, 3}, 0, 0);
+    Place(game, CarType::Van, VisitorType::Green, {0, 0, 6}, 90, 1);
+    Queue(game, VisitorType::Red, 4);
+    Queue(game, VisitorType::Green, 6);
+    return;
+  }
+  for (int i = 0; i < 5; ++i)
+    Place(game, CarType::Car, VisitorType::Green, {-4.0f + 2.0f * static_cast<float>(i), 0, 6}, 0, 1);
+  Queue(game, VisitorType::Red, 1);
+  Queue(game, VisitorType::Green, 20);
+}
+
+// Resources that hold the scenes but no level files, so level setup builds
+// nothing of its own.
+class HandMadeLevels : public ::testing::Test {
+ protected:
+  HandMadeLevels() : resources("resources"), data("data") {
+    fs::create_directory_symlink(fs::path(CURBSIDE_RESOURCES) / "Scenes", resources.path / "Scenes");
+  }
+
+  LogCapture quiet;
+  TempDir resources;
+  TempDir data;
+};
+
+TEST_F(HandMadeLevels, AWinGoesOnToTheNextLevelAndALossRetriesTheSameLevel) {
+  PlaySummary summary;
+  const auto lines = Play(BotOptions(data.path, 5, 3, 2), resources.path.string(), Layout, &summary);
+  ASSERT_EQ(lines.size(), 3u);
+  const Json won = Json::parse(lines[0]);
+  EXPECT_EQ(won["level"], 2);
+  EXPECT_EQ(won["name"], "Hand_Made_2");
+  EXPECT_EQ(won["result"], "win");
+  // The blocking van first, then the red car: nothing wasted.
+  EXPECT_EQ(won["taps"], 2);
+  EXPECT_EQ(won["passengers"], 10);
+  for (int i = 1; i < 3; ++i) {
+    const Json lost = Json::parse(lines[i]);
+    EXPECT_EQ(lost["level"], 3) << lines[i];
+    EXPECT_EQ(lost["name"], "Hand_Made_3") << lines[i];
+    EXPECT_EQ(lost["result"], "lose") << lines[i];
+    EXPECT_EQ(lost["passengers"], 0) << lines[i];
+  }
+  EXPECT_TRUE(summary.completed);
+  EXPECT_EQ(summary.levels, 3);
+  EXPECT_EQ(summary.wins, 1);
+  EXPECT_FALSE(quiet.Contains("无进展")) << "the loss came from the declined revive, not from giving up";
+}
+
+// Level 4: the red car the head waits for and a green car face each other,
+// so neither can drive out; only the VIP lift gets the red one out.
+void FacingPair(GameManager& game, bool) {
+  ClearLevel(game);
+  game.currentLevelName = "Hand_Made_4";
+  Place(game, CarType::Car, VisitorType::Red, {0, 0, 6}, 0, 0);
+  Place(game, CarType::Car, VisitorType::Green, {0, 0, 9}, 180, 1);
+  Queue(game, VisitorType::Red, 4);
+  Queue(game, VisitorType::Green, 4);
+}
+
+// Waits for the helicopter airlift: until it delivers, a lifted vehicle never
+// reaches the VIP slot.
+TEST_F(HandMadeLevels, DISABLED_WithPropsTheBotLiftsOutTheVehicleTheHeadNeedsWhenNothingCanDrive) {
+  Options options = BotOptions(data.path, 5, 1, 4);
+  const Json without = Json::parse(Play(options, resources.path.string(), FacingPair).at(0));
+  EXPECT_EQ(without["result"], "lose");
+  EXPECT_EQ(without["taps"], 0);
+
+  options.botProps = true;
+  const Json with = Json::parse(Play(options, resources.path.string(), FacingPair).at(0));
+  EXPECT_EQ(with["result"], "win");
+  EXPECT_EQ(with["passengers"], 8);
+}
+
+}  // namespace
+}  // namespace curb

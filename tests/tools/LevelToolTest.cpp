@@ -1,0 +1,109 @@
+// The level tool is a program of its own; its logic compiles into the tests here.
+#include "app/curbside-levels/LevelTool.cpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace curb::levels {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LevelToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::vector<std::string> problems;
+    std::optional<LotGeometry> read = ReadLotGeometry(shipped, problems);
+    ASSERT_TRUE(read) << (problems.empty() ? "" : problems[0]);
+    lot = *read;
+  }
+
+  static std::string Lines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+  }
+
+  ResourceStore shipped{CURBSIDE_RESOURCES};
+  LotGeometry lot;
+};
+
+TEST_F(LevelToolTest, GenerationIsDeterministicPerSeedAndEveryGeneratedLevelValidates) {
+  const std::vector<LevelFiles> first = GenerateLevels(7, lot), again = GenerateLevels(7, lot), other = GenerateLevels(8, lot);
+  ASSERT_EQ(first.size(), again.size());
+  ASSERT_EQ(first.size(), other.size());
+  bool differs = false;
+  for (size_t i = 0; i < first.size(); ++i) {
+    EXPECT_EQ(first[i].layoutText, again[i].layoutText) << first[i].name;
+    EXPECT_EQ(first[i].garageText, again[i].garageText) << first[i].name;
+    EXPECT_EQ(first[i].spawnText, again[i].spawnText) << first[i].name;
+    differs = differs || first[i].layoutText != other[i].layoutText;
+  }
+  EXPECT_TRUE(differs) << "another seed gives the same lots";
+
+  // A seed other than the shipped one still gives a set the validator accepts.
+  const fs::path root = fs::temp_directory_path() / ("curbside-levels-" + std::to_string(::getpid()));
+  ASSERT_TRUE(WriteLevels(other, root));
+  ResourceStore written(root);
+  const ValidationReport report = ValidateLevels(written, lot);
+  fs::remove_all(root);
+  EXPECT_TRUE(report.problems.empty()) << Lines(report.problems);
+  EXPECT_EQ(report.levels, static_cast<int>(other.size()));
+  EXPECT_EQ(report.valid, report.levels);
+}
+
+TEST_F(LevelToolTest, EveryShippedLevelValidates) {
+  const ValidationReport report = ValidateLevels(shipped, lot);
+  EXPECT_TRUE(report.problems.empty()) << Lines(report.problems);
+  // "First_Level_1", 20 Simple_Common and 20 of each other category at least.
+  EXPECT_GE(report.levels, 81);
+  EXPECT_EQ(report.valid, report.levels);
+  EXPECT_EQ(levels::Run({"validate", "--resources", CURBSIDE_RESOURCES}), 0);
+}
+
+TEST_F(LevelToolTest, TutorialLevelsAreSmallAndEveryVehicleCanLeaveAtOnce) {
+  for (const char* name : {"First_Level_1", "Simple_Common_1", "Simple_Common_2", "Simple_Common_3"}) {
+    const std::optional<std::string> text = shipped.LoadText(LayoutPath(name));
+    ASSERT_TRUE(text) << name;
+    const std::optional<VehicleSaveData> layout = ReadVehicleSaveData(*text, name);
+    ASSERT_TRUE(layout) << name;
+    EXPECT_GE(layout->vehicles.size(), 4u) << name;
+    EXPECT_LE(layout->vehicles.size(), 15u) << name;
+    for (size_t i = 0; i < layout->vehicles.size(); ++i) {
+      const VehicleData& mover = layout->vehicles[i];
+      const Footprint way =
+          Sweep(VehicleFootprint(lot, static_cast<int>(mover.carType), mover.position, mover.rotation), lot.Diagonal());
+      for (size_t o = 0; o < layout->vehicles.size(); ++o) {
+        const VehicleData& other = layout->vehicles[o];
+        if (o == i) continue;
+        EXPECT_FALSE(Overlaps(way, VehicleFootprint(lot, static_cast<int>(other.carType), other.position, other.rotation)))
+            << name << ": vehicle " << o << " stands in the way of vehicle " << i;
+      }
+    }
+  }
+}
+
+TEST_F(LevelToolTest, ValidateNamesEachBrokenLevelAndPassesTheSoundOne) {
+  ResourceStore fixtures(CURBSIDE_TEST_FIXTURES "/tools");
+  LogCapture quiet;  // the game's readers log the broken file too
+  const ValidationReport report = ValidateLevels(fixtures, lot);
+  EXPECT_EQ(report.levels, 4);
+  EXPECT_EQ(report.valid, 1);
+  const struct {
+    const char* level;
+    const char* problem;
+  } cases[] = {
+      {"Simple_Common_1", "layout file Data/VehicleData/Simple_Common/VehicleData_1 does not parse"},
+      {"Simple_Common_2", "garage 0 lists vehicle 7, but the level has 3 vehicles"},
+      {"Simple_Common_3", "spawn configuration Data/VisitorConfig/Simple_Common/VisitorConfig_3 is missing"},
+  };
+  const std::string all = Lines(report.problems);
+  for (const auto& c : cases)
+    EXPECT_NE(all.find(std::string(c.level) + ": " + c.problem), std::string::npos) << c.level << "\n" << all;
+  EXPECT_EQ(all.find("Simple_Common_4"), std::string::npos) << all;
+}
+
+}  // namespace
+}  // namespace curb::levels
