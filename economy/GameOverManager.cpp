@@ -3,6 +3,7 @@
 #include "core/play/BusStopStotManager.h"
 #include "core/play/GameManager.h"
 #include "economy/Constant.h"
+#include "economy/PlayerPrefsManager.h"
 #include "economy/TipsManager.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
@@ -67,6 +68,15 @@ void GameOverManager::Lose(bool b) {
 void GameOverManager::NextLevel() {
   if (gameUIManager) gameUIManager->ShowVisitorComingPanel(false);
   if (GameManager* game = GameManager::instance) {
+    // The tutorial advances with the level just won.
+    if (PlayerPrefsManager* profile = PlayerPrefsManager::instance) {
+      switch (game->currentLevel()) {
+        case 2: profile->SetGuideLevel2(true); break;
+        case 3: profile->SetGuideLevel3(true); break;
+        case 4: profile->SetGuideLevel4(true); break;
+        default: break;
+      }
+    }
     game->SetCurrentLevel(game->currentLevel() + 1);
     game->Init();
   }

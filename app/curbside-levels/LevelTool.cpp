@@ -220,8 +220,11 @@ bool Generator::Fits(const Vehicle& vehicle, const Recipe& recipe) const {
   const Footprint sweep = Sweep(vehicle.footprint, _lot.Diagonal());
   for (const Garage& garage : _garages)
     if (Overlaps(vehicle.footprint, garage.body, kGap) || Overlaps(sweep, garage.body, kGap / 4)) return false;
+  // Standing room first: it is cheap and rules out most places of a full lot.
+  for (const Vehicle& other : _vehicles)
+    if (Overlaps(vehicle.footprint, other.footprint, kGap)) return false;
   for (const Vehicle& other : _vehicles) {
-    if (Overlaps(vehicle.footprint, other.footprint, kGap) || Overlaps(sweep, other.footprint, kGap / 4)) return false;
+    if (Overlaps(sweep, other.footprint, kGap / 4)) return false;
     if (recipe.allFree && Overlaps(Sweep(other.footprint, _lot.Diagonal()), vehicle.footprint, kGap / 4)) return false;
   }
   return true;

@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
 
 #include "core/play/BusStopStotManager.h"
 #include "core/play/GameManager.h"
@@ -24,10 +21,6 @@
 namespace curb {
 
 namespace {
-
-const int kGamble = 2;
-const int kPatience = std::getenv("BOTPAT") ? std::atoi(std::getenv("BOTPAT")) : 0;
-
 
 size_t Index(VisitorType colour) { return static_cast<size_t>(colour); }
 
@@ -185,7 +178,7 @@ const Bot::Candidate* Bot::OpenTheWayFor(VisitorType colour, const std::vector<C
   return best;
 }
 
-CarController* Bot::Choose(const GameManager& game, std::vector<Candidate>& candidates,
+CarController* Bot::Choose(const GameManager& game, const std::vector<Candidate>& candidates,
                            const std::vector<VisitorType>& unserved, int freeSlots) const {
   // Boarding is strictly head first: a vehicle helps only once everybody
   // ahead of its colour has a seat, so the head's colour comes before all.
@@ -214,16 +207,16 @@ CarController* Bot::Choose(const GameManager& game, std::vector<Candidate>& cand
   // has to go and the head's vehicle itself.
   if (const Candidate* opener = OpenTheWayFor(head, candidates, freeSlots, want)) return opener->car;
 
-  // 3. With slots to spare, a disguised vehicle: it may be the head's colour.
-  if (freeSlots >= kGamble)
+  // 3. A disguised vehicle may be the head's colour: worth a slot while one
+  // can be spared, or when nothing will change by itself.
+  const bool stillMoving = SomethingUnderWay(game);
+  if (freeSlots >= kGambleSlots || !stillMoving)
     for (const Candidate& candidate : candidates)
       if (candidate.clear && !candidate.colour) return candidate.car;
-  if (SomethingUnderWay(game)) return nullptr;
+  if (stillMoving) return nullptr;
 
   // 4. Nothing will change by itself: a player takes the likeliest gamble
   // rather than wait forever.
-  for (const Candidate& candidate : candidates)
-    if (candidate.clear && !candidate.colour) return candidate.car;
   float bestWant = -1;
   for (const Candidate& candidate : candidates) {
     if (!candidate.clear) continue;
@@ -336,16 +329,19 @@ bool Bot::Step() {
   // have seats coming, watching costs nothing and shows more of the queue.
   if (unserved.empty() || headPosition > static_cast<size_t>(kPatience)) return false;
 
+  // With props, a locked slot is bought (a video) before the last free one goes.
+  if (settings_.useProps && !lastChance && freeSlots <= 1 && slots) {
+    if (SpotParking* locked = slots->FindCanUnlockParking()) {
+      lastTapTime_ = world_.time().time();
+      ++propsUsed_;
+      locked->OnPointerDown();
+      return false;
+    }
+  }
   std::vector<Candidate> candidates = Candidates();
   if (settings_.useProps && TryVipProp(*game, candidates, unserved, freeSlots)) return false;
   if (freeSlots == 0 || lastChance) return false;
   CarController* chosen = Choose(*game, candidates, unserved, freeSlots);
-  if (getenv("BOTDBG")) {
-    std::string q; for (size_t i=0;i<unserved.size()&&i<8;++i) q += std::to_string((int)unserved[i]);
-    std::string sl; for (auto* slot: game->busStopStotManager->spotParkings) sl += slot->currentCar ? std::to_string((int)slot->currentCar->visitorType)+"/"+std::to_string(slot->currentCar->seats.size()-slot->currentCar->visitors.size())+" " : (slot->parkingAvailable? "_ " : "x ");
-    int clear=0; std::string cc; for (auto& c: candidates) if (c.clear) { ++clear; cc += c.colour? std::to_string((int)*c.colour) : "?"; }
-    if (chosen || world_.time().frameCount()%120==0) fprintf(stderr, "BOT t=%.1f free=%d unserved=%s slots=%s clear=%s n=%zu -> %s\n", world_.time().time(), freeSlots, q.c_str(), sl.c_str(), cc.c_str(), candidates.size(), chosen ? (chosen->isUnKnowCar? "?" : std::to_string((int)chosen->visitorType).c_str()) : "-");
-  }
   if (!chosen) return false;
   Tap(*chosen);
   return true;

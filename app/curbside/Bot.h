@@ -5,6 +5,14 @@
 // whether a vehicle has a clear straight way to the road and taps at a human
 // tempo, one vehicle at most every 0.5 s of game time, once the previous one
 // has settled.
+//
+// Boarding is strictly head first, so the bot plays for the first passenger
+// without a seat coming: a vehicle of that colour with a clear way, else the
+// vehicles in the way of one if the free slots hold out for all of them,
+// else a disguised vehicle; the last free slot goes to nothing else unless
+// nothing would change without a tap. With props it buys a locked slot (a
+// video) before the last free one goes, and lifts a vehicle of the head's
+// colour to the VIP slot when none can drive out.
 
 #include <array>
 #include <memory>
@@ -21,20 +29,27 @@ class GameObject;
 class World;
 
 struct BotSettings {
-  // Use the VIP prop to lift out a blocked vehicle the head of the queue needs.
+  // Unlock slots by video and use the VIP prop to lift out a blocked vehicle
+  // the head of the queue needs.
   bool useProps = false;
 };
 
 class Bot {
  public:
-  static constexpr float kTapInterval = 0.5f;     // game time
-  static constexpr float kSettleLimit = 3.0f;     // game time a straight drive may take at most
-  static constexpr int kLookAhead = 12;           // unserved passengers the bot weighs
+  static constexpr float kTapInterval = 0.5f;  // game time
+  static constexpr float kSettleLimit = 3.0f;  // game time a straight drive may take at most
+  static constexpr int kLookAhead = 12;        // unserved passengers the bot weighs
   static constexpr float kRayLength = 100.0f;
+  // Layers of vehicles the bot looks through to open a way.
   static constexpr int kPlanDepth = 3;
+  // A disguised vehicle is a gamble worth a slot only with this many free.
+  static constexpr int kGambleSlots = 2;
+  // The bot waits while the first passenger without a seat coming stands
+  // further back in the queue than this.
+  static constexpr int kPatience = 2;
   // A queue shorter than this that is still filling up is waited for.
   static constexpr int kQueueToSee = 12;
-  static constexpr float kQueueSettle = 0.5f;     // game time without a newcomer
+  static constexpr float kQueueSettle = 0.5f;  // game time without a newcomer
 
   explicit Bot(World& world, BotSettings settings = {});
 
@@ -69,18 +84,17 @@ class Bot {
   bool SomethingUnderWay(const GameManager& game) const;
   int FreeSlots(const GameManager& game) const;
   std::vector<Candidate> Candidates() const;
-  CarController* Choose(const GameManager& game, std::vector<Candidate>& candidates,
+  CarController* Choose(const GameManager& game, const std::vector<Candidate>& candidates,
                         const std::vector<VisitorType>& unserved, int freeSlots) const;
   // The vehicles that must leave, in an order that works, for `car` to
   // drive out (`car` last); empty when that takes more than `depth` layers.
-  std::vector<const Candidate*> Plan(const Candidate& car, const std::vector<Candidate>& candidates,
-                                     int depth) const;
+  std::vector<const Candidate*> Plan(const Candidate& car, const std::vector<Candidate>& candidates, int depth) const;
   // The first vehicle to tap so that a vehicle of `colour` can drive out
   // within `freeSlots` slots; null when there is none.
   const Candidate* OpenTheWayFor(VisitorType colour, const std::vector<Candidate>& candidates, int freeSlots,
                                  const std::array<float, kColourCount>& want) const;
-  bool TryVipProp(GameManager& game, const std::vector<Candidate>& candidates,
-                  const std::vector<VisitorType>& unserved, int freeSlots);
+  bool TryVipProp(GameManager& game, const std::vector<Candidate>& candidates, const std::vector<VisitorType>& unserved,
+                  int freeSlots);
   bool Settled() const;
   // Notes newcomers; true while the queue is still filling up and short.
   bool QueueFilling(const GameManager& game);

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 
 #include "app/curbside/Bot.h"
 #include "app/curbside/Options.h"
@@ -92,13 +91,12 @@ std::string AttemptLine(const AttemptResult& attempt) {
 
 std::string SummaryLine(const PlaySummary& summary) {
   return "{\"levels\":" + std::to_string(summary.levels) + ",\"wins\":" + std::to_string(summary.wins) +
-         ",\"sim_seconds\":" + Seconds(summary.simSeconds) + ",\"wall_seconds\":" + Seconds(summary.wallSeconds) +
-         "}";
+         ",\"sim_seconds\":" + Seconds(summary.simSeconds) + ",\"wall_seconds\":" + Seconds(summary.wallSeconds) + "}";
 }
 
 PlaySummary PlayWithBot(Session& session, const Options& options,
-                        const std::function<void(const AttemptResult&)>& onAttempt,
-                        const LevelStartHook& onLevelStart, const BotPlayLimits& limits) {
+                        const std::function<void(const AttemptResult&)>& onAttempt, const LevelStartHook& onLevelStart,
+                        const BotPlayLimits& limits) {
   const auto wallStart = std::chrono::steady_clock::now();
   PlaySummary summary;
   World& world = session.world();
@@ -123,7 +121,6 @@ PlaySummary PlayWithBot(Session& session, const Options& options,
     game->SetCurrentLevel(options.startLevel);
     game->Init();
   }
-  if (getenv("BOTLEVEL")) game->TestLoadTargetLevel(getenv("BOTLEVEL"));
   if (onLevelStart) onLevelStart(*game, false);
 
   Bot bot(world, {.useProps = options.botProps});

@@ -15,8 +15,8 @@
 #include "app/curbside/BotPlay.h"
 #include "app/curbside/Options.h"
 #include "app/curbside/Session.h"
-#include "core/PoolMgr.h"
 #include "core/PointManager.h"
+#include "core/PoolMgr.h"
 #include "core/play/GameManager.h"
 #include "core/play/GuideManager.h"
 #include "core/play/VisitorController.h"
@@ -59,9 +59,10 @@ TEST(BotOptions, ParsesTheBotCommandLineAndRejectsBadOnes) {
   };
   const Case cases[] = {
       {{"--headless", "--bot", "--levels", "3", "--seed", "1"}, true, ""},
-      {{"--headless", "--bot", "--levels", "30", "--seed", "9", "--start-level", "16", "--bot-props", "--lang",
-        "en", "--resources", "/r", "--data", "/d"},
-       true, ""},
+      {{"--headless", "--bot", "--levels", "30", "--seed", "9", "--start-level", "16", "--bot-props", "--lang", "en",
+        "--resources", "/r", "--data", "/d"},
+       true,
+       ""},
       {{"--headless", "--bot", "--levels", "0"}, false, "--levels"},
       {{"--headless", "--bot", "--levels", "two"}, false, "--levels"},
       {{"--headless", "--bot", "--levels"}, false, "needs a value"},
@@ -171,9 +172,8 @@ std::vector<std::string> Play(const Options& options, const std::string& resourc
                               PlaySummary* summaryOut = nullptr) {
   std::vector<std::string> lines;
   Session session(options, resources);
-  const PlaySummary summary =
-      PlayWithBot(session, options, [&](const AttemptResult& attempt) { lines.push_back(AttemptLine(attempt)); },
-                  hook);
+  const PlaySummary summary = PlayWithBot(
+      session, options, [&](const AttemptResult& attempt) { lines.push_back(AttemptLine(attempt)); }, hook);
   if (summaryOut) *summaryOut = summary;
   return lines;
 }
@@ -218,8 +218,8 @@ CarController* Place(GameManager& game, CarType kind, VisitorType colour, Vector
     ADD_FAILURE() << "the level scene lacks " << recipe << " or group " << group;
     return nullptr;
   }
-  auto* car = PoolMgr::Instance().Get(*found, position, Euler(0, yaw, 0), &owner->transform())
-                  ->GetComponent<CarController>();
+  auto* car =
+      PoolMgr::Instance().Get(*found, position, Euler(0, yaw, 0), &owner->transform())->GetComponent<CarController>();
   car->carType = kind;
   owner->VehiclesOf(kind).push_back(car);
   car->currentVehicleGroup = owner;
@@ -295,6 +295,32 @@ TEST_F(HandMadeLevels, AWinGoesOnToTheNextLevelAndALossRetriesTheSameLevel) {
   EXPECT_EQ(summary.levels, 3);
   EXPECT_EQ(summary.wins, 1);
   EXPECT_FALSE(quiet.Contains("无进展")) << "the loss came from the declined revive, not from giving up";
+}
+
+// Level 5: six cars of six colours with a clear way, and the queue asks for
+// one of each before the second of any: four free slots are not enough,
+// the two that open by video are.
+void SixColours(GameManager& game, bool) {
+  ClearLevel(game);
+  game.currentLevelName = "Hand_Made_5";
+  const VisitorType colours[] = {VisitorType::Red,    VisitorType::Green,  VisitorType::Blue,
+                                 VisitorType::Purple, VisitorType::Yellow, VisitorType::Orange};
+  for (int i = 0; i < 6; ++i) Place(game, CarType::Car, colours[i], {-5.0f + 2.0f * static_cast<float>(i), 0, 6}, 0, i);
+  for (VisitorType colour : colours) Queue(game, colour, 1);
+  for (VisitorType colour : colours) Queue(game, colour, 3);
+}
+
+TEST_F(HandMadeLevels, WithPropsTheBotOpensTheVideoSlotsBeforeTheLastFreeOneGoes) {
+  Options options = BotOptions(data.path, 5, 1, 5);
+  const Json without = Json::parse(Play(options, resources.path.string(), SixColours).at(0));
+  EXPECT_EQ(without["result"], "lose");
+  EXPECT_EQ(without["passengers"], 4);
+
+  options.botProps = true;
+  const Json with = Json::parse(Play(options, resources.path.string(), SixColours).at(0));
+  EXPECT_EQ(with["result"], "win");
+  EXPECT_EQ(with["taps"], 6);
+  EXPECT_EQ(with["passengers"], 24);
 }
 
 // Level 4: the red car the head waits for and a green car face each other,

@@ -1,10 +1,15 @@
-// The level tool is a program of its own; its logic compiles into the tests here.
-#include "app/curbside-levels/LevelTool.cpp"
+#include "app/curbside-levels/LevelTool.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
+
+#include "level/LevelDataManager.h"
+#include "level/LevelRecords.h"
+#include "platform/json/Json.h"
+#include "platform/log/Log.h"
+#include "platform/storage/ResourceStore.h"
 
 namespace curb::levels {
 namespace {
