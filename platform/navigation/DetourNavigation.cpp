@@ -557,7 +557,8 @@ class DetourNavigation final : public Navigation {
     dtPolyRef ref;
     Vector3 nearest;
     if (!Snap(*surface, at, PlacementHalfExtents(agent.radius, agent.height, surface->settings), ref, nearest)) {
-      if (warn) Log::Warning("NavAgent " + name + " at " + Format(at) + " is off the \"" + record.surface +
+      // Pooled and seated objects are enabled off the mesh all the time: a note, not a fault.
+      if (warn) Log::Info("NavAgent " + name + " at " + Format(at) + " is off the \"" + record.surface +
                              "\" navigation mesh");
       return false;
     }
