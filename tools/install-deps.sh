@@ -2,6 +2,8 @@
 # Installs the Debian packages the game builds on, only those that are missing.
 set -euo pipefail
 
+# libgmock-dev: Debian's GTest CMake package names gmock's library, so
+# configuring fails without it even though the tests use GoogleTest only.
 PACKAGES=(
   g++ cmake ninja-build pkg-config
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-wqy-microhei
