@@ -13,6 +13,7 @@
 #include "platform/log/Log.h"
 #include "platform/render/Renderers.h"
 #include "platform/scenes/ComponentRegistry.h"
+#include "platform/scenes/SceneReferences.h"
 #include "platform/ui/Widgets.h"
 #include "presentation/AudioManager.h"
 #include "presentation/EmojiManager.h"
@@ -25,72 +26,6 @@
 namespace curb {
 
 namespace {
-
-// References are wired once the whole tree exists, before Awake.
-void Missing(const char* key, const std::string& path) { Log::Error(std::string("场景引用无效: ") + key + " = " + path); }
-
-void ObjectRef(SceneContext& context, const Json& data, const char* key, GameObject** slot) {
-  const std::string path = ReadString(data, key, "");
-  if (path.empty()) return;
-  context.Defer([&context, path, key, slot] {
-    if (GameObject* found = context.FindObject(path))
-      *slot = found;
-    else
-      Missing(key, path);
-  });
-}
-
-void TransformRef(SceneContext& context, const Json& data, const char* key, Transform** slot) {
-  const std::string path = ReadString(data, key, "");
-  if (path.empty()) return;
-  context.Defer([&context, path, key, slot] {
-    if (Transform* found = context.FindTransform(path))
-      *slot = found;
-    else
-      Missing(key, path);
-  });
-}
-
-template <class T>
-void ComponentRef(SceneContext& context, const Json& data, const char* key, T** slot) {
-  const std::string path = ReadString(data, key, "");
-  if (path.empty()) return;
-  context.Defer([&context, path, key, slot] {
-    if (T* found = context.FindComponent<T>(path))
-      *slot = found;
-    else
-      Missing(key, path);
-  });
-}
-
-void TemplateRef(SceneContext& context, const Json& data, const char* key, const Template** slot) {
-  const std::string name = ReadString(data, key, "");
-  if (name.empty()) return;
-  context.Defer([&context, name, key, slot] {
-    if (const Template* found = context.FindTemplate(name))
-      *slot = found;
-    else
-      Missing(key, name);
-  });
-}
-
-// A list of paths, in order.
-std::vector<std::string> ReadPaths(const Json& data, const char* key) {
-  std::vector<std::string> paths;
-  auto list = data.find(key);
-  if (list == data.end()) return paths;
-  if (!list->is_array()) {
-    Log::Error(std::string("场景字段应为路径列表: ") + key);
-    return paths;
-  }
-  for (const Json& entry : *list) {
-    if (entry.is_string())
-      paths.push_back(entry.get<std::string>());
-    else
-      Log::Error(std::string("场景路径无效: ") + key);
-  }
-  return paths;
-}
 
 void ReadPropButton(SceneContext& context, const Json& data, const char* key, PropButton* button) {
   auto found = data.find(key);
@@ -136,7 +71,7 @@ void RegisterPlay(ComponentRegistry& registry) {
         if (auto* slot = context.FindComponent<SpotParking>(path))
           slots->spotParkings.push_back(slot);
         else
-          Missing("spotParkings", path);
+          LogMissingReference("spotParkings", path);
       }
     });
   });
@@ -170,7 +105,7 @@ void RegisterPlay(ComponentRegistry& registry) {
         if (Transform* seat = context.FindTransform(path))
           car->seats.push_back(seat);
         else
-          Missing("seats", path);
+          LogMissingReference("seats", path);
       }
     });
     TransformRef(context, data, "headstock", &car->headstock);

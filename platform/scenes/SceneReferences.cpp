@@ -1,0 +1,61 @@
+#include "platform/scenes/SceneReferences.h"
+
+#include "platform/log/Log.h"
+
+namespace curb {
+
+void LogMissingReference(const char* key, const std::string& path) {
+  Log::Error(std::string("场景引用无效: ") + key + " = " + path);
+}
+
+void ObjectRef(SceneContext& context, const Json& data, const char* key, GameObject** slot) {
+  const std::string path = ReadString(data, key, "");
+  if (path.empty()) return;
+  context.Defer([&context, path, key, slot] {
+    if (GameObject* found = context.FindObject(path))
+      *slot = found;
+    else
+      LogMissingReference(key, path);
+  });
+}
+
+void TransformRef(SceneContext& context, const Json& data, const char* key, Transform** slot) {
+  const std::string path = ReadString(data, key, "");
+  if (path.empty()) return;
+  context.Defer([&context, path, key, slot] {
+    if (Transform* found = context.FindTransform(path))
+      *slot = found;
+    else
+      LogMissingReference(key, path);
+  });
+}
+
+void TemplateRef(SceneContext& context, const Json& data, const char* key, const Template** slot) {
+  const std::string name = ReadString(data, key, "");
+  if (name.empty()) return;
+  context.Defer([&context, name, key, slot] {
+    if (const Template* found = context.FindTemplate(name))
+      *slot = found;
+    else
+      LogMissingReference(key, name);
+  });
+}
+
+std::vector<std::string> ReadPaths(const Json& data, const char* key) {
+  std::vector<std::string> paths;
+  auto list = data.find(key);
+  if (list == data.end()) return paths;
+  if (!list->is_array()) {
+    Log::Error(std::string("场景字段应为路径列表: ") + key);
+    return paths;
+  }
+  for (const Json& entry : *list) {
+    if (entry.is_string())
+      paths.push_back(entry.get<std::string>());
+    else
+      Log::Error(std::string("场景路径无效: ") + key);
+  }
+  return paths;
+}
+
+}  // namespace curb

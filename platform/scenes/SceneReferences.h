@@ -1,0 +1,36 @@
+#pragma once
+// Readers for scene fields that name other things: an object, a transform or
+// a component by path, a template by name, a list of paths. The reference is
+// wired once the whole tree exists (before Awake); a path that finds nothing
+// logs an error and leaves the field as it was. Include only from readers.
+
+#include <string>
+#include <vector>
+
+#include "platform/json/Json.h"
+#include "platform/scenes/ComponentRegistry.h"
+
+namespace curb {
+
+void LogMissingReference(const char* key, const std::string& path);
+
+void ObjectRef(SceneContext& context, const Json& data, const char* key, GameObject** slot);
+void TransformRef(SceneContext& context, const Json& data, const char* key, Transform** slot);
+void TemplateRef(SceneContext& context, const Json& data, const char* key, const Template** slot);
+
+template <class T>
+void ComponentRef(SceneContext& context, const Json& data, const char* key, T** slot) {
+  const std::string path = ReadString(data, key, "");
+  if (path.empty()) return;
+  context.Defer([&context, path, key, slot] {
+    if (T* found = context.FindComponent<T>(path))
+      *slot = found;
+    else
+      LogMissingReference(key, path);
+  });
+}
+
+// The strings of an array field, in order; anything else logs an error.
+std::vector<std::string> ReadPaths(const Json& data, const char* key);
+
+}  // namespace curb
