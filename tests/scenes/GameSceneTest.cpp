@@ -195,8 +195,8 @@ TEST_F(GameSceneTest, TheSlotsRunVipFreeFreeFreeFreeVideoVideoWithRoomForSlanted
 
 TEST_F(GameSceneTest, RoadRingsTheLotSoEveryCompassHeadingMeetsTheRoadFirst) {
   int rays = 0;
-  for (float x = -5.0f; x <= 5.0f; x += 2.5f) {
-    for (float z = 1.0f; z <= 11.0f; z += 2.5f) {
+  for (float x = -12.0f; x <= 12.0f; x += 6.0f) {
+    for (float z = 1.0f; z <= 23.0f; z += 5.5f) {
       for (int heading = 0; heading < 360; heading += 45) {
         const Vector3 direction = Euler(0, static_cast<float>(heading), 0) * Forward();
         RaycastHit hit;
@@ -227,8 +227,8 @@ TEST_F(GameSceneTest, TheCameraShowsLotRoadSlotsAndQueueTopToBottomWithTheDispla
   EXPECT_LT(screenY(slotRow), screenY(head));
 
   std::vector<Vector3> shown = {lot, road, points->carPoint->position()};
-  for (float x : {-5.5f, 5.5f})
-    for (float z : {0.5f, 11.5f}) shown.push_back(Vector3(x, 0, z));
+  for (float x : {-12.5f, 12.5f})
+    for (float z : {0.5f, 23.5f}) shown.push_back(Vector3(x, 0, z));
   for (SpotParking* slot : slots->spotParkings) shown.push_back(slot->transform().position());
   for (Transform* position : points->lineUpPositions) shown.push_back(position->position());
   for (const Vector3& point : shown) {
@@ -249,7 +249,7 @@ TEST_F(GameSceneTest, TheCameraShowsLotRoadSlotsAndQueueTopToBottomWithTheDispla
 // ---------------------------------------------------------------- play on the scene
 
 // Inside the lot, off the rim where a vehicle stops before the road.
-bool DeepInLot(const Vector3& p) { return p.x > -4.5f && p.x < 4.5f && p.z > 1.5f && p.z < 10.5f; }
+bool DeepInLot(const Vector3& p) { return p.x > -11.5f && p.x < 11.5f && p.z > 1.5f && p.z < 22.5f; }
 
 TEST_F(GameSceneTest, ATappedVehicleWithAClearWayTakesTheRoadToTheFirstFreeSlotAndBoardsItsColourAtTheHead) {
   CarController* red = Place(CarType::Car, Red, {0, 0, 6}, 0);
@@ -567,7 +567,8 @@ TEST_F(GameSceneTest, PausingFreezesEveryGameTimeRoutineWhileRealTimeOnesGoOn) {
 }
 
 TEST_F(GameSceneTest, PausingHoldsAVehicleOnTheRoadWhereItIs) {
-  CarController* car = Place(CarType::Car, Red, {0, 0, 6}, 0);
+  // Six units short of the north road: on the road within the second.
+  CarController* car = Place(CarType::Car, Red, {0, 0, 18}, 0);
   car->OnPointerDown();
   ASSERT_TRUE(RunUntil([&] { return car->agent->enabled(); }, 1));
   world.RunFrames(10, kFrame);
