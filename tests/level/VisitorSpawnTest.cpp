@@ -154,7 +154,7 @@ TEST(SpawnReaders, LevelDataLoadsItsFoldersAndSpawnerFindsItsTemplate) {
 
 // ---------------------------------------------------------------- a level to generate for
 
-struct GroupSpec {
+struct GroupPlan {
   VisitorType colour;
   std::vector<int> seats;  // one vehicle per entry
 };
@@ -197,14 +197,14 @@ class SpawnLevel {
     log.Clear();
   }
 
-  void AddGroups(const std::vector<GroupSpec>& specs) {
-    for (const GroupSpec& spec : specs) {
+  void AddGroups(const std::vector<GroupPlan>& plans) {
+    for (const GroupPlan& plan : plans) {
       auto* group = world.CreateObject("Group")->AddComponent<VehicleGroup>();
-      group->visitorType = spec.colour;
-      for (int seatCount : spec.seats) {
+      group->visitorType = plan.colour;
+      for (int seatCount : plan.seats) {
         GameObject* object = world.CreateObject("Vehicle", &group->transform());
         auto* car = object->AddComponent<CarController>();
-        car->visitorType = spec.colour;
+        car->visitorType = plan.colour;
         for (int i = 0; i < seatCount; ++i)
           car->seats.push_back(&world.CreateObject("Seat", &object->transform())->transform());
         const CarType kind = seatCount >= 10 ? CarType::Bus : seatCount >= 6 ? CarType::Van : CarType::Car;
@@ -323,7 +323,7 @@ TEST(SeatBudget, SeatsPerColourAndTheTotal) {
 
 struct GenerationCase {
   const char* name;
-  std::vector<GroupSpec> groups;
+  std::vector<GroupPlan> groups;
   std::vector<VisitorSpawnRange> ranges;
   int total;                           // passengers spawned in all
   std::map<VisitorType, int> spawned;  // per colour at the end; empty when left to chance
