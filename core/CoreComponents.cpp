@@ -2,41 +2,35 @@
 
 #include "core/PointManager.h"
 #include "platform/json/Json.h"
-#include "platform/log/Log.h"
 #include "platform/scenes/ComponentRegistry.h"
+#include "platform/scenes/SceneReferences.h"
 
 namespace curb {
 
 void RegisterCoreComponents(ComponentRegistry& registry) {
   registry.Add("PointManager", [](GameObject& object, const Json& data, SceneContext& context) {
     auto* points = object.AddComponent<PointManager>();
-    context.Defer([points, data, &context] {
-      auto point = [&](const char* key) -> Transform* {
-        const std::string path = ReadString(data, key, "");
-        if (path.empty()) return nullptr;
-        Transform* found = context.FindTransform(path);
-        if (!found) Log::Error(std::string("PointManager: 找不到点位 ") + key + " = " + path);
-        return found;
-      };
-      points->visitorSpawnPoint = point("visitorSpawnPoint");
-      points->carPoint = point("carPoint");
-      points->destoryPoint = point("destoryPoint");
-      points->helicopterSpawnPoint = point("helicopterSpawnPoint");
-      points->helicopterDestoryPoint = point("helicopterDestoryPoint");
-      points->vipStallPoint = point("vipStallPoint");
-      // Either a list of paths, or one parent whose children are the queue in order.
-      if (auto list = data.find("lineUpPositions"); list != data.end() && list->is_array()) {
-        for (const Json& entry : *list) {
-          Transform* found = entry.is_string() ? context.FindTransform(entry.get<std::string>()) : nullptr;
-          if (found)
-            points->lineUpPositions.push_back(found);
-          else
-            Log::Error("PointManager: 排队点位无效");
+    TransformRef(context, data, "visitorSpawnPoint", &points->visitorSpawnPoint);
+    TransformRef(context, data, "carPoint", &points->carPoint);
+    TransformRef(context, data, "destoryPoint", &points->destoryPoint);
+    TransformRef(context, data, "helicopterSpawnPoint", &points->helicopterSpawnPoint);
+    TransformRef(context, data, "helicopterDestoryPoint", &points->helicopterDestoryPoint);
+    TransformRef(context, data, "vipStallPoint", &points->vipStallPoint);
+    // Either a list of paths, or one parent whose children are the queue in order.
+    if (data.contains("lineUpPositions")) {
+      TransformListRef(context, data, "lineUpPositions", &points->lineUpPositions);
+    } else {
+      const std::string parent = ReadString(data, "lineUpParent", "");
+      if (parent.empty()) return;
+      context.Defer([points, parent, &context] {
+        Transform* queue = context.FindTransform(parent);
+        if (!queue) {
+          LogMissingReference("lineUpParent", parent);
+          return;
         }
-      } else if (Transform* parent = point("lineUpParent")) {
-        for (Transform* child : parent->children()) points->lineUpPositions.push_back(child);
-      }
-    });
+        for (Transform* child : queue->children()) points->lineUpPositions.push_back(child);
+      });
+    }
   });
 }
 

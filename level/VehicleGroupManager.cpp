@@ -21,6 +21,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 #include "platform/scenes/ComponentRegistry.h"
+#include "platform/scenes/SceneReferences.h"
 #include "rewards/ChooseRewardManager.h"
 #include "vehicles/CarController.h"
 
@@ -420,41 +421,11 @@ void RegisterFleetReaders(ComponentRegistry& registry) {
   // "undergroundParkingTemplate": template names for the layout loader.
   registry.Add("VehicleGroupManager", [](GameObject& object, const nlohmann::json& data, SceneContext& context) {
     auto* manager = object.AddComponent<VehicleGroupManager>();
-    if (auto list = data.find("vehicleGroups"); list != data.end()) {
-      if (!list->is_array()) {
-        Log::Error("场景字段应为路径列表: vehicleGroups");
-      } else {
-        std::vector<std::string> paths;
-        for (const nlohmann::json& entry : *list) {
-          if (entry.is_string())
-            paths.push_back(entry.get<std::string>());
-          else
-            Log::Error("场景路径无效: vehicleGroups");
-        }
-        context.Defer([&context, manager, paths] {
-          for (const std::string& path : paths) {
-            if (VehicleGroup* group = context.FindComponent<VehicleGroup>(path))
-              manager->vehicleGroups.push_back(group);
-            else
-              Log::Error("场景引用无效: vehicleGroups = " + path);
-          }
-        });
-      }
-    }
-    auto templateRef = [&context, &data](const char* key, const Template** slot) {
-      const std::string name = ReadString(data, key, "");
-      if (name.empty()) return;
-      context.Defer([&context, name, key, slot] {
-        if (const Template* found = context.FindTemplate(name))
-          *slot = found;
-        else
-          Log::Error(std::string("场景引用无效: ") + key + " = " + name);
-      });
-    };
-    templateRef("busTemplate", &manager->busTemplate);
-    templateRef("vanTemplate", &manager->vanTemplate);
-    templateRef("carTemplate", &manager->carTemplate);
-    templateRef("undergroundParkingTemplate", &manager->undergroundParkingTemplate);
+    ComponentListRef<VehicleGroup>(context, data, "vehicleGroups", &manager->vehicleGroups);
+    TemplateRef(context, data, "busTemplate", &manager->busTemplate);
+    TemplateRef(context, data, "vanTemplate", &manager->vanTemplate);
+    TemplateRef(context, data, "carTemplate", &manager->carTemplate);
+    TemplateRef(context, data, "undergroundParkingTemplate", &manager->undergroundParkingTemplate);
   });
   // A group's colour and vehicle lists are filled at level setup.
   registry.Add("VehicleGroup", [](GameObject& object, const nlohmann::json&, SceneContext&) {

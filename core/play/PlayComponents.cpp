@@ -65,15 +65,7 @@ void RegisterPlay(ComponentRegistry& registry) {
 
   registry.Add("BusStopStotManager", [](GameObject& object, const Json& data, SceneContext& context) {
     auto* slots = object.AddComponent<BusStopStotManager>();
-    const std::vector<std::string> paths = ReadPaths(data, "spotParkings");
-    context.Defer([slots, paths, &context] {
-      for (const std::string& path : paths) {
-        if (auto* slot = context.FindComponent<SpotParking>(path))
-          slots->spotParkings.push_back(slot);
-        else
-          LogMissingReference("spotParkings", path);
-      }
-    });
+    ComponentListRef<SpotParking>(context, data, "spotParkings", &slots->spotParkings);
   });
 
   registry.Add("SpotParking", [](GameObject& object, const Json& data, SceneContext& context) {
@@ -99,15 +91,7 @@ void RegisterPlay(ComponentRegistry& registry) {
     else
       Log::Error("车辆类型无效: " + std::to_string(kind));
     car->moveSpeed = ReadFloat(data, "moveSpeed", car->moveSpeed);
-    const std::vector<std::string> seats = ReadPaths(data, "seats");
-    context.Defer([car, seats, &context] {
-      for (const std::string& path : seats) {
-        if (Transform* seat = context.FindTransform(path))
-          car->seats.push_back(seat);
-        else
-          LogMissingReference("seats", path);
-      }
-    });
+    TransformListRef(context, data, "seats", &car->seats);
     TransformRef(context, data, "headstock", &car->headstock);
     ObjectRef(context, data, "arrow", &car->arrow);
     ObjectRef(context, data, "helicopterTag", &car->helicopterTag);

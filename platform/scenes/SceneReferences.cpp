@@ -58,4 +58,17 @@ std::vector<std::string> ReadPaths(const Json& data, const char* key) {
   return paths;
 }
 
+void TransformListRef(SceneContext& context, const Json& data, const char* key, std::vector<Transform*>* list) {
+  std::vector<std::string> paths = ReadPaths(data, key);
+  if (paths.empty()) return;
+  context.Defer([&context, paths = std::move(paths), key, list] {
+    for (const std::string& path : paths) {
+      if (Transform* found = context.FindTransform(path))
+        list->push_back(found);
+      else
+        LogMissingReference(key, path);
+    }
+  });
+}
+
 }  // namespace curb

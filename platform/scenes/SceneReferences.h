@@ -33,4 +33,21 @@ void ComponentRef(SceneContext& context, const Json& data, const char* key, T** 
 // The strings of an array field, in order; anything else logs an error.
 std::vector<std::string> ReadPaths(const Json& data, const char* key);
 
+// A list of paths wired into a list, in order; a path that finds nothing is logged and left out.
+void TransformListRef(SceneContext& context, const Json& data, const char* key, std::vector<Transform*>* list);
+
+template <class T>
+void ComponentListRef(SceneContext& context, const Json& data, const char* key, std::vector<T*>* list) {
+  std::vector<std::string> paths = ReadPaths(data, key);
+  if (paths.empty()) return;
+  context.Defer([&context, paths = std::move(paths), key, list] {
+    for (const std::string& path : paths) {
+      if (T* found = context.FindComponent<T>(path))
+        list->push_back(found);
+      else
+        LogMissingReference(key, path);
+    }
+  });
+}
+
 }  // namespace curb
