@@ -57,7 +57,36 @@ bool SceneManager::Build(const std::string& name, const std::string& text) {
 
   world_.BeginConstruction();
   SceneContext context(world_, nullptr);
-  if (auto templates = description->find("templates"); templates != description->end() && templates->is_array()) {
+  std::vector<std::string> visited{name};
+  BuildPart(name, *description, context, visited);
+  context.RunDeferred();
+  world_.EndConstruction();
+
+  for (auto& callback : sceneLoaded) callback(name);
+  return true;
+}
+
+void SceneManager::BuildPart(const std::string& name, const Json& description, SceneContext& context,
+                             std::vector<std::string>& visited) {
+  // Included parts first, so their templates exist before this part's objects.
+  if (auto includes = description.find("include"); includes != description.end() && includes->is_array()) {
+    for (const Json& entry : *includes) {
+      const std::string part = entry.is_string() ? entry.get<std::string>() : std::string();
+      if (part.empty() || std::find(visited.begin(), visited.end(), part) != visited.end()) {
+        Log::Error("场景引用不合法或重复: " + name + " -> " + part);
+        continue;
+      }
+      auto text = resources_.LoadText("Scenes/" + part);
+      auto parsed = text ? ParseJson(*text, "Scenes/" + part) : std::nullopt;
+      if (!parsed || !parsed->is_object()) {
+        Log::Error("场景引用的文件缺失或损坏: " + name + " -> " + part);
+        continue;
+      }
+      visited.push_back(part);
+      BuildPart(part, *parsed, context, visited);
+    }
+  }
+  if (auto templates = description.find("templates"); templates != description.end() && templates->is_array()) {
     for (const Json& entry : *templates) {
       const std::string templateName = ReadString(entry, "name", "");
       if (templateName.empty() || !entry.contains("object")) {
@@ -67,14 +96,9 @@ bool SceneManager::Build(const std::string& name, const std::string& text) {
       world_.templates().Add(MakeDataTemplate(registry_, templateName, entry["object"]));
     }
   }
-  if (auto objects = description->find("objects"); objects != description->end() && objects->is_array()) {
+  if (auto objects = description.find("objects"); objects != description.end() && objects->is_array()) {
     for (const Json& entry : *objects) BuildObject(world_, registry_, entry, nullptr, context);
   }
-  context.RunDeferred();
-  world_.EndConstruction();
-
-  for (auto& callback : sceneLoaded) callback(name);
-  return true;
 }
 
 std::shared_ptr<SceneLoad> SceneManager::LoadSceneAsync(std::string_view name) {

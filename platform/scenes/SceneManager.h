@@ -14,6 +14,10 @@
 // (ComponentRegistry). A field naming another object is a path of names
 // joined by '/': from a root object in a scene, from the copy's root in a
 // template. Templates are registered in the world's TemplateRegistry.
+// A scene may split into parts: {"include": ["Game/Hud", ...]} builds the
+// files Scenes/Game/Hud.json ... first (their own includes first again, each
+// file once), then its own templates and objects; paths between parts work
+// like paths inside one file.
 
 #include <functional>
 #include <memory>
@@ -21,11 +25,14 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 namespace curb {
 
 class World;
 class ResourceStore;
 class ComponentRegistry;
+class SceneContext;
 
 // A background load: progress climbs to 0.9 and holds there until
 // allowSceneActivation is set; the scene then activates at the next frame.
@@ -69,6 +76,8 @@ class SceneManager {
 
  private:
   bool Build(const std::string& name, const std::string& text);
+  void BuildPart(const std::string& name, const nlohmann::json& description, SceneContext& context,
+                 std::vector<std::string>& visited);
   bool Check(const std::string& name);
 
   World& world_;

@@ -89,6 +89,19 @@ TEST_F(SceneManagerTest, AMissingOrBrokenSceneKeepsTheCurrentOne) {
   EXPECT_EQ(scenes.activeSceneName(), "Other");
 }
 
+TEST_F(SceneManagerTest, ASceneSplitIntoPartsBuildsEachPartOnceAndWiresAcrossThem) {
+  LogCapture log;
+  ASSERT_TRUE(scenes.LoadSceneNow("Split"));
+  auto* seats = world.Find("Root")->GetComponent<Seats>();
+  ASSERT_NE(seats->first, nullptr) << "a path into an included part";
+  EXPECT_TRUE(Approximately(seats->first->position(), {0, 5, 0}));
+  EXPECT_NE(seats->spawns, nullptr) << "a template from an included part";
+  EXPECT_EQ(world.RootObjects().size(), 2u) << "Root and HudRoot, each once";
+  EXPECT_TRUE(log.Contains("Parts/Missing", LogLevel::Error));
+  EXPECT_TRUE(log.Contains("Split -> ../Other", LogLevel::Error));
+  EXPECT_EQ(world.Find("OtherRoot"), nullptr) << "a part outside the scenes folder is refused";
+}
+
 class SceneSwitcher : public Component {
  public:
   Routine SwitchThenCarryOn() {
