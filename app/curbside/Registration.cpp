@@ -6,6 +6,9 @@
 #include "economy/PlayerPrefsManager.h"
 #include "level/LevelComponents.h"
 #include "platform/scenes/PlatformComponents.h"
+#include "presentation/CosmeticComponents.h"
+#include "presentation/PanelComponents.h"
+#include "presentation/PopupComponents.h"
 #include "vehicles/VehicleComponents.h"
 #include "vehicles/VehicleSupportComponents.h"
 
@@ -20,6 +23,9 @@ void RegisterAllComponents(ComponentRegistry& registry) {
   RegisterLevelComponents(registry);
   RegisterVehicleComponents(registry);
   RegisterVehicleSupportComponents(registry);
+  RegisterPopupComponents(registry);
+  RegisterPanelComponents(registry);
+  RegisterCosmeticComponents(registry);
 }
 
 }  // namespace curb

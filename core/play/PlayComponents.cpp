@@ -15,11 +15,7 @@
 #include "platform/scenes/ComponentRegistry.h"
 #include "platform/scenes/SceneReferences.h"
 #include "platform/ui/Widgets.h"
-#include "presentation/AudioManager.h"
-#include "presentation/EmojiManager.h"
 #include "presentation/GameUIManager.h"
-#include "presentation/PopupTextManager.h"
-#include "presentation/RankingListManager.h"
 #include "vehicles/CarController.h"
 #include "vehicles/HelicopterManager.h"
 
@@ -154,30 +150,6 @@ void RegisterManagers(ComponentRegistry& registry) {
     TemplateRef(context, data, "helicopter", &helicopters->helicopter);
   });
 
-  registry.Add("AudioManager", [](GameObject& object, const Json& data, SceneContext&) {
-    auto* audio = object.AddComponent<AudioManager>();
-    auto clip = [&data](const char* key, std::string& field) { field = ReadString(data, key, field); };
-    clip("carMoveToBusStopClip", audio->carMoveToBusStopClip);
-    clip("carLeaveBusStopClip", audio->carLeaveBusStopClip);
-    clip("hitCarClip", audio->hitCarClip);
-    clip("helicopterClip", audio->helicopterClip);
-    clip("passengerGetInCarClip", audio->passengerGetInCarClip);
-    clip("coinClip", audio->coinClip);
-    clip("winGameClip", audio->winGameClip);
-    clip("loseGameClip", audio->loseGameClip);
-    clip("tapButtonClip", audio->tapButtonClip);
-    clip("difficultyIncreaseClip", audio->difficultyIncreaseClip);
-  });
-
-  registry.Add("EmojiManager", [](GameObject& object, const Json&, SceneContext&) {
-    object.AddComponent<EmojiManager>();
-  });
-  registry.Add("PopupTextManager", [](GameObject& object, const Json&, SceneContext&) {
-    object.AddComponent<PopupTextManager>();
-  });
-  registry.Add("RankingListManager", [](GameObject& object, const Json&, SceneContext&) {
-    object.AddComponent<RankingListManager>();
-  });
 }
 
 }  // namespace

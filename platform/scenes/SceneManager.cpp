@@ -58,7 +58,9 @@ bool SceneManager::Build(const std::string& name, const std::string& text) {
   world_.BeginConstruction();
   SceneContext context(world_, nullptr);
   std::vector<std::string> visited{name};
-  BuildPart(name, *description, context, visited);
+  std::vector<std::function<void()>> placed;
+  BuildPart(name, *description, context, visited, placed);
+  for (auto& build : placed) build();
   context.RunDeferred();
   world_.EndConstruction();
 
@@ -67,7 +69,7 @@ bool SceneManager::Build(const std::string& name, const std::string& text) {
 }
 
 void SceneManager::BuildPart(const std::string& name, const Json& description, SceneContext& context,
-                             std::vector<std::string>& visited) {
+                             std::vector<std::string>& visited, std::vector<std::function<void()>>& placed) {
   // Included parts first, so their templates exist before this part's objects.
   if (auto includes = description.find("include"); includes != description.end() && includes->is_array()) {
     for (const Json& entry : *includes) {
@@ -83,7 +85,7 @@ void SceneManager::BuildPart(const std::string& name, const Json& description, S
         continue;
       }
       visited.push_back(part);
-      BuildPart(part, *parsed, context, visited);
+      BuildPart(part, *parsed, context, visited, placed);
     }
   }
   if (auto templates = description.find("templates"); templates != description.end() && templates->is_array()) {
@@ -97,7 +99,22 @@ void SceneManager::BuildPart(const std::string& name, const Json& description, S
     }
   }
   if (auto objects = description.find("objects"); objects != description.end() && objects->is_array()) {
-    for (const Json& entry : *objects) BuildObject(world_, registry_, entry, nullptr, context);
+    for (const Json& entry : *objects) {
+      const std::string parentPath = ReadString(entry, "parent", "");
+      if (parentPath.empty()) {
+        BuildObject(world_, registry_, entry, nullptr, context);
+        continue;
+      }
+      // Placed under an object of another part, once every part's objects exist.
+      placed.push_back([this, entry, parentPath, name, &context] {
+        Transform* parent = context.FindTransform(parentPath);
+        if (!parent) {
+          Log::Error("场景物体的父物体不存在: " + name + " -> " + parentPath);
+          return;
+        }
+        BuildObject(world_, registry_, entry, parent, context);
+      });
+    }
   }
 }
 

@@ -17,7 +17,8 @@
 // A scene may split into parts: {"include": ["Game/Hud", ...]} builds the
 // files Scenes/Game/Hud.json ... first (their own includes first again, each
 // file once), then its own templates and objects; paths between parts work
-// like paths inside one file.
+// like paths inside one file. An object with "parent": "Panels/LosePanel" is
+// built under that object (of any part) once every part's root objects exist.
 
 #include <functional>
 #include <memory>
@@ -77,7 +78,7 @@ class SceneManager {
  private:
   bool Build(const std::string& name, const std::string& text);
   void BuildPart(const std::string& name, const nlohmann::json& description, SceneContext& context,
-                 std::vector<std::string>& visited);
+                 std::vector<std::string>& visited, std::vector<std::function<void()>>& placed);
   bool Check(const std::string& name);
 
   World& world_;

@@ -100,6 +100,8 @@ TEST_F(SceneManagerTest, ASceneSplitIntoPartsBuildsEachPartOnceAndWiresAcrossThe
   EXPECT_TRUE(log.Contains("Parts/Missing", LogLevel::Error));
   EXPECT_TRUE(log.Contains("Split -> ../Other", LogLevel::Error));
   EXPECT_EQ(world.Find("OtherRoot"), nullptr) << "a part outside the scenes folder is refused";
+  EXPECT_NE(world.Find("Root")->transform().Find("Ribbon"), nullptr) << "placed under another part's object";
+  EXPECT_TRUE(log.Contains("Parts/Hud -> NoSuchObject", LogLevel::Error));
 }
 
 class SceneSwitcher : public Component {
