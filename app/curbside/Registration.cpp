@@ -9,6 +9,7 @@
 #include "presentation/CosmeticComponents.h"
 #include "presentation/PanelComponents.h"
 #include "presentation/PopupComponents.h"
+#include "rewards/RewardComponents.h"
 #include "vehicles/VehicleComponents.h"
 #include "vehicles/VehicleSupportComponents.h"
 
@@ -26,6 +27,7 @@ void RegisterAllComponents(ComponentRegistry& registry) {
   RegisterPopupComponents(registry);
   RegisterPanelComponents(registry);
   RegisterCosmeticComponents(registry);
+  RegisterRewardComponents(registry);
 }
 
 }  // namespace curb
