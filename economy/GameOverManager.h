@@ -1,22 +1,26 @@
 #pragma once
-// The end of a level: the win panel and the loss panel, and the move to the
-// next level. The first live one is `instance`; a later copy removes its own
-// object. Still to come with the level-end work: the reward cards drawn on
-// the win panel, the ranking list on the loss panel, the tutorial flags
-// recorded by NextLevel, double coins, the super prop start and InitPropNum.
+// The end of a level: the win panel with the reward cards and the loss panel
+// with the ranking list, the move to the next level, and three extras:
+// double coins by video, a super prop start by video and a reset of the
+// prop counts. The first live one is `instance`; a later copy removes its
+// own object.
 
 #include "presentation/UIManager.h"
 
 namespace curb {
 
 class BusStopStotManager;
+class ChooseRewardManager;
 class GameObject;
 class GameUIManager;
+class RankingListManager;
 class TipsManager;
 
 class GameOverManager : public UIManager {
  public:
   static GameOverManager* instance;
+
+  static constexpr int kDoubleMoney = 70;
 
   GameObject* winPanel = nullptr;
   GameObject* losePanel = nullptr;
@@ -24,14 +28,25 @@ class GameOverManager : public UIManager {
   bool isLosePanelOpend = false;
 
   GameUIManager* gameUIManager = nullptr;
+  RankingListManager* rankingListManager = nullptr;
+  ChooseRewardManager* chooseRewardManager = nullptr;
   TipsManager* tipsManager = nullptr;
   BusStopStotManager* busStopStotManager = nullptr;
 
-  // Opens the win panel (pausing), or closes it and starts the next level.
+  // Opens the win panel (pausing) with three new cards, or closes it and
+  // starts the next level; closing does nothing while the panel is not open.
   void Win(bool b);
-  // Opens the loss panel (pausing), or closes it.
+  // Opens the loss panel (pausing) with the ranking list of the level, or closes it.
   void Lose(bool b);
+  // Records the tutorial step of the level just won and sets up the next one.
   void NextLevel();
+  // After a video on the open win panel: 70 coins and on to the next level
+  // without the cards.
+  void GetDoubleMoney();
+  // After a video: the game starts anew with one of each prop.
+  void GetSuperPropOpening();
+  // All three prop counts to 0.
+  void InitPropNum();
 
   ~GameOverManager() override;
   void Awake() override;

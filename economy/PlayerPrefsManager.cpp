@@ -14,6 +14,7 @@
 #include "platform/storage/KeyValueStore.h"
 #include "platform/ui/Widgets.h"
 #include "presentation/GameUIManager.h"
+#include "presentation/LocalizationManager.h"
 #include "presentation/PopupTextManager.h"
 
 namespace curb {
@@ -29,7 +30,7 @@ void ShowRevives(RevivePanel& panel, int value) {
   const bool left = value >= 1;
   if (panel.reviveNumText) {
     panel.reviveNumText->gameObject().SetActive(left);
-    if (left) panel.reviveNumText->SetText("（免费复活次数剩余" + std::to_string(value) + "次）");
+    if (left) panel.reviveNumText->SetText(LocalizeFormat("Panel/Revive/FreeLeft", {std::to_string(value)}));
   }
   Show(panel.closeButton, !left);
   Show(panel.videoReviveButton, !left);
@@ -89,9 +90,9 @@ void PlayerPrefsManager::SetLevel(int value) {
   Write("Level", value);
   if (!gameUIManager) return;
   if (gameUIManager->gameCurrentLevelText)
-    gameUIManager->gameCurrentLevelText->SetText("第" + std::to_string(value) + "关");
+    gameUIManager->gameCurrentLevelText->SetText(LocalizeFormat("Hud/Level", {std::to_string(value)}));
   if (gameUIManager->gameOverCurrentLevelText)
-    gameUIManager->gameOverCurrentLevelText->SetText("第" + std::to_string(value - 1) + "关");
+    gameUIManager->gameOverCurrentLevelText->SetText(LocalizeFormat("Hud/Level", {std::to_string(value - 1)}));
 }
 
 void PlayerPrefsManager::SetVisitorRefreshNum(int value) {
@@ -163,7 +164,7 @@ void PlayerPrefsManager::Init() {
   SetVipParckingNum(props);
   if (props > 0) {
     SetSuperPropOpening(false);
-    if (PopupTextManager::instance) PopupTextManager::instance->ShowPopup("超级道具开局激活");
+    if (PopupTextManager::instance) PopupTextManager::instance->ShowPopup(Localize("Popup/SuperPropOpening"));
   }
   SetReviveNum(Read("ReviveNum", kDefaultReviveNum));
   if (KeyValueStore* store = Store()) store->Save();
@@ -185,11 +186,11 @@ void PlayerPrefsManager::UnLockProp() {
   if (!guideLevel2()) {
     PopupTextManager* popups = PopupTextManager::instance;
     SetVisitorRefreshNum(visitorRefreshNum() + 1);
-    if (popups) popups->ShowPopup("获得人物排队刷新道具*1");
+    if (popups) popups->ShowPopup(LocalizeFormat("Popup/GotVisitorRefreshProp", {"1"}));
     SetVehicleRefreshNum(vehicleRefreshNum() + 1);
-    if (popups) popups->ShowPopup("获得车辆位置刷新道具*1");
+    if (popups) popups->ShowPopup(LocalizeFormat("Popup/GotVehicleRefreshProp", {"1"}));
     SetVipParckingNum(vipParckingNum() + 1);
-    if (popups) popups->ShowPopup("获得VIP车位道具*1");
+    if (popups) popups->ShowPopup(LocalizeFormat("Popup/GotVipParckingProp", {"1"}));
     SetGuideLevel2(true);
   }
   showLocks(true);

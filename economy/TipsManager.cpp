@@ -4,7 +4,9 @@
 
 #include "core/play/BusStopStotManager.h"
 #include "core/play/GameManager.h"
+#include "core/play/SpotParking.h"
 #include "economy/Constant.h"
+#include "economy/PlayerPrefsManager.h"
 #include "level/VisitorSpawnManager.h"
 #include "platform/log/Log.h"
 #include "platform/scene/GameObject.h"
@@ -12,8 +14,36 @@
 #include "platform/tween/TweenManager.h"
 #include "platform/ui/UiTweens.h"
 #include "platform/ui/Widgets.h"
+#include "presentation/AudioManager.h"
+#include "presentation/LocalizationManager.h"
+#include "presentation/PopupTextManager.h"
 
 namespace curb {
+
+namespace {
+
+void Popup(const std::string& message) {
+  if (PopupTextManager::instance) PopupTextManager::instance->ShowPopup(message);
+}
+
+PlayerPrefsManager* Profile() {
+  if (!PlayerPrefsManager::instance) Log::Error("没有玩家存档, 无法结算");
+  return PlayerPrefsManager::instance;
+}
+
+// A video's reward arrives later: the manager may be gone with its scene by then.
+template <class F>
+void AfterVideo(GameObject& owner, F reward) {
+  if (!Constant::instance) {
+    Log::Error("没有渠道服务, 无法播放激励视频");
+    return;
+  }
+  Constant::instance->openVideo([alive = owner.weak(), reward] {
+    if (World::Alive(alive)) reward();
+  });
+}
+
+}  // namespace
 
 void TipsManager::Awake() {
   busStopStotManager = world().FindObjectOfType<BusStopStotManager>();
@@ -21,9 +51,24 @@ void TipsManager::Awake() {
 }
 
 void TipsManager::OpenOrCloseRestart(bool b) { OpenOrClosePanel(restartPanel, b, 5, true); }
-void TipsManager::OpenOrCloseUseVisitorRefreshProp(bool b) { OpenOrClosePanel(visitorRefreshUsePanel, b, 6, true); }
-void TipsManager::OpenOrCloseUseVehicleRefreshProp(bool b) { OpenOrClosePanel(vehicleRefreshUsePanel, b, 6, true); }
-void TipsManager::OpenOrCloseUseVipSpotParkingProp(bool b) { OpenOrClosePanel(vipSpotParkingUsePanel, b, 6, true); }
+
+void TipsManager::OpenOrCloseUsePanel(GameObject* panel, GameObject* giftButton, FlagGetter given, bool b) {
+  if (b && giftButton) {
+    const PlayerPrefsManager* profile = PlayerPrefsManager::instance;
+    giftButton->SetActive(profile && !(profile->*given)());
+  }
+  OpenOrClosePanel(panel, b, 6, true);
+}
+
+void TipsManager::OpenOrCloseUseVisitorRefreshProp(bool b) {
+  OpenOrCloseUsePanel(visitorRefreshUsePanel, visitorRefreshGiftButton, &PlayerPrefsManager::guideLevel2, b);
+}
+void TipsManager::OpenOrCloseUseVehicleRefreshProp(bool b) {
+  OpenOrCloseUsePanel(vehicleRefreshUsePanel, vehicleRefreshGiftButton, &PlayerPrefsManager::guideLevel3, b);
+}
+void TipsManager::OpenOrCloseUseVipSpotParkingProp(bool b) {
+  OpenOrCloseUsePanel(vipSpotParkingUsePanel, vipSpotParkingGiftButton, &PlayerPrefsManager::guideLevel4, b);
+}
 
 void TipsManager::OpenOrCloseSpotParkingRevive(bool b) {
   OpenOrClosePanel(spotParkingRevivePanel, b, 7, true);
@@ -63,7 +108,9 @@ void TipsManager::OpenOrCloseVipSpotParkingTipsPanel(bool b) {
       ->SetUpdate(true)
       ->OnComplete([panel] {
         panel->SetActive(false);
-        if (GameManager::instance) GameManager::instance->SetCanClick(true);
+        // A pausing panel or a level end that came in meanwhile keeps taps refused.
+        GameManager* game = GameManager::instance;
+        if (game && !game->isPause() && !game->gameOver) game->SetCanClick(true);
       });
 }
 
@@ -72,10 +119,156 @@ Routine TipsManager::OpenOrCloseWaittingUsePropRevive(bool b, std::function<void
   OpenOrClosePanel(usePropTip, b, 0, false);
   if (!b) co_return;
   for (int i = kCountdownFrom; i >= 0; --i) {
-    if (waittingUsePropReviveCountDownText) waittingUsePropReviveCountDownText->SetText("即将失败:" + std::to_string(i));
+    if (waittingUsePropReviveCountDownText) waittingUsePropReviveCountDownText->SetText(LocalizeFormat("Tips/LastChanceCountdown", {std::to_string(i)}));
     co_await WaitForSeconds(1.0f);
   }
   if (action) action();
+}
+
+// ---------------------------------------------------------------- paying
+
+bool TipsManager::PayMoney(int moneyNum) {
+  PlayerPrefsManager* profile = Profile();
+  if (!profile) return false;
+  if (moneyNum < 0) {
+    Log::Error("复活价格无效: " + std::to_string(moneyNum));
+    return false;
+  }
+  if (profile->money() < moneyNum) {
+    Popup(Localize("Popup/UnlockNoMoney"));
+    return false;
+  }
+  profile->SetMoney(profile->money() - moneyNum);
+  if (AudioManager* audio = AudioManager::instance) audio->PlayOneShot(audio->coinClip);
+  return true;
+}
+
+// No free revive left: the panel already shows its close and video buttons instead.
+bool TipsManager::SpendRevive() {
+  PlayerPrefsManager* profile = Profile();
+  if (!profile || profile->reviveNum() <= 0) return false;
+  profile->SetReviveNum(profile->reviveNum() - 1);
+  return true;
+}
+
+// ---------------------------------------------------------------- slot unlock
+
+// Nothing is paid for a slot that is not there: the panel closes, and while
+// the bus stop is still full the passenger refresh is the revive left.
+bool TipsManager::CanUnlockSpotParking() {
+  if (!busStopStotManager) {
+    Log::Error("没有车位管理, 无法解锁车位");
+    return false;
+  }
+  if (busStopStotManager->FindCanUnlockParking()) return true;
+  Log::Warning("没有可以解锁的车位, 不收取费用");
+  Popup(Localize("Popup/NoSlotToUnlock"));
+  OpenOrCloseSpotParkingRevive(false);
+  if (!busStopStotManager->FindAvailableParking() && !visitorRevivePanelIsOpened) OpenOrCloseVisitorRevive(true);
+  return false;
+}
+
+void TipsManager::FinishSpotParkingUnlock() {
+  if (SpotParking* slot = busStopStotManager ? busStopStotManager->FindCanUnlockParking() : nullptr)
+    slot->UnLockSpotParking();
+  Popup(Localize("Popup/UnlockSuccess"));
+  OpenOrCloseSpotParkingRevive(false);
+}
+
+void TipsManager::UnLockSpotParkingByMoney(int moneyNum) {
+  if (!CanUnlockSpotParking() || !PayMoney(moneyNum)) return;
+  FinishSpotParkingUnlock();
+}
+
+void TipsManager::UnLockSpotParkingByVideo() {
+  if (!CanUnlockSpotParking()) return;
+  AfterVideo(gameObject(), [this] {
+    if (CanUnlockSpotParking()) FinishSpotParkingUnlock();
+  });
+}
+
+void TipsManager::UnLockSpotParkingByUse() {
+  PlayerPrefsManager* profile = Profile();
+  if (!profile || profile->reviveNum() <= 0) return;
+  if (!CanUnlockSpotParking() || !SpendRevive()) return;
+  FinishSpotParkingUnlock();
+}
+
+// ---------------------------------------------------------------- passenger revive
+
+bool TipsManager::CanReviveVisitors() const {
+  if (visitorSpawnManager) return true;
+  Log::Error("没有游客生成管理, 无法刷新游客");
+  return false;
+}
+
+void TipsManager::FinishVisitorRevive() {
+  visitorSpawnManager->VisitorRefresh();
+  Popup(Localize("Popup/VisitorReviveSuccess"));
+  OpenOrCloseVisitorRevive(false);
+}
+
+void TipsManager::UsingVisitorReviveByMoney(int moneyNum) {
+  if (!CanReviveVisitors() || !PayMoney(moneyNum)) return;
+  FinishVisitorRevive();
+}
+
+void TipsManager::UsingVisitorReviveByVideo() {
+  if (!CanReviveVisitors()) return;
+  AfterVideo(gameObject(), [this] {
+    if (CanReviveVisitors()) FinishVisitorRevive();
+  });
+}
+
+void TipsManager::UsingVisitorReviveByUse() {
+  if (!CanReviveVisitors() || !SpendRevive()) return;
+  FinishVisitorRevive();
+}
+
+// ---------------------------------------------------------------- tutorial gifts
+
+void TipsManager::GiveTutorialProp(FlagGetter given, FlagSetter setGiven, CountGetter count, CountSetter setCount,
+                                   const char* popupKey, int num, GameObject* usePanel) {
+  if (PlayerPrefsManager* profile = Profile(); profile && !(profile->*given)()) {
+    (profile->*setGiven)(true);
+    (profile->*setCount)((profile->*count)() + num);
+    Popup(LocalizeFormat(popupKey, {std::to_string(num)}));
+  }
+  OpenOrClosePanel(usePanel, false, 6, true);
+}
+
+void TipsManager::GetVisitorRefreshReward(int num) {
+  GiveTutorialProp(&PlayerPrefsManager::guideLevel2, &PlayerPrefsManager::SetGuideLevel2,
+                   &PlayerPrefsManager::visitorRefreshNum, &PlayerPrefsManager::SetVisitorRefreshNum,
+                   "Popup/GotVisitorRefreshProp", num, visitorRefreshUsePanel);
+}
+
+void TipsManager::GetVehicleRefreshReward(int num) {
+  GiveTutorialProp(&PlayerPrefsManager::guideLevel3, &PlayerPrefsManager::SetGuideLevel3,
+                   &PlayerPrefsManager::vehicleRefreshNum, &PlayerPrefsManager::SetVehicleRefreshNum,
+                   "Popup/GotVehicleRefreshProp", num, vehicleRefreshUsePanel);
+}
+
+void TipsManager::GetVipSpotParkingReward(int num) {
+  GiveTutorialProp(&PlayerPrefsManager::guideLevel4, &PlayerPrefsManager::SetGuideLevel4,
+                   &PlayerPrefsManager::vipParckingNum, &PlayerPrefsManager::SetVipParckingNum,
+                   "Popup/GotVipParckingProp", num, vipSpotParkingUsePanel);
+}
+
+// ---------------------------------------------------------------- reward banner
+
+void TipsManager::ShowCurrentReward(const std::string& rewardName, bool b) {
+  // A banner still fading out counts as hidden, so a new reward brings it back.
+  const bool showing = rewardBannerShown_ && currentRewardPanel && currentRewardPanel->activeSelf();
+  if (!showing) {
+    OpenOrClosePanel(currentRewardPanel, b, 0, false);
+    rewardBannerShown_ = b;
+  } else if (!b) {
+    OpenOrClosePanel(currentRewardPanel, false, 0, false);
+    rewardBannerShown_ = false;
+    return;
+  }
+  if (currentRewardText) currentRewardText->SetText(LocalizeFormat("Tips/RewardInProgress", {rewardName}));
 }
 
 }  // namespace curb

@@ -143,6 +143,14 @@ void LevelManager::TearDownLevel() {
     Log::Info("初始化未初始化的车辆");
     car->Init();
   }
+  // A vehicle that came out of a garage is on neither list once it has left
+  // the lot, yet it still stands under its group while it drives to the exit:
+  // left there, the next level's group setup would count its seats.
+  for (VehicleGroup* group : vehicleGroupManager->vehicleGroups) {
+    if (!group) continue;
+    for (CarController* car : group->gameObject().GetComponentsInChildren<CarController>())
+      if (car->gameObject().activeSelf()) car->Init();
+  }
   if (!undergroundParkingManager) return;
   // Still queued in a garage and never sorted into a group: they go back too.
   for (UndergroundParking* garage : undergroundParkingManager->undergroundParkings) {

@@ -7,7 +7,10 @@
 #include "core/PoolMgr.h"
 #include "core/play/BusStopStotManager.h"
 #include "core/play/GameManager.h"
+#include "core/play/SpotParking.h"
 #include "core/play/VisitorController.h"
+#include "economy/Constant.h"
+#include "economy/PlayerPrefsManager.h"
 #include "level/LevelDataManager.h"
 #include "level/LevelManager.h"
 #include "level/VehicleGroup.h"
@@ -309,6 +312,139 @@ std::vector<VisitorType> VisitorSpawnManager::GetAvailableVisitorTypes() {
     }
   }
   return result;
+}
+
+// ---------------------------------------------------------------- queue refresh
+
+void VisitorSpawnManager::VisitorRefresh() {
+  Log::Info("刷新游客");
+  const std::vector<CarController*> cars = GetAvailableCars();
+  const std::vector<VisitorType> wanted = GetVisitorsForAvailableCars(cars);
+  if (cars.empty())
+    ShuffleQueueVisitors();
+  else
+    ApplyVisitorColorChanges(wanted);
+}
+
+void VisitorSpawnManager::VisitorRefreshButtonClick() {
+  if (PlayerPrefsManager* profile = PlayerPrefsManager::instance; profile && profile->visitorRefreshNum() > 0) {
+    profile->SetVisitorRefreshNum(profile->visitorRefreshNum() - 1);
+    VisitorRefresh();
+    return;
+  }
+  if (!Constant::instance) {
+    Log::Warning("没有广告服务, 游客刷新未使用");
+    return;
+  }
+  Constant::instance->openVideo([alive = gameObject().weak(), this] {
+    if (World::Alive(alive)) VisitorRefresh();
+  });
+}
+
+std::vector<CarController*> VisitorSpawnManager::GetAvailableCars() const {
+  std::vector<CarController*> cars;
+  if (!busStopStotManager) return cars;
+  for (const SpotParking* slot : busStopStotManager->spotParkings)
+    if (slot && slot->currentCar && slot->spotParkingType != SpotParkingType::VIP && slot->currentCar->IsNotFull())
+      cars.push_back(slot->currentCar);
+  return cars;
+}
+
+std::vector<VisitorType> VisitorSpawnManager::GetVisitorsForAvailableCars(const std::vector<CarController*>& cars) const {
+  std::vector<VisitorType> wanted;
+  const GameManager* game = GameManager::instance;
+  const size_t queued = game ? game->currentVisitors.size() : 0;
+  for (const CarController* car : cars) {
+    if (!car || car->visitors.size() >= car->seats.size()) continue;
+    const size_t freeSeats = car->seats.size() - car->visitors.size();
+    for (size_t seat = 0; seat < freeSeats && wanted.size() < queued; ++seat) wanted.push_back(car->visitorType);
+  }
+  return wanted;
+}
+
+void VisitorSpawnManager::ApplyVisitorColorChanges(const std::vector<VisitorType>& wanted) {
+  GameManager* game = GameManager::instance;
+  if (!game) return;
+  std::vector<VisitorController*>& queue = game->currentVisitors;
+  int position = 0;
+  for (VisitorType colour : wanted) {
+    if (position >= static_cast<int>(queue.size())) break;
+    VisitorController* visitor = queue[position];
+    UpdateVisitorStatisticsManagerDate(visitor->visitorType, 1);
+    visitor->Initialize(colour);
+    UpdateVisitorStatisticsManagerDate(colour, -1);
+    ++position;
+  }
+  AssignRandomColorsToRemainingVisitors(position);
+}
+
+void VisitorSpawnManager::AssignRandomColorsToRemainingVisitors(int& position) {
+  GameManager* game = GameManager::instance;
+  if (!game) return;
+  std::vector<VisitorController*>& queue = game->currentVisitors;
+  const int count = static_cast<int>(queue.size());
+  for (int i = position; i < count; ++i) {
+    Log::Info("回收" + std::string(ToString(queue[i]->visitorType)));
+    UpdateVisitorStatisticsManagerDate(queue[i]->visitorType, 1);
+  }
+  Random& random = world().random();
+  while (position < count) {
+    const VisitorType colour = GetRandomAvailableVisitorType();
+    if (colour == VisitorType::None) break;
+    const int run = std::min({random.Range(kShortestRun, kLongestRunExclusive), GetMaxGroupSize(colour),
+                              count - position});
+    if (run < 1) break;
+    for (int i = 0; i < run; ++i, ++position) {
+      queue[position]->Initialize(colour);
+      UpdateVisitorStatisticsManagerDate(colour, -1);
+    }
+  }
+  // The passengers left as they were take their colours back from the
+  // budget, so the level still owes exactly one passenger per seat.
+  for (int i = position; i < count; ++i)
+    if (VisitorStatisticsManager* record = GetVisitorStatisticsManagerByType(queue[i]->visitorType))
+      --record->canSpawnCount;
+}
+
+VisitorType VisitorSpawnManager::GetRandomAvailableVisitorType() {
+  const std::vector<VisitorType> colours = GetAvailableVisitorTypes();
+  if (colours.empty()) {
+    Log::Error("区间未找到可替换颜色!");
+    return VisitorType::None;
+  }
+  return colours[world().random().Range(0, static_cast<int>(colours.size()))];
+}
+
+void VisitorSpawnManager::ShuffleQueueVisitors() {
+  GameManager* game = GameManager::instance;
+  if (!game) return;
+  // Groups in order of first appearance, queue order inside.
+  std::vector<std::vector<VisitorController*>> groups;
+  for (VisitorController* visitor : game->currentVisitors) {
+    auto group = std::find_if(groups.begin(), groups.end(), [visitor](const std::vector<VisitorController*>& g) {
+      return g.front()->visitorType == visitor->visitorType;
+    });
+    if (group == groups.end())
+      groups.push_back({visitor});
+    else
+      group->push_back(visitor);
+  }
+  Random& random = world().random();
+  auto shuffle = [&random](auto& list) {
+    for (int k = static_cast<int>(list.size()); k >= 2; --k) std::swap(list[k - 1], list[random.Range(0, k)]);
+  };
+  for (auto& group : groups) shuffle(group);
+  shuffle(groups);
+
+  game->currentVisitors.clear();
+  for (const auto& group : groups) game->currentVisitors.insert(game->currentVisitors.end(), group.begin(), group.end());
+  game->visitors = game->currentVisitors;
+  game->UpdateQueuePositions();
+}
+
+int VisitorSpawnManager::GetMaxGroupSize(VisitorType type) {
+  const VisitorStatisticsManager* record = GetVisitorStatisticsManagerByType(type);
+  return record ? record->canSpawnCount : 0;
 }
 
 }  // namespace curb

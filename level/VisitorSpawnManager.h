@@ -18,6 +18,7 @@
 namespace curb {
 
 class BusStopStotManager;
+class CarController;
 class LevelDataManager;
 class LevelManager;
 class PointManager;
@@ -76,6 +77,30 @@ class VisitorSpawnManager : public Component {
   std::vector<VisitorType> GetAvailableVisitorTypes();
 
   bool isGenerating() const { return _isGenerating; }
+
+  // --- queue refresh (the passenger refresh prop and the passenger revive)
+  // With vehicles at the bus stop that have free seats, the head of the
+  // queue is re-coloured to fill exactly those seats and the rest is drawn
+  // again from the colours still owed; with none, the queue is regrouped so
+  // that passengers of one colour stand together. A re-coloured passenger
+  // gives its old colour back to the budget and takes its new one from it.
+  void VisitorRefresh();
+  // The passenger refresh button: spends a held refresh, else asks for a video.
+  void VisitorRefreshButtonClick();
+  // Vehicles at (or reserved for) a slot other than the VIP one, with room.
+  std::vector<CarController*> GetAvailableCars() const;
+  // One colour per free seat, vehicle after vehicle, never more than the queue holds.
+  std::vector<VisitorType> GetVisitorsForAvailableCars(const std::vector<CarController*>& cars) const;
+  // The head of the queue takes `wanted` one to one; the rest is drawn again.
+  void ApplyVisitorColorChanges(const std::vector<VisitorType>& wanted);
+  // Re-draws the queue from `position` on, in runs of one colour; advances `position`.
+  void AssignRandomColorsToRemainingVisitors(int& position);
+  // A colour the spawn ranges allow now and the budget still owes; None when there is none.
+  VisitorType GetRandomAvailableVisitorType();
+  // Colour blocks in a random order, each block shuffled inside; colours and budgets stay.
+  void ShuffleQueueVisitors();
+  // The colour's remaining budget; 0 without a record.
+  int GetMaxGroupSize(VisitorType type);
 
  private:
   // The colours of the groups at `indices`, repeats kept; bad positions are left out.

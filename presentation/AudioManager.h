@@ -1,23 +1,39 @@
 #pragma once
 // Sound effects and music. The process keeps one: the first created becomes
 // `instance` and survives scene loads, a later copy removes its own object.
-// Clips are named here; until the mixer backend arrives every play is
-// recorded (as headless runs do) and nothing is heard. Music, the mute
-// switches and their persisted settings come with the audio work.
+//
+// Three channels: `sound` and `walk` for effects (switched together by the
+// sound mute), `music` for the background tracks. The mute switches persist
+// under "soundMute" and "musicMute" (0 or 1). A muted channel is disabled, so
+// it is silent; the track schedule keeps running on game time while music is
+// muted, and stands still while the game is paused.
+// Clips are names of files under resources/Audio (platform/audio/Audio.h).
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/random/Random.h"
 #include "platform/scene/Component.h"
 
 namespace curb {
+
+class AudioSource;
 
 class AudioManager : public Component {
  public:
   static AudioManager* instance;
 
+  // Background tracks; the scene fills the list.
+  std::vector<std::string> bgms;
+  // The channels; made as child objects "Sound", "Music" and "Walk" at
+  // creation unless the scene gives them.
+  AudioSource* sound = nullptr;
+  AudioSource* music = nullptr;
+  AudioSource* walk = nullptr;
+
   bool soundMute = false;
+  bool musicMute = false;
 
   std::string carMoveToBusStopClip = "carMoveToBusStop";
   std::string carLeaveBusStopClip = "carLeaveBusStop";
@@ -30,9 +46,19 @@ class AudioManager : public Component {
   std::string tapButtonClip = "tapButton";
   std::string difficultyIncreaseClip = "difficultyIncrease";
 
-  // Plays a clip once on the sound-effect channel (silent while muted).
+  // Plays a clip once on `sound` (silent while sound is muted).
   void PlayOneShot(std::string_view oneShotSound);
-  // Every clip played on the sound-effect channel, oldest first.
+  // Plays a clip once on `walk` (silent while sound is muted).
+  void Walk(std::string_view oneShotSound);
+  // Flip a mute switch, apply it to its channels and store it.
+  void SoundMute();
+  void MusicMute();
+  // Plays a random track of `bgms` (repeats allowed) and schedules NextBGM
+  // after its length in game seconds. No tracks: no music.
+  void PlayRandomBGM();
+  void NextBGM();
+
+  // Clips that sounded on `sound`, oldest first (the most recent few thousand).
   const std::vector<std::string>& playedClips() const { return playedClips_; }
 
   ~AudioManager() override;
@@ -40,7 +66,15 @@ class AudioManager : public Component {
   void OnDestroy() override;
 
  private:
+  AudioSource* MakeChannel(const char* name);
+  void ApplyMutes();
+  Routine ScheduleNextBGM(float seconds);
+
   std::vector<std::string> playedClips_;
+  RoutineHandle nextBgm_;
+  // Music picks draw from their own stream (copied from the world's at
+  // creation), so neither the manager nor the track lengths shift gameplay draws.
+  Random musicRandom_{0};
 };
 
 }  // namespace curb

@@ -1,17 +1,39 @@
 #include "presentation/CosmeticComponents.h"
 
+#include <memory>
 #include <string>
 
+#include "platform/audio/Audio.h"
 #include "platform/json/Json.h"
+#include "platform/log/Log.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scenes/ComponentRegistry.h"
+#include "platform/scenes/SceneReferences.h"
 #include "presentation/AudioManager.h"
+#include "presentation/ButtonClickTools.h"
+#include "presentation/CameraManager.h"
+#include "presentation/FaceCamera.h"
+#include "presentation/FewTools.h"
+#include "presentation/LanguageSwitch.h"
+#include "presentation/LocalizationImage.h"
+#include "presentation/LocalizationText.h"
 #include "presentation/MaterialManager.h"
 
 namespace curb {
 
-void RegisterCosmeticComponents(ComponentRegistry& registry) {
-  registry.Add("AudioManager", [](GameObject& object, const Json& data, SceneContext&) {
+namespace {
+
+void RegisterAudio(ComponentRegistry& registry) {
+  registry.Add("AudioSource", [](GameObject& object, const Json& data, SceneContext&) {
+    auto* source = object.AddComponent<AudioSource>();
+    source->clip = ReadString(data, "clip", "");
+    source->loop = ReadBool(data, "loop", false);
+    source->SetEnabled(ReadBool(data, "enabled", true));
+  });
+
+  registry.Add("AudioManager", [](GameObject& object, const Json& data, SceneContext& context) {
     auto* audio = object.AddComponent<AudioManager>();
     auto clip = [&data](const char* key, std::string& field) { field = ReadString(data, key, field); };
     clip("carMoveToBusStopClip", audio->carMoveToBusStopClip);
@@ -24,12 +46,73 @@ void RegisterCosmeticComponents(ComponentRegistry& registry) {
     clip("loseGameClip", audio->loseGameClip);
     clip("tapButtonClip", audio->tapButtonClip);
     clip("difficultyIncreaseClip", audio->difficultyIncreaseClip);
+    if (data.contains("bgms")) audio->bgms = ReadPaths(data, "bgms");
+    // Channels the scene does not give are made at creation.
+    ComponentRef(context, data, "sound", &audio->sound);
+    ComponentRef(context, data, "music", &audio->music);
+    ComponentRef(context, data, "walk", &audio->walk);
+  });
+}
+
+void RegisterLocalization(ComponentRegistry& registry) {
+  registry.Add("LocalizationText", [](GameObject& object, const Json& data, SceneContext&) {
+    auto* text = object.AddComponent<LocalizationText>();
+    text->key = ReadString(data, "key", "");
+    if (text->key.empty()) Log::Warning("本地化文本没有 key: " + object.name);
+  });
+  registry.Add("LocalizationImage", [](GameObject& object, const Json& data, SceneContext&) {
+    auto* image = object.AddComponent<LocalizationImage>();
+    image->zh = ReadString(data, "zh", "");
+    image->en = ReadString(data, "en", "");
+  });
+  registry.Add("LanguageSwitch",
+               [](GameObject& object, const Json&, SceneContext&) { object.AddComponent<LanguageSwitch>(); });
+}
+
+void RegisterLooks(ComponentRegistry& registry) {
+  // Every body material starts as a plain colour; the scene may replace any of
+  // the 36 by name: {"materials": {"CarRed": {"color": ..., "texture": ...}}}.
+  registry.Add("MaterialManager", [](GameObject& object, const Json& data, SceneContext&) {
+    auto* materials = object.AddComponent<MaterialManager>();
+    auto list = data.find("materials");
+    if (list == data.end()) return;
+    if (!list->is_object()) {
+      Log::Error("材质表应为对象: " + object.name);
+      return;
+    }
+    for (const auto& [name, entry] : list->items()) {
+      if (!entry.is_object()) {
+        Log::Error("材质描述无效: " + name);
+        continue;
+      }
+      std::shared_ptr<Material> current = materials->GetMaterial(name);
+      if (!current) continue;  // unknown name, logged
+      auto material = std::make_shared<Material>(name, ReadColor(entry, "color", current->color));
+      material->texture = ReadString(entry, "texture", current->texture);
+      material->shader = ReadString(entry, "shader", current->shader);
+      if (auto floats = entry.find("floats"); floats != entry.end() && floats->is_object())
+        for (const auto& [parameter, value] : floats->items()) material->SetFloat(parameter, AsFloat(value, parameter, 0));
+      materials->SetMaterial(name, std::move(material));
+    }
   });
 
-  // The 36 plain-colour materials are made in code; the scene only places the manager.
-  registry.Add("MaterialManager", [](GameObject& object, const Json&, SceneContext&) {
-    object.AddComponent<MaterialManager>();
+  registry.Add("CameraManager",
+               [](GameObject& object, const Json&, SceneContext&) { object.AddComponent<CameraManager>(); });
+  registry.Add("FaceCamera", [](GameObject& object, const Json& data, SceneContext& context) {
+    auto* face = object.AddComponent<FaceCamera>();
+    ComponentRef(context, data, "targetCamera", &face->targetCamera);
   });
+  registry.Add("ButtonClickTools",
+               [](GameObject& object, const Json&, SceneContext&) { object.AddComponent<ButtonClickTools>(); });
+  registry.Add("FewTools", [](GameObject& object, const Json&, SceneContext&) { object.AddComponent<FewTools>(); });
+}
+
+}  // namespace
+
+void RegisterCosmeticComponents(ComponentRegistry& registry) {
+  RegisterAudio(registry);
+  RegisterLocalization(registry);
+  RegisterLooks(registry);
 }
 
 }  // namespace curb

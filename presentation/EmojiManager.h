@@ -1,6 +1,7 @@
 #pragma once
-// The emoji rhythm of waiting passengers. For now only the level reset
-// exists; the rhythm itself (every 10 to 14 s) comes with the emoji work.
+// The emoji rhythm: every 10 to 14 s of game time one of the first 15
+// waiting passengers shows an emoji. The rhythm ends for the level the first
+// time it finds the queue empty; each level start runs it afresh.
 
 #include "platform/scene/Component.h"
 
@@ -8,8 +9,14 @@ namespace curb {
 
 class EmojiManager : public Component {
  public:
-  // Level start: stops the running rhythm.
+  static constexpr int kMinWaitSeconds = 10;
+  static constexpr int kMaxWaitSeconds = 14;
+  // Only passengers this near the head of the queue are picked.
+  static constexpr int kQueuePlaces = 15;
+
+  // Level start: stops the running rhythm and starts a new one.
   void Init();
+  Routine ShowRandomEmoji();
 };
 
 }  // namespace curb

@@ -1,7 +1,14 @@
 #pragma once
 // The in-game display. One for the process: the first one created becomes
-// `instance` and survives scene loads; a later one removes its own object.
-// Every widget reference is set in the scene.
+// `instance` and its root object (the HUD canvas) survives scene loads. A
+// later one, brought by the next load of the level scene, hands the live
+// display the references it got from the new scene (the loss panel's
+// caption, the revive panels, the passengers-left label) and removes its
+// own root. Every widget reference is set in the scene; the level manager
+// is looked up at creation and again after each reload.
+
+#include <functional>
+#include <vector>
 
 #include "economy/PropButton.h"
 #include "economy/RevivePanel.h"
@@ -10,6 +17,7 @@
 namespace curb {
 
 class GameObject;
+class LevelManager;
 class Text;
 class TextLabel;
 
@@ -17,6 +25,7 @@ class GameUIManager : public Component {
  public:
   static GameUIManager* instance;
 
+  LevelManager* levelManager = nullptr;
   TextLabel* surplusVisitorText = nullptr;  // passengers still to carry
   Text* gameMoneyText = nullptr;
   Text* gameCurrentLevelText = nullptr;
@@ -28,9 +37,6 @@ class GameUIManager : public Component {
   GameObject* visitorComingPanel_Hard = nullptr;
   RevivePanel spotParkingRevivePanel;
   RevivePanel visitorRefreshRevivePanel;
-  // Whether the layout in play is a normal one. The level manager owns this
-  // answer once layouts are loaded from files; until then every layout is normal.
-  bool currentIsNormalLevel = true;
 
   // Shows the level-start banner (the hard one on level 2 and on hard
   // layouts), or hides both.
@@ -39,6 +45,16 @@ class GameUIManager : public Component {
   ~GameUIManager() override;
   void Awake() override;
   void OnDestroy() override;
+
+ private:
+  // Takes the copy's references that outlive the copy's own tree.
+  void Adopt(GameUIManager& copy);
+  // Remembers which object each reference lives on, so a reference whose
+  // scene has gone reads as null instead of dangling.
+  void TrackReferences();
+  void DropDeadReferences();
+
+  std::vector<std::function<void()>> referenceChecks_;
 };
 
 }  // namespace curb

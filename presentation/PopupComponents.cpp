@@ -1,26 +1,74 @@
 #include "presentation/PopupComponents.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/json/Json.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scenes/ComponentRegistry.h"
+#include "platform/scenes/SceneReferences.h"
+#include "platform/ui/Widgets.h"
+#include "presentation/Emoji.h"
 #include "presentation/EmojiManager.h"
 #include "presentation/PopupTextManager.h"
+#include "presentation/RankingListInfo.h"
 #include "presentation/RankingListManager.h"
 
 namespace curb {
 
+namespace {
+
+// A list of template names wired in order; a name that finds nothing is logged and left out.
+void TemplateListRef(SceneContext& context, const Json& data, const char* key, std::vector<const Template*>* list) {
+  std::vector<std::string> names = ReadPaths(data, key);
+  if (names.empty()) return;
+  context.Defer([&context, names = std::move(names), key, list] {
+    for (const std::string& name : names) {
+      if (const Template* found = context.FindTemplate(name))
+        list->push_back(found);
+      else
+        LogMissingReference(key, name);
+    }
+  });
+}
+
+void ReadPopupTextManager(GameObject& object, const Json& data, SceneContext& context) {
+  auto* popups = object.AddComponent<PopupTextManager>();
+  TemplateRef(context, data, "toastTemplate", &popups->toastTemplate);
+  TemplateRef(context, data, "floatingTextTemplate", &popups->floatingTextTemplate);
+  TemplateRef(context, data, "persistentPopupTemplate", &popups->persistentPopupTemplate);
+  TemplateListRef(context, data, "emojiTemplates", &popups->emojiTemplates);
+  popups->duration = ReadFloat(data, "duration", popups->duration);
+  popups->offset = ReadVector3(data, "offset", popups->offset);
+  popups->maxSpeedMultiplier = ReadFloat(data, "maxSpeedMultiplier", popups->maxSpeedMultiplier);
+  popups->minSpeedMultiplier = ReadFloat(data, "minSpeedMultiplier", popups->minSpeedMultiplier);
+}
+
+void ReadRankingListManager(GameObject& object, const Json& data, SceneContext& context) {
+  auto* ranking = object.AddComponent<RankingListManager>();
+  ComponentRef<ScrollRect>(context, data, "scrollRect", &ranking->scrollRect);
+  ComponentRef<RectTransform>(context, data, "contentPanel", &ranking->contentPanel);
+  ComponentListRef<RankingListInfo>(context, data, "rankingListInfos", &ranking->rankingListInfos);
+}
+
+void ReadRankingListInfo(GameObject& object, const Json& data, SceneContext& context) {
+  auto* row = object.AddComponent<RankingListInfo>();
+  ComponentRef<Text>(context, data, "rankingListText", &row->rankingListText);
+  ComponentRef<Text>(context, data, "nameText", &row->nameText);
+  ComponentRef<Text>(context, data, "cityText", &row->cityText);
+  ComponentRef<Text>(context, data, "currentLevelText", &row->currentLevelText);
+}
+
+}  // namespace
+
 void RegisterPopupComponents(ComponentRegistry& registry) {
+  registry.Add("PopupTextManager", ReadPopupTextManager);
   registry.Add("EmojiManager", [](GameObject& object, const Json&, SceneContext&) {
     object.AddComponent<EmojiManager>();
   });
-  registry.Add("PopupTextManager", [](GameObject& object, const Json&, SceneContext&) {
-    object.AddComponent<PopupTextManager>();
-  });
-  registry.Add("RankingListManager", [](GameObject& object, const Json&, SceneContext&) {
-    object.AddComponent<RankingListManager>();
-  });
+  registry.Add("Emoji", [](GameObject& object, const Json&, SceneContext&) { object.AddComponent<Emoji>(); });
+  registry.Add("RankingListManager", ReadRankingListManager);
+  registry.Add("RankingListInfo", ReadRankingListInfo);
 }
 
 }  // namespace curb

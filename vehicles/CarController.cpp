@@ -23,6 +23,7 @@
 #include "platform/scene/World.h"
 #include "platform/tween/TweenManager.h"
 #include "presentation/AudioManager.h"
+#include "presentation/LocalizationManager.h"
 #include "presentation/MaterialManager.h"
 #include "presentation/PopupTextManager.h"
 #include "rewards/ChooseRewardManager.h"
@@ -33,7 +34,7 @@ namespace curb {
 
 namespace {
 
-constexpr const char* kNoFreeSlot = "空余车位不足";
+constexpr const char* kNoFreeSlot = "Popup/NoFreeSlot";
 
 void Show(GameObject* object, bool visible) {
   if (object) object->SetActive(visible);
@@ -166,7 +167,7 @@ void CarController::OnPointerDown() {
   if (busStopStotManager && busStopStotManager->FindAvailableParking())
     TryMove();
   else
-    Popup(kNoFreeSlot);
+    Popup(Localize(kNoFreeSlot));
 }
 
 // --- the drive
@@ -254,7 +255,7 @@ void CarController::NavigateToTargetPosition() {
   const Vector3 target = GetSpotParkingPosition();
   // The zero vector stands for "no slot".
   if (target == Vector3(0)) {
-    Popup(kNoFreeSlot);
+    Popup(Localize(kNoFreeSlot));
     return;
   }
   if (agent) {

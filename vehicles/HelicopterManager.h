@@ -1,8 +1,9 @@
 #pragma once
-// The VIP airlift's task queue. For now the level reset, the busy flag the
-// loss monitor reads and the queue a chosen vehicle joins; flying the tasks
-// (ProcessHelicopterTasks, HelicopterTakeCar, the helicopter itself) comes
-// with the airlift work, so a queued vehicle waits in the lot until then.
+// The VIP airlift's task queue. A vehicle chosen in VIP choosing mode joins
+// `carQueue`; the task routine sends one helicopter per vehicle, at most one
+// every 3.5 s of game time, whether or not the earlier flights have ended.
+// `isProcessing` stays true until 3.5 s after the last launch; the loss
+// monitor never judges the level stuck meanwhile.
 
 #include <deque>
 #include <vector>
@@ -18,18 +19,24 @@ struct Template;
 
 class HelicopterManager : public Component {
  public:
+  static constexpr float kLaunchInterval = 3.5f;  // game time
+
   PointManager* pointManager = nullptr;
-  const Template* helicopter = nullptr;
+  const Template* helicopter = nullptr;  // scene-set
   std::deque<CarController*> carQueue;
+  // Helicopters in flight, so a level reset can stop every one of them.
   std::vector<GameObject*> helicopterObjs;
-  // The task routine is running; the level is never judged stuck meanwhile.
   bool isProcessing = false;
 
   void Awake() override;
-  // Level start: stops the task routine and forgets every task.
+  // Level start: stops launching, resets every helicopter in flight (and the
+  // vehicle it still fetches or carries) and forgets every task.
   void Init();
-  // A vehicle chosen for the VIP slot joins the queue.
+  // A vehicle chosen for the VIP slot joins the queue; an idle queue launches at once.
   void EnqueueHelicopterTask(CarController* car);
+  Routine ProcessHelicopterTasks();
+  // A helicopter from the pool at the spawn point flies off to fetch `car`.
+  void HelicopterTakeCar(CarController* car);
 };
 
 }  // namespace curb

@@ -4,8 +4,8 @@ namespace curb {
 
 class ComponentRegistry;
 
-// Scene-file readers for the managers a vehicle talks to that have no other
-// home yet: materials, the tutorial guide, the reward hooks, the lot groups.
+// Scene-file readers for the airlift ("HelicopterManager", "HelicopterController")
+// and the props ("PropManager", with the coin prices of the props by money).
 void RegisterVehicleSupportComponents(ComponentRegistry& registry);
 
 }  // namespace curb

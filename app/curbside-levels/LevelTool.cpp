@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "platform/json/Json.h"
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
+#include "platform/render/Camera.h"
 #include "platform/storage/ResourceStore.h"
 #include "platform/storage/SqliteKeyValueStore.h"
 
@@ -37,6 +39,9 @@ constexpr float kLotMargin = 0.1f;
 constexpr float kTolerance = 0.01f;
 // The final passenger range ends far beyond any lot's seats.
 constexpr int kFinalRangeEnd = 100000;
+// Garage queues: how far beyond the camera's reach they start, and how far apart they stand.
+constexpr float kQueueMargin = 20.0f;
+constexpr float kQueueSpacing = 2.0f;
 
 Vector2 RightOf(Vector2 forward) { return Vector2(forward.y, -forward.x); }
 
@@ -148,6 +153,7 @@ struct Recipe {
   int pairShare = 0;        // percent of ranges that take one vehicle more
   int garageMix = 0;        // percent of garage vehicles asked for before the lot is clear
   int disorder = 0;         // percent chance to swap neighbours of the clearing order for the passengers
+  int streak = 0;           // percent chance a vehicle takes the colour of the one cleared before it
 };
 
 class Generator {
@@ -205,8 +211,8 @@ bool Generator::PlaceGarage(const Recipe& recipe) {
       vehicle.carType = PickKind(recipe);
       vehicle.garage = static_cast<int>(_garages.size());
       vehicle.heading = garage.heading + 2;  // garages let vehicles out facing their turn plus 90 degrees
-      // Below ground, one under another, so no two share a spot.
-      vehicle.position = Vector3(garage.position.x, -1.5f * static_cast<float>(i + 1), garage.position.z);
+      // Out of sight and reach, one under another, so no two share a spot.
+      vehicle.position = _lot.QueueSpot(garage.position, i);
       garage.queue.push_back(vehicle);
     }
     _garages.push_back(std::move(garage));
@@ -347,21 +353,9 @@ LevelFiles Generator::Make(const std::string& name, const Recipe& recipe) {
   for (int i = static_cast<int>(palette.size()) - 1; i > 0; --i) std::swap(palette[i], palette[_random.Range(0, i + 1)]);
   palette.resize(colours);
 
-  VehicleSaveData layout;
-  for (const Vehicle* vehicle : all)
-    layout.vehicles.push_back(VehicleData{static_cast<CarType>(vehicle->carType), vehicle->position,
-                                          HeadingRotation(vehicle->heading), vehicle->group});
-  UndergroundParkingSaveData parkings;
-  int index = static_cast<int>(_vehicles.size());
-  for (size_t g = 0; g < _garages.size(); ++g) {
-    UndergroundParkingData garage{static_cast<int>(g), _garages[g].position, HeadingRotation(_garages[g].heading), {}};
-    for (size_t i = 0; i < _garages[g].queue.size(); ++i) garage.vehicleIndicesInParking.push_back(index++);
-    parkings.parkingDataList.push_back(std::move(garage));
-  }
-
   // Passengers arrive roughly in the clearing order (the reverse of placement,
   // then the garages' queues), so early colours match the vehicles free early.
-  std::vector<const Vehicle*> clearing;
+  std::vector<Vehicle*> clearing;
   for (auto it = _vehicles.rbegin(); it != _vehicles.rend(); ++it) clearing.push_back(&*it);
   const size_t lotVehicles = clearing.size();
   std::vector<size_t> after(_garages.size(), lotVehicles / 4);  // a garage's next vehicle comes after its last
@@ -379,6 +373,35 @@ LevelFiles Generator::Make(const std::string& name, const Recipe& recipe) {
       ++added;
     }
   }
+  // Colours come in streaks: a vehicle often shares the colour of the one
+  // cleared before it, so the queue changes colour less often.
+  if (recipe.streak > 0) {
+    for (size_t i = 1; i < clearing.size(); ++i)
+      if (Chance(recipe.streak)) clearing[i]->group = clearing[i - 1]->group;
+    // Every group in use keeps at least one vehicle.
+    std::vector<int> count(colours, 0);
+    for (const Vehicle* vehicle : all) ++count[vehicle->group];
+    for (int g = 0; g < colours; ++g)
+      while (count[g] == 0) {
+        Vehicle* taken = all[_random.Range(0, static_cast<int>(all.size()))];
+        if (count[taken->group] < 2) continue;
+        --count[taken->group];
+        taken->group = g;
+        ++count[g];
+      }
+  }
+  VehicleSaveData layout;
+  for (const Vehicle* vehicle : all)
+    layout.vehicles.push_back(VehicleData{static_cast<CarType>(vehicle->carType), vehicle->position,
+                                          HeadingRotation(vehicle->heading), vehicle->group});
+  UndergroundParkingSaveData parkings;
+  int index = static_cast<int>(_vehicles.size());
+  for (size_t g = 0; g < _garages.size(); ++g) {
+    UndergroundParkingData garage{static_cast<int>(g), _garages[g].position, HeadingRotation(_garages[g].heading), {}};
+    for (size_t i = 0; i < _garages[g].queue.size(); ++i) garage.vehicleIndicesInParking.push_back(index++);
+    parkings.parkingDataList.push_back(std::move(garage));
+  }
+
   // Hard levels call for vehicles a little out of the clearing order.
   for (size_t i = 0; i + 1 < clearing.size(); ++i)
     if (Chance(recipe.disorder) && (clearing[i]->garage < 0 || clearing[i]->garage != clearing[i + 1]->garage))
@@ -483,7 +506,13 @@ void CheckGeometry(LevelCheck& check, const std::vector<PlacedVehicle>& vehicles
   std::vector<const PlacedVehicle*> lotVehicles;
   std::vector<Footprint> footprints;
   for (const PlacedVehicle& vehicle : vehicles) {
-    if (vehicle.inGarage) continue;
+    if (vehicle.inGarage) {
+      // The garage does not keep taps off its queue: where it waits must.
+      if (!lot.OutOfReach(vehicle.position))
+        check.Problem("vehicle " + std::to_string(vehicle.index) + " waits in a garage within the player's reach, " +
+                      Fixed(Distance(lot.camera, vehicle.position)) + " units from the camera");
+      continue;
+    }
     const Footprint footprint = VehicleFootprint(lot, vehicle.carType, vehicle.position, vehicle.rotation);
     const std::string label = "vehicle " + std::to_string(vehicle.index);
     if (!lot.Contains(footprint, -kTolerance))
@@ -667,20 +696,22 @@ std::vector<std::pair<std::string, Recipe>> Catalogue() {
   hard.minVehicles = 60;
   hard.maxVehicles = 120;
   hard.minColours = 6;
-  hard.maxColours = 9;
+  hard.maxColours = 8;
   hard.busShare = 25;
   hard.vanShare = 30;
   hard.rangeVehicles = 1;
-  hard.pairShare = 15;
-  hard.disorder = 30;
+  hard.pairShare = 5;
+  hard.disorder = 10;
   hard.rows = true;
-  hard.rowGaps = 10;
+  hard.rowGaps = 30;
+  // With six colours and more, a queue that changed colour at every vehicle
+  // would leave four slots no chance.
+  hard.streak = 70;
   for (int i = 1; i <= 20; ++i) levels.emplace_back("Hard_Common_" + std::to_string(i), hard);
   Recipe hardSpecial = hard;
   hardSpecial.minGarages = 2;
   hardSpecial.maxGarages = 3;
   hardSpecial.garageMix = 100;
-  hardSpecial.pairShare = 5;
   hardSpecial.minQueue = 5;
   hardSpecial.maxQueue = 10;
   for (int i = 1; i <= 20; ++i) levels.emplace_back("Hard_Special_" + std::to_string(i), hardSpecial);
@@ -717,6 +748,17 @@ Footprint Sweep(const Footprint& footprint, float distance) {
 }
 
 float LotGeometry::Diagonal() const { return std::hypot(maxX - minX, maxZ - minZ) + 10.0f; }
+
+Vector3 LotGeometry::QueueSpot(Vector3 garage, int place) const {
+  // A round depth well past the far end of the camera's view.
+  const float depth = std::floor((camera.y - cameraReach) / 10.0f) * 10.0f - kQueueMargin;
+  return Vector3(garage.x, depth - kQueueSpacing * static_cast<float>(place), garage.z);
+}
+
+bool LotGeometry::OutOfReach(Vector3 position) const {
+  const VehicleKind& bus = kinds[static_cast<int>(CarType::Bus)];
+  return Distance(camera, position) > cameraReach + std::hypot(bus.length, bus.width);
+}
 
 bool LotGeometry::Contains(const Footprint& f, float margin) const {
   const Vector2 along = f.forward * f.halfLength, across = RightOf(f.forward) * f.halfWidth;
@@ -779,6 +821,15 @@ std::optional<LotGeometry> ReadLotGeometry(ResourceStore& resources, std::vector
   const Vector3 garageSize = ReadVector3(*garageBox, "size", Vector3(0));
   lot.garageSize = Vector2(garageSize.x, garageSize.z);
   lot.garageExit = ReadVector3(*exit, "position", Vector3(0)).x;
+
+  const Json* camera = FindByName(objects, "Main Camera");
+  const Json* lens = camera ? FindComponent(*camera, "Camera") : nullptr;
+  if (!lens) {
+    problems.push_back("Scenes/Game: no Main Camera with a Camera");
+    return std::nullopt;
+  }
+  lot.camera = ReadVector3(*camera, "position", Vector3(0));
+  lot.cameraReach = ReadFloat(*lens, "farClip", Camera{}.farClip);
 
   const Json* roads = FindByName(objects, "Roads");
   bool west = false, east = false, south = false, north = false;

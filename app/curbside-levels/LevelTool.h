@@ -12,7 +12,7 @@
 // before it; later vehicles may block earlier ones. Tapping the vehicles in
 // reverse placement order therefore always clears the lot. Garages are placed
 // first and keep their exit and its drive clear of every vehicle's footprint;
-// their queued vehicles wait below ground under the garage.
+// their queued vehicles wait deep below the garage, out of the camera's reach.
 
 #include <cstdint>
 #include <filesystem>
@@ -52,9 +52,16 @@ struct LotGeometry {
   Vector2 garageSize{0};                         // garage collider, local x by z
   float garageExit = 0;                          // local x of the garage's exit point
   int groupCount = 0;                            // vehicle groups in the scene
+  Vector3 camera{0};                             // the main camera, and how far it sees:
+  float cameraReach = 0;                         // the player's taps reach no further
 
   // Far enough to drive out of the lot from anywhere inside it.
   float Diagonal() const;
+  // Where the `place`th vehicle queued in a garage at `garage` waits: deep
+  // below it, beyond the camera's reach, so no tap can find it.
+  Vector3 QueueSpot(Vector3 garage, int place) const;
+  // Out of the camera's sight and the player's taps.
+  bool OutOfReach(Vector3 position) const;
   bool Contains(const Footprint& footprint, float margin = 0) const;
 };
 

@@ -1,20 +1,26 @@
 #pragma once
 // The built-in player of headless runs. It sees what a player sees: the lot's
-// vehicles in their visible colour (a disguised one shows none), the queue's
-// colours head first, the slots and what stands in them; it judges by eye
-// whether a vehicle has a clear straight way to the road and taps at a human
-// tempo, one vehicle at most every 0.5 s of game time, once the previous one
-// has settled.
+// vehicles in their visible colour (a disguised one shows none, one still
+// inside a garage is out of sight), the queue's colours head first, the slots
+// and what stands in them; it judges by eye whether a vehicle has a clear
+// straight way to the road and taps at a human tempo, one vehicle at most
+// every 0.5 s of game time, once the previous one has settled.
 //
-// Boarding is strictly head first, so the bot plays for the first passenger
-// without a seat coming: a vehicle of that colour with a clear way, else the
-// vehicles in the way of one if the free slots hold out for all of them,
-// else a disguised vehicle; the last free slot goes to nothing else unless
-// nothing would change without a tap. With props it buys a locked slot (a
-// video) before the last free one goes, and lifts a vehicle of the head's
-// colour to the VIP slot when none can drive out.
+// Boarding is strictly head first and nothing runs against the clock, so the
+// bot acts only when the passengers at the front have no seat coming, and
+// then plans a few taps ahead in its head: it plays the queue it sees against
+// the slots, trying the vehicles of the first unserved passenger's colour and
+// the vehicles in their way, and picks the first tap of the line of play that
+// boards the most without running out of slots, keeps slots free and leaves
+// no parked seat waiting for passengers it cannot see coming. Only when no
+// known vehicle can serve that passenger does it gamble on a disguised
+// vehicle or on what a garage lets out next.
+//
+// With props it buys a locked slot (a video) before the last free one goes,
+// and lifts a vehicle of the head's colour to the VIP slot when none can
+// drive out.
 
-#include <array>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -38,12 +44,14 @@ class Bot {
  public:
   static constexpr float kTapInterval = 0.5f;  // game time
   static constexpr float kSettleLimit = 3.0f;  // game time a straight drive may take at most
-  static constexpr int kLookAhead = 12;        // unserved passengers the bot weighs
   static constexpr float kRayLength = 100.0f;
   // Layers of vehicles the bot looks through to open a way.
   static constexpr int kPlanDepth = 3;
-  // A disguised vehicle is a gamble worth a slot only with this many free.
-  static constexpr int kGambleSlots = 2;
+  // Taps the bot weighs every way of, the moments of play it pictures at most
+  // per choice, and the taps it plays on the cheapest way beyond those.
+  static constexpr int kLookAheadTaps = 5;
+  static constexpr int kThinkingBudget = 4000;
+  static constexpr int kPlayOnTaps = 8;
   // The bot waits while the first passenger without a seat coming stands
   // further back in the queue than this.
   static constexpr int kPatience = 2;
@@ -68,33 +76,73 @@ class Bot {
   bool WayToTheRoad(const CarController& car, std::vector<CarController*>& inTheWay) const;
 
  private:
-  struct Candidate {
+  // A vehicle standing in the lot that a tap can send off.
+  struct LotCar {
     CarController* car = nullptr;
-    std::optional<VisitorType> colour;
-    // Only vehicles stand between it and the road...
+    int colour = -1;  // -1: disguised
+    int seats = 0;
+    int kind = 0;
     bool reachable = false;
-    // ...these ones, nearest first.
-    std::vector<CarController*> inTheWay;
-    bool clear = false;
+    // Lot cars in the way, nearest first; -1 for something that is no lot car (yet).
+    std::vector<int> inTheWay;
+    // Stands at a garage's exit: the garage lets its next vehicle out once it has gone.
+    bool atGarageExit = false;
+    // Stands in the way of another lot car.
+    bool blocksSomeone = false;
+    // What a garage lets out next, unseen: it comes once the vehicle at the
+    // exit (its only one in the way) has gone. No car to tap yet.
+    bool hidden = false;
+  };
+  // A vehicle holding a slot, as the bot pictures it.
+  struct Parked {
+    int colour = -1;
+    int seats = 0;
+    int boarded = 0;
+    int kind = 0;
+    // Its slot stays closed to the lot once it leaves (the VIP slot).
+    bool keepsSlot = false;
+  };
+  // One moment of a line of play.
+  struct Picture {
+    std::vector<Parked> parked;
+    std::vector<char> gone;  // lot cars tapped along the line
+    int freeSlots = 0;
+    size_t head = 0;  // first passenger of the queue still waiting
+    int boarded = 0;
   };
 
-  // The queue's colours that no parked or arriving vehicle has a seat for
-  // yet, head first; `headPosition` is where the first of them stands.
-  std::vector<VisitorType> UnservedColours(const GameManager& game, size_t& headPosition) const;
+  // The queue and the slots as the player sees them now, boarded as far as they go.
+  void LookAtTheStop(const GameManager& game, Picture& now);
+  // The lot cars and what stands in each one's way.
+  void LookAtTheLot();
+  // Boards what the parked vehicles can take, head first; full ones leave.
+  void Board(Picture& picture) const;
+  bool Clear(int car, const std::vector<char>& gone) const;
+  // The lot cars that must go, in an order that works, for `car` to drive
+  // out (`car` last); empty when that takes more than kPlanDepth layers.
+  std::vector<int> Plan(int car, const std::vector<char>& gone) const;
+  // Taps worth weighing for the first waiting passenger, with the slots each
+  // line needs. When no vehicle in sight can take that passenger they are
+  // gambles on what a disguised vehicle or a garage hides, and `gamble` says so.
+  std::vector<std::pair<int, int>> Options(const Picture& picture, bool& gamble) const;
+  // Slots the cheapest way to a vehicle of the head's colour takes; -1 when none is known.
+  int SlotsToServeHead(const Picture& picture) const;
+  // Worth of where a line of play ends, in passengers boarded: free slots
+  // count, parked seats nobody in sight will take count against, and a head
+  // no slot is left for loses the level.
+  double Judge(const Picture& picture) const;
+  // Sends lot car `tap` to a slot and boards what follows.
+  void Take(Picture& picture, int tap) const;
+  double Think(const Picture& picture, int depth, int& budget) const;
+  // Beyond the taps thought through: plays on the cheapest way for each next
+  // passenger, as far as the queue in sight goes, and judges where that ends.
+  double PlayOn(Picture picture, int& budget) const;
+  // The tap that starts the best line of play; -1 when none is worth it.
+  int Choose(const Picture& now, bool somethingUnderWay) const;
+
   bool SomethingUnderWay(const GameManager& game) const;
   int FreeSlots(const GameManager& game) const;
-  std::vector<Candidate> Candidates() const;
-  CarController* Choose(const GameManager& game, const std::vector<Candidate>& candidates,
-                        const std::vector<VisitorType>& unserved, int freeSlots) const;
-  // The vehicles that must leave, in an order that works, for `car` to
-  // drive out (`car` last); empty when that takes more than `depth` layers.
-  std::vector<const Candidate*> Plan(const Candidate& car, const std::vector<Candidate>& candidates, int depth) const;
-  // The first vehicle to tap so that a vehicle of `colour` can drive out
-  // within `freeSlots` slots; null when there is none.
-  const Candidate* OpenTheWayFor(VisitorType colour, const std::vector<Candidate>& candidates, int freeSlots,
-                                 const std::array<float, kColourCount>& want) const;
-  bool TryVipProp(GameManager& game, const std::vector<Candidate>& candidates, const std::vector<VisitorType>& unserved,
-                  int freeSlots);
+  bool TryVipProp(GameManager& game, const Picture& now);
   bool Settled() const;
   // Notes newcomers; true while the queue is still filling up and short.
   bool QueueFilling(const GameManager& game);
@@ -110,6 +158,13 @@ class Bot {
   std::weak_ptr<GameObject> lastTapped_;
   CarController* vipTarget_ = nullptr;
   std::weak_ptr<GameObject> vipTargetObject_;
+  double nextThought_ = -1e9;
+
+  // The latest look: the lot, and the queue's colours head first.
+  std::vector<LotCar> lot_;
+  std::vector<int> queue_;
+  // suffix_[c][i]: passengers of colour c from queue position i on.
+  std::vector<std::vector<int>> suffix_;
 };
 
 }  // namespace curb

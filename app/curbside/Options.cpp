@@ -84,6 +84,11 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         error = "--lang needs zh or en, got " + options.lang;
         return std::nullopt;
       }
+    } else if (arg == "--screenshot") {
+      if (!value(text)) return std::nullopt;
+      options.screenshot = text;
+    } else if (arg == "--font") {
+      if (!value(options.font)) return std::nullopt;
     } else if (arg == "--record" || arg == "--replay") {
       error = arg + " is not supported yet";
       return std::nullopt;
@@ -92,8 +97,13 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       return std::nullopt;
     }
   }
-  if (!options.bot && (levelsGiven || startLevelGiven || options.botProps)) {
+  // The window build may start at any level; a headless run does so only with the bot.
+  if (!options.bot && (levelsGiven || options.botProps || (startLevelGiven && options.headless))) {
     error = "--levels, --start-level and --bot-props need --bot";
+    return std::nullopt;
+  }
+  if (options.screenshot && options.headless) {
+    error = "--screenshot needs the window build (drop --headless)";
     return std::nullopt;
   }
   return options;

@@ -24,6 +24,11 @@ struct Options {
   bool botProps = false;
   // Stored as the player's language before the level scene loads; empty keeps it.
   std::string lang;
+
+  // Window build: render `frames` frames (fixed 1/60 s steps) and write the last as a PNG.
+  std::optional<std::string> screenshot;
+  // A font file instead of the one fontconfig finds.
+  std::string font;
 };
 
 // Parses argv; on a bad argument returns nullopt and fills `error`.

@@ -3,6 +3,7 @@
 #include "core/CoreComponents.h"
 #include "core/play/PlayComponents.h"
 #include "economy/Constant.h"
+#include "economy/EconomyComponents.h"
 #include "economy/PlayerPrefsManager.h"
 #include "level/LevelComponents.h"
 #include "platform/scenes/PlatformComponents.h"
@@ -28,6 +29,7 @@ void RegisterAllComponents(ComponentRegistry& registry) {
   RegisterPanelComponents(registry);
   RegisterCosmeticComponents(registry);
   RegisterRewardComponents(registry);
+  RegisterEconomyComponents(registry);
 }
 
 }  // namespace curb

@@ -14,6 +14,7 @@
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/ResourceStore.h"
 #include "platform/storage/SqliteKeyValueStore.h"
+#include "presentation/LocalizationManager.h"
 
 namespace curb {
 
@@ -31,7 +32,6 @@ Session::Session(const Options& options, const std::string& defaultResources) {
     Log::Error("存档无法打开, 本次运行不保存进度");
     store_ = SqliteKeyValueStore::OpenInMemory();
   }
-  if (store_ && !options.lang.empty()) store_->SetString("lang", options.lang);
 
   SimulatedHostOptions hostOptions;
   hostOptions.channel = options.channel;
@@ -52,12 +52,25 @@ Session::Session(const Options& options, const std::string& defaultResources) {
 
   HostSettings settings;
   settings.isTest = true;  // headless: videos complete at once
-  Constant::Create(*world_, settings);
+  Constant* constant = Constant::Create(*world_, settings);
+  if (constant) constant->switchLanguage = [] { LocalizationManager::GetInstance().SwitchLanguage(); };
+
+  // Every start takes the channel's default language again, as the notice scene
+  // does; --lang overrides it for this run. The channel is the host's own: in
+  // test mode the channel service reports "none".
+  LocalizationSetup localization;
+  localization.resources = resources_.get();
+  localization.store = store_.get();
+  const std::string channel = options.channel;
+  localization.channel = [channel] { return channel; };
+  localization.language = !options.lang.empty() ? options.lang : (channel == "overseas" ? "en" : "zh");
+  LocalizationManager::Configure(std::move(localization));
 }
 
 Session::~Session() {
   // Scene objects go while the stores they write to are still open.
   world_.reset();
+  LocalizationManager::Reset();
   ClockRandom::SetSeedOverride(std::nullopt);
 }
 

@@ -22,6 +22,8 @@
 #include "presentation/AudioManager.h"
 #include "presentation/EmojiManager.h"
 #include "presentation/GameUIManager.h"
+#include "presentation/LoadingManager.h"
+#include "presentation/LocalizationManager.h"
 #include "presentation/RankingListManager.h"
 #include "vehicles/CarController.h"
 #include "vehicles/HelicopterManager.h"
@@ -69,7 +71,9 @@ void GameManager::Awake() {
   visitorSpawnManager = FindOne<VisitorSpawnManager>(scene, "VisitorSpawnManager");
   tipsManager = FindOne<TipsManager>(scene, "TipsManager");
   emojiManager = FindOne<EmojiManager>(scene, "EmojiManager");
-  gameUIManager = FindOne<GameUIManager>(scene, "GameUIManager");
+  // The display survives scene loads: the live one, never a copy a reload brought along.
+  gameUIManager = GameUIManager::instance;
+  if (!gameUIManager) Log::Warning("GameManager: 场景中没有 GameUIManager");
   undergroundParkingManager = FindOne<UndergroundParkingManager>(scene, "UndergroundParkingManager");
   helicopterManager = FindOne<HelicopterManager>(scene, "HelicopterManager");
   levelDataManager = FindOne<LevelDataManager>(scene, "LevelDataManager");
@@ -123,10 +127,10 @@ void GameManager::SetCanClick(bool value) {
 }
 
 std::string GameManager::LevelCaption(int level) {
-  if (level == 1) return "准备阶段";
+  if (level == 1) return Localize("Hud/Prepare");
   const int count = RankingListManager::kCityCount;
   const int city = ((level - 2) % count + count) % count;
-  return "第" + std::to_string(level - 1) + "站 - " + std::string(RankingListManager::citys[city]);
+  return LocalizeFormat("Hud/LevelCaption", {std::to_string(level - 1), Localize("City/" + std::to_string(city))});
 }
 
 void GameManager::SetCurrentLevel(int value) {
@@ -353,8 +357,8 @@ void GameManager::TestLoadTargetLevel(const std::string& levelName) {
 
 void GameManager::RestartGame() {
   SetIsPause(false);
-  if (SceneManager* scenes = world().scenes())
-    scenes->LoadScene("Game");
+  if (world().scenes())
+    LoadingManager::LoadScene(world(), "Game");  // through the loading screen when there is one
   else
     Log::Error("没有场景管理器, 无法重新载入关卡场景");
   ReportState(2);

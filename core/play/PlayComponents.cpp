@@ -17,7 +17,6 @@
 #include "platform/ui/Widgets.h"
 #include "presentation/GameUIManager.h"
 #include "vehicles/CarController.h"
-#include "vehicles/HelicopterManager.h"
 
 namespace curb {
 
@@ -122,6 +121,9 @@ void RegisterManagers(ComponentRegistry& registry) {
     ObjectRef(context, data, "usePropTip", &tips->usePropTip);
     ObjectRef(context, data, "currentRewardPanel", &tips->currentRewardPanel);
     ComponentRef<Text>(context, data, "currentRewardText", &tips->currentRewardText);
+    ObjectRef(context, data, "visitorRefreshGiftButton", &tips->visitorRefreshGiftButton);
+    ObjectRef(context, data, "vehicleRefreshGiftButton", &tips->vehicleRefreshGiftButton);
+    ObjectRef(context, data, "vipSpotParkingGiftButton", &tips->vipSpotParkingGiftButton);
   });
 
   registry.Add("GameUIManager", [](GameObject& object, const Json& data, SceneContext& context) {
@@ -143,11 +145,6 @@ void RegisterManagers(ComponentRegistry& registry) {
     auto* end = object.AddComponent<GameOverManager>();
     ObjectRef(context, data, "winPanel", &end->winPanel);
     ObjectRef(context, data, "losePanel", &end->losePanel);
-  });
-
-  registry.Add("HelicopterManager", [](GameObject& object, const Json& data, SceneContext& context) {
-    auto* helicopters = object.AddComponent<HelicopterManager>();
-    TemplateRef(context, data, "helicopter", &helicopters->helicopter);
   });
 
 }

@@ -8,6 +8,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 #include "platform/tween/TweenManager.h"
+#include "presentation/LocalizationManager.h"
 #include "presentation/PopupTextManager.h"
 #include "vehicles/CarController.h"
 
@@ -111,7 +112,7 @@ void SpotParking::OnPointerDown() {
   Constant::instance->openVideo([this, alive] {
     if (!World::Alive(alive)) return;
     UnLockSpotParking();
-    if (PopupTextManager::instance) PopupTextManager::instance->ShowPopup("车位解锁成功");
+    if (PopupTextManager::instance) PopupTextManager::instance->ShowPopup(Localize("Popup/UnlockSuccess"));
   });
 }
 

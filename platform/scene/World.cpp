@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/audio/Audio.h"
 #include "platform/host/HostBridge.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
@@ -23,6 +24,7 @@ World::World(const WorldOptions& options)
       random_(std::make_unique<Random>(options.seed)),
       input_(std::make_unique<Input>()),
       ui_(std::make_unique<UiSystem>(*this)),
+      audio_(std::make_unique<AudioSystem>(*this)),
       templates_(this) {
   tweens_->SetRandom(random_.get());
 }

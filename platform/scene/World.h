@@ -107,6 +107,7 @@ class World {
   Random& random() { return *random_; }
   Input& input() { return *input_; }
   UiSystem& ui() { return *ui_; }
+  AudioSystem& audio() { return *audio_; }
   TemplateRegistry& templates() { return templates_; }
 
   // Stores and host are given by the program (or a test); null until then.
@@ -146,6 +147,7 @@ class World {
   std::unique_ptr<Random> random_;
   std::unique_ptr<Input> input_;
   std::unique_ptr<UiSystem> ui_;
+  std::unique_ptr<AudioSystem> audio_;
   TemplateRegistry templates_;
 
   ResourceStore* resources_ = nullptr;

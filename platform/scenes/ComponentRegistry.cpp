@@ -50,6 +50,15 @@ const ComponentReader* ComponentRegistry::Find(std::string_view typeName) const 
   return found == readers_.end() ? nullptr : &found->second;
 }
 
+void ComponentRegistry::AddAction(std::string name, SceneAction action) {
+  actions_[std::move(name)] = std::move(action);
+}
+
+const SceneAction* ComponentRegistry::FindAction(std::string_view name) const {
+  auto found = actions_.find(name);
+  return found == actions_.end() ? nullptr : &found->second;
+}
+
 static void ReadObjectFields(GameObject& object, const Json& description, const ComponentRegistry& registry,
                              SceneContext& context) {
   object.tag = ReadString(description, "tag", object.tag);

@@ -23,6 +23,8 @@ class SceneContext {
   SceneContext(World& world, GameObject* templateRoot) : world_(world), templateRoot_(templateRoot) {}
 
   World& world() const { return world_; }
+  // True while a template copy is built (paths start at the copy's root).
+  bool inTemplate() const { return templateRoot_ != nullptr; }
   // Inside a template, paths start at the copy's root ("" is the root itself);
   // in a scene, the first name is a root object. Names are joined by '/'.
   GameObject* FindObject(std::string_view path) const;
@@ -45,13 +47,23 @@ class SceneContext {
 
 using ComponentReader = std::function<void(GameObject&, const nlohmann::json&, SceneContext&)>;
 
+// What a button or toggle in a scene file calls: the named operation on the
+// target object, with the entry's "arg" (a toggle without one passes its new
+// state). The action finds the component it needs on the target itself.
+using SceneAction = std::function<void(GameObject& target, const nlohmann::json& arg)>;
+
 class ComponentRegistry {
  public:
   void Add(std::string typeName, ComponentReader reader);
   const ComponentReader* Find(std::string_view typeName) const;
 
+  // Names are "Owner.Operation", e.g. "SettingManager.SoundMute".
+  void AddAction(std::string name, SceneAction action);
+  const SceneAction* FindAction(std::string_view name) const;
+
  private:
   std::map<std::string, ComponentReader, std::less<>> readers_;
+  std::map<std::string, SceneAction, std::less<>> actions_;
 };
 
 // Builds an object (and its children) described by `description` under `parent`.

@@ -1,5 +1,8 @@
 #include "platform/scenes/PlatformComponents.h"
 
+#include <memory>
+#include <string>
+
 #include "platform/animation/Animator.h"
 #include "platform/json/Json.h"
 #include "platform/log/Log.h"
@@ -9,6 +12,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/Renderers.h"
+#include "platform/scene/World.h"
 #include "platform/scenes/ComponentRegistry.h"
 #include "platform/ui/Widgets.h"
 
@@ -125,6 +129,83 @@ void RegisterRender(ComponentRegistry& registry) {
   });
 }
 
+// One "onClick" / "onValueChanged" entry of a widget, bound once the tree
+// exists. The target is held weakly: a scene target that has gone is looked
+// up again by its path at the press, since the display survives scene loads
+// while the managers it calls are rebuilt with each scene.
+struct BoundAction {
+  std::string call;
+  std::string path;  // empty: the widget's own object
+  Json arg;
+  bool hasArg = false;
+  SceneAction action;
+  std::weak_ptr<GameObject> target;
+  bool lookUpAgain = false;
+  World* world = nullptr;
+
+  GameObject* Target() {
+    if (auto live = target.lock(); live && !live->destroyed()) return live.get();
+    if (!lookUpAgain || !world) return nullptr;
+    GameObject* found = SceneContext(*world, nullptr).FindObject(path);
+    if (found) target = found->weak();
+    return found;
+  }
+  void Invoke(const Json& given) {
+    GameObject* object = Target();
+    if (!object) {
+      Log::Error("点击动作的目标已不存在: " + call + " -> " + path);
+      return;
+    }
+    action(*object, given);
+  }
+};
+
+// Reads the entries under `key` ({"target": path, "call": name, "arg": any});
+// `attach` gets each one that names a known action and a target that exists.
+template <class Attach>
+void ReadActions(const ComponentRegistry& registry, SceneContext& context, GameObject& widget, const Json& data,
+                 const char* key, Attach attach) {
+  auto entries = data.find(key);
+  if (entries == data.end()) return;
+  if (!entries->is_array()) {
+    Log::Error(std::string(key) + " 必须是数组: " + widget.name);
+    return;
+  }
+  const std::weak_ptr<GameObject> self = widget.weak();
+  for (const Json& entry : *entries) {
+    if (!entry.is_object()) {
+      Log::Error(std::string(key) + " 的条目必须是对象: " + widget.name);
+      continue;
+    }
+    auto bound = std::make_shared<BoundAction>();
+    bound->call = ReadString(entry, "call", "");
+    bound->path = ReadString(entry, "target", "");
+    if (auto arg = entry.find("arg"); arg != entry.end()) {
+      bound->arg = *arg;
+      bound->hasArg = true;
+    }
+    const SceneAction* action = registry.FindAction(bound->call);
+    if (!action) {
+      Log::Error("未知的点击动作: \"" + bound->call + "\" (" + widget.name + ")");
+      continue;
+    }
+    bound->action = *action;
+    context.Defer([&context, bound, self, attach] {
+      auto owner = self.lock();
+      if (!owner || owner->destroyed()) return;
+      GameObject* target = bound->path.empty() ? owner.get() : context.FindObject(bound->path);
+      if (!target) {
+        Log::Error("点击动作的目标不存在: " + bound->path + " (" + bound->call + ", " + owner->name + ")");
+        return;
+      }
+      bound->target = target->weak();
+      bound->lookUpAgain = !bound->path.empty() && !context.inTemplate();
+      bound->world = &context.world();
+      attach(bound);
+    });
+  }
+}
+
 void ReadGraphic(Graphic& graphic, const Json& data) {
   graphic.SetColor(ReadColor(data, "color", graphic.color()));
   graphic.raycastTarget = ReadBool(data, "raycastTarget", graphic.raycastTarget);
@@ -160,17 +241,25 @@ void RegisterUi(ComponentRegistry& registry) {
     text->fontSize = ReadInt(data, "fontSize", text->fontSize);
     text->alignment = ReadEnum(data, "alignment", text->alignment);
   });
-  registry.Add("Button", [](GameObject& object, const Json& data, SceneContext&) {
-    object.AddComponent<Button>()->interactable = ReadBool(data, "interactable", true);
+  const ComponentRegistry* actions = &registry;
+  registry.Add("Button", [actions](GameObject& object, const Json& data, SceneContext& context) {
+    auto* button = object.AddComponent<Button>();
+    button->interactable = ReadBool(data, "interactable", true);
+    ReadActions(*actions, context, object, data, "onClick", [button](std::shared_ptr<BoundAction> bound) {
+      button->onClick.AddListener([bound] { bound->Invoke(bound->arg); });
+    });
   });
   registry.Add("ToggleGroup", [](GameObject& object, const Json& data, SceneContext&) {
     object.AddComponent<ToggleGroup>()->allowSwitchOff = ReadBool(data, "allowSwitchOff", false);
   });
-  registry.Add("Toggle", [](GameObject& object, const Json& data, SceneContext& context) {
+  registry.Add("Toggle", [actions](GameObject& object, const Json& data, SceneContext& context) {
     auto* toggle = object.AddComponent<Toggle>();
     toggle->interactable = ReadBool(data, "interactable", true);
     toggle->SetIsOn(ReadBool(data, "isOn", false), false);
     DeferReference<ToggleGroup>(context, data, "group", [toggle](ToggleGroup* group) { toggle->SetGroup(group); });
+    ReadActions(*actions, context, object, data, "onValueChanged", [toggle](std::shared_ptr<BoundAction> bound) {
+      toggle->onValueChanged.AddListener([bound](bool on) { bound->Invoke(bound->hasArg ? bound->arg : Json(on)); });
+    });
   });
   registry.Add("ScrollRect", [](GameObject& object, const Json& data, SceneContext& context) {
     auto* scroll = object.AddComponent<ScrollRect>();

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <set>
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -24,8 +26,15 @@
 #include "level/VehicleGroupManager.h"
 #include "level/VisitorSpawnManager.h"
 #include "platform/log/Log.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Camera.h"
 #include "platform/scene/World.h"
+#include "platform/storage/DataFolder.h"
+#include "platform/storage/SqliteKeyValueStore.h"
+#include "platform/ui/UiSystem.h"
 #include "vehicles/CarController.h"
+#include "vehicles/UndergroundParking.h"
+#include "vehicles/UndergroundParkingManager.h"
 
 namespace curb {
 namespace {
@@ -187,6 +196,170 @@ TEST(BotPlay, TheSameSeedPlaysTheSameLevelsTheSameWay) {
   EXPECT_EQ(a, b);
 }
 
+// ---------------------------------------------------------------- a long play
+
+// Seats of the vehicles the level was built with: those the loader left in
+// the lot (one on its way out of the lot after a reward no longer counts)
+// and those queued in its garages.
+int LevelSeats(GameManager& game) {
+  int seats = 0;
+  for (const CarController* car : game.vehicleGroupManager->totalVehicles)
+    if (car && car->gameObject().activeSelf() && car->transform().parent()) seats += static_cast<int>(car->seats.size());
+  for (const UndergroundParking* garage : game.undergroundParkingManager->undergroundParkings)
+    for (const CarController* car : garage->cars) seats += static_cast<int>(car->seats.size());
+  return seats;
+}
+
+std::string Category(const std::string& name) { return name.substr(0, name.rfind('_')); }
+
+// What level selection may load at `level` of a new player's first play: the
+// tutorial's fixed levels first, then the category rules.
+bool FollowsTheRules(int level, const std::string& name) {
+  static const char* tutorial[] = {"First_Level_1", "Simple_Common_2", "Simple_Common_3", "Simple_Common_1"};
+  if (level <= 4) return name == tutorial[level - 1];
+  const bool hardStep = level >= 15 && level % 3 == 1;
+  const std::string category = Category(name);
+  if (level % 2 == 0) return category == (hardStep ? "Hard_Common" : "Simple_Common");
+  return hardStep ? category == "Hard_Common" || category == "Hard_Special"
+                  : category == "Simple_Common" || category == "Simple_Special";
+}
+
+struct LevelStart {
+  int level = 0;
+  std::string name;
+  int seats = 0, passengers = 0, shown = 0;
+};
+
+// A whole play of 30 levels takes minutes under the sanitizers, so the play
+// here is the tutorial's first levels, and the hard step is checked on the
+// levels set up without being played.
+TEST(BotPlay, APlayGoesOnLevelByLevelByTheRulesWithASeatForEveryPassenger) {
+  LogCapture quiet;
+  TempDir data("play");
+  std::vector<LevelStart> starts;
+  const LevelStartHook record = [&](GameManager& game, bool) {
+    starts.push_back({game.currentLevel(), game.currentLevelName, LevelSeats(game), game.maxVisitors,
+                      game.totalCanSpawnVisitors});
+  };
+  PlaySummary summary;
+  const auto lines = Play(BotOptions(data.path, 1, 3), CURBSIDE_RESOURCES, record, &summary);
+  EXPECT_TRUE(summary.completed);
+  ASSERT_EQ(lines.size(), 3u);
+  ASSERT_EQ(starts.size(), lines.size());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const Json attempt = Json::parse(lines[i]);
+    EXPECT_EQ(attempt["level"], starts[i].level) << lines[i];
+    EXPECT_EQ(attempt["name"], starts[i].name) << lines[i];
+    EXPECT_TRUE(FollowsTheRules(starts[i].level, starts[i].name)) << lines[i];
+    // A passenger without a seat makes a level that nobody can win.
+    EXPECT_EQ(starts[i].passengers, starts[i].seats) << lines[i];
+    EXPECT_EQ(starts[i].shown, starts[i].seats) << lines[i];
+    // The tutorial's levels are always won, every passenger aboard.
+    EXPECT_EQ(attempt["result"], "win") << lines[i];
+    EXPECT_EQ(attempt["passengers"], starts[i].seats) << lines[i];
+  }
+}
+
+TEST(BotPlay, AroundTheHardStepEveryLevelComesFromItsCategoryWithASeatForEveryPassenger) {
+  LogCapture quiet;
+  TempDir data("hard-step");
+  // A player past the tutorial.
+  if (auto store = SqliteKeyValueStore::Open(DefaultStorePath(data.path)))
+    for (const char* key : {"guideLevel1", "guideLevel2", "guideLevel3", "guideLevel4"}) store->SetInt(key, 1);
+  Options options = BotOptions(data.path, 4, 1);
+  Session session(options, CURBSIDE_RESOURCES);
+  ASSERT_TRUE(session.LoadScene("Game"));
+  session.Tick();
+  GameManager* game = GameManager::instance;
+  ASSERT_TRUE(game);
+  std::set<std::string> odd;
+  for (int round = 0; round < 10; ++round)
+    for (int level = 15; level <= 19; ++level) {
+      game->SetCurrentLevel(level);
+      game->Init();
+      session.Tick();
+      const std::string& name = game->currentLevelName;
+      EXPECT_TRUE(FollowsTheRules(level, name)) << level << ": " << name;
+      if (level == 19) odd.insert(Category(name));
+      EXPECT_EQ(game->maxVisitors, LevelSeats(*game)) << level << ": " << name;
+      EXPECT_EQ(game->totalCanSpawnVisitors, LevelSeats(*game)) << level << ": " << name;
+      size_t kept = game->vehicleGroupManager->totalVehicles.size();
+      for (const UndergroundParking* garage : game->undergroundParkingManager->undergroundParkings)
+        kept += garage->cars.size();
+      EXPECT_LE(kept, 4u * level + 12) << level << ": " << name;
+    }
+  EXPECT_EQ(odd.size(), 2u) << "level 19 draws from both hard categories";
+}
+
+// A vehicle that came out of a garage, filled up and is driving off when the
+// level ends has left its group's lists and its garage, yet still stands
+// under its group: the next level must not count its seats.
+TEST(BotPlay, AGarageVehicleStillDrivingOffIsGoneBeforeTheNextLevelCountsItsSeats) {
+  LogCapture quiet;
+  TempDir data("garage-leaving");
+  Options options = BotOptions(data.path, 2, 1);
+  Session session(options, CURBSIDE_RESOURCES);
+  ASSERT_TRUE(session.LoadScene("Game"));
+  session.Tick();
+  GameManager* game = GameManager::instance;
+  ASSERT_TRUE(game);
+  game->TestLoadTargetLevel("Simple_Special_1");
+  UndergroundParking* garage = nullptr;
+  for (int frame = 0; frame < 120 && !garage; ++frame) {
+    session.Tick();
+    for (UndergroundParking* each : game->undergroundParkingManager->undergroundParkings)
+      if (each->currentCar) garage = each;
+  }
+  ASSERT_TRUE(garage) << "no garage let a vehicle out";
+  CarController* leaving = garage->currentCar;
+  // What arriving at a slot and leaving full do to it, short of the drive.
+  game->vehicleGroupManager->LeaveVehicleGroup(*leaving);
+  garage->currentCar = nullptr;
+  leaving->currentUndergroundParking = nullptr;
+  leaving->SetCarState(CarState::Moving);
+  ASSERT_NE(leaving->transform().parent(), nullptr);
+
+  game->TestLoadTargetLevel("Simple_Common_5");
+  EXPECT_FALSE(leaving->gameObject().activeSelf()) << "back in the pool";
+  EXPECT_EQ(game->maxVisitors, LevelSeats(*game));
+  EXPECT_EQ(game->totalCanSpawnVisitors, LevelSeats(*game));
+}
+
+// The vehicles queued in a garage wait where the player cannot see them, and
+// where no tap can reach them either.
+TEST(BotPlay, NoTapOnTheScreenReachesAVehicleQueuedInAGarage) {
+  LogCapture quiet;
+  TempDir data("garage-taps");
+  Options options = BotOptions(data.path, 3, 1);
+  Session session(options, CURBSIDE_RESOURCES);
+  ASSERT_TRUE(session.LoadScene("Game"));
+  session.Tick();
+  GameManager* game = GameManager::instance;
+  ASSERT_TRUE(game);
+  World& world = session.world();
+  const Camera* camera = Camera::Main(world);
+  ASSERT_TRUE(camera);
+  const Vector2 screen = world.ui().screenSize();
+  for (const char* level : {"Simple_Special_1", "Hard_Special_1"}) {
+    game->TestLoadTargetLevel(level);
+    std::vector<const CarController*> queued;
+    for (UndergroundParking* garage : game->undergroundParkingManager->undergroundParkings)
+      queued.insert(queued.end(), garage->cars.begin() + 1, garage->cars.end());  // the first is driving out
+    ASSERT_FALSE(queued.empty()) << level;
+    int reached = 0;
+    // The pointer's own ray, as the scene receives a tap, through a grid over the screen.
+    for (float x = 0; x < screen.x; x += 12)
+      for (float y = 0; y < screen.y; y += 12) {
+        const Ray ray = camera->ScreenPointToRay(Vector2(x, y), screen);
+        RaycastHit hit;
+        if (!world.physics().Raycast(ray.origin, ray.direction, hit, camera->farClip - camera->nearClip)) continue;
+        const CarController* car = hit.gameObject().GetComponent<CarController>();
+        if (std::find(queued.begin(), queued.end(), car) != queued.end()) ++reached;
+      }
+    EXPECT_EQ(reached, 0) << level;
+  }
+}
+
 // Levels laid out by hand in the real level scene: what level setup built
 // is cleared, then vehicles and passengers are placed as a layout would.
 void ClearLevel(GameManager& game) {
@@ -334,9 +507,7 @@ void FacingPair(GameManager& game, bool) {
   Queue(game, VisitorType::Green, 4);
 }
 
-// Waits for the helicopter airlift: until it delivers, a lifted vehicle never
-// reaches the VIP slot.
-TEST_F(HandMadeLevels, DISABLED_WithPropsTheBotLiftsOutTheVehicleTheHeadNeedsWhenNothingCanDrive) {
+TEST_F(HandMadeLevels, WithPropsTheBotLiftsOutTheVehicleTheHeadNeedsWhenNothingCanDrive) {
   Options options = BotOptions(data.path, 5, 1, 4);
   const Json without = Json::parse(Play(options, resources.path.string(), FacingPair).at(0));
   EXPECT_EQ(without["result"], "lose");

@@ -11,9 +11,11 @@
 #include "economy/PlayerPrefsManager.h"
 #include "platform/log/Log.h"
 #include "platform/scene/World.h"
+#include "platform/storage/ResourceStore.h"
 #include "platform/storage/SqliteKeyValueStore.h"
 #include "platform/ui/Widgets.h"
 #include "presentation/GameUIManager.h"
+#include "presentation/LocalizationManager.h"
 #include "presentation/PopupTextManager.h"
 
 namespace curb {
@@ -76,6 +78,8 @@ struct Session {
     return {&hud->visitorRefreshPanel, &hud->vehicleRefreshPanel, &hud->vipParckingPanel};
   }
 
+  ResourceStore resources{CURBSIDE_RESOURCES};
+  ScopedLocalization localization{&resources, "zh"};
   CountingStore store;  // outlives the scene
   World world;
   GameUIManager* hud = nullptr;

@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/json/Json.h"
 #include "platform/log/Log.h"
@@ -194,6 +200,116 @@ TEST_F(ServicesSceneTest, EngineComponentsWorkWhenReadFromASceneFile) {
   ASSERT_NE(bar->fillImage(), nullptr);
   EXPECT_EQ(bar->fillImage()->sprite, "bar");
   EXPECT_FLOAT_EQ(Camera::Main(world)->fieldOfView, 50);
+}
+
+}  // namespace
+}  // namespace curb
+
+// ---------------------------------------------------------------- click actions
+
+namespace curb {
+namespace {
+
+// What the actions under test change.
+class Counter : public Component {
+ public:
+  int total = 0;
+  std::vector<std::string> seen;  // every argument, as JSON text
+};
+
+// Scene files written into a fresh folder, removed with the test.
+class ActionSceneTest : public ::testing::Test {
+ protected:
+  static std::filesystem::path FreshFolder() {
+    static int counter = 0;
+    auto folder = std::filesystem::temp_directory_path() /
+                  ("curbside-actions-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::create_directories(folder / "Scenes");
+    return folder;
+  }
+
+  ActionSceneTest() {
+    RegisterPlatformComponents(registry);
+    registry.Add("Counter", [](GameObject& object, const Json&, SceneContext&) { object.AddComponent<Counter>(); });
+    registry.AddAction("Counter.Add", [](GameObject& target, const Json& arg) {
+      Counter* counter = target.GetComponent<Counter>();
+      if (!counter) return;
+      counter->total += arg.is_number_integer() ? arg.get<int>() : 1;
+      counter->seen.push_back(arg.dump());
+    });
+    world.SetScenes(&scenes);
+  }
+  ~ActionSceneTest() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+
+  void Write(const std::string& name, const std::string& text) { std::ofstream(folder / "Scenes" / (name + ".json")) << text; }
+  template <class T>
+  T* Widget(const std::string& path) {
+    Transform* found = world.Find("Hud")->transform().Find(path);
+    return found ? found->gameObject().GetComponent<T>() : nullptr;
+  }
+  Counter* CounterIn() { return world.Find("Counter")->GetComponent<Counter>(); }
+
+  std::filesystem::path folder = FreshFolder();
+  World world;
+  ComponentRegistry registry;
+  ResourceStore resources{folder.string()};
+  SceneManager scenes{world, resources, registry};
+};
+
+constexpr const char* kHud = R"({"objects": [
+  {"name": "Counter", "components": [{"type": "Counter"}]},
+  {"name": "Hud", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Add", "components": [{"type": "Button", "onClick": [
+      {"target": "Counter", "call": "Counter.Add", "arg": 2},
+      {"target": "Counter", "call": "Counter.Add"},
+      {"call": "Counter.Add", "arg": 100}]}]},
+    {"name": "Switch", "components": [{"type": "Toggle", "onValueChanged": [
+      {"target": "Counter", "call": "Counter.Add"},
+      {"target": "Counter", "call": "Counter.Add", "arg": 10}]}]},
+    {"name": "Typo", "components": [{"type": "Button", "onClick": [{"target": "Counter", "call": "Counter.Ad"}]}]},
+    {"name": "Lost", "components": [{"type": "Button", "onClick": [{"target": "Nowhere", "call": "Counter.Add"}]}]},
+    {"name": "Junk", "components": [{"type": "Button", "onClick": {"call": "Counter.Add"}}]}
+  ]}]})";
+
+TEST_F(ActionSceneTest, ButtonsAndTogglesCallTheirActionsInOrderAndBadEntriesGetNoListener) {
+  Write("Hud", kHud);
+  LogCapture log;
+  ASSERT_TRUE(scenes.LoadSceneNow("Hud"));
+  Counter* counter = CounterIn();
+
+  ASSERT_TRUE(Widget<Button>("Add")->Click());
+  EXPECT_EQ(counter->total, 3) << "the third entry calls the button's own object, which has no counter";
+  EXPECT_EQ(counter->seen, (std::vector<std::string>{"2", "null"}));
+
+  Widget<Toggle>("Switch")->Click();
+  EXPECT_EQ(counter->seen, (std::vector<std::string>{"2", "null", "true", "10"}))
+      << "a toggle passes its new state unless the entry has an argument";
+
+  for (const char* bad : {"Typo", "Lost", "Junk"}) EXPECT_EQ(Widget<Button>(bad)->onClick.listenerCount(), 0) << bad;
+  EXPECT_TRUE(log.Contains("Counter.Ad", LogLevel::Error));
+  EXPECT_TRUE(log.Contains("Nowhere", LogLevel::Error));
+  EXPECT_TRUE(log.Contains("onClick", LogLevel::Error));
+}
+
+TEST_F(ActionSceneTest, ASurvivingButtonCallsTheTargetOfTheSceneNowLoaded) {
+  Write("Hud", kHud);
+  Write("Level", R"({"objects": [{"name": "Counter", "components": [{"type": "Counter"}]}]})");
+  Write("Empty", R"({"objects": []})");
+  ASSERT_TRUE(scenes.LoadSceneNow("Hud"));
+  world.DontDestroyOnLoad(world.Find("Hud"));
+  Button* add = Widget<Button>("Add");
+
+  ASSERT_TRUE(scenes.LoadSceneNow("Level"));
+  add->Click();
+  EXPECT_EQ(CounterIn()->total, 3);
+
+  ASSERT_TRUE(scenes.LoadSceneNow("Empty"));
+  LogCapture log;
+  add->Click();
+  EXPECT_TRUE(log.Contains("Counter.Add -> Counter", LogLevel::Error)) << "a target that is gone is logged, not called";
 }
 
 }  // namespace

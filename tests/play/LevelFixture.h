@@ -19,13 +19,16 @@
 #include "economy/TipsManager.h"
 #include "level/VehicleGroupManager.h"
 #include "level/VisitorSpawnManager.h"
+#include "platform/audio/Audio.h"
 #include "platform/log/Log.h"
 #include "platform/render/Renderers.h"
 #include "platform/scene/World.h"
+#include "platform/storage/ResourceStore.h"
 #include "platform/ui/Widgets.h"
 #include "presentation/AudioManager.h"
 #include "presentation/EmojiManager.h"
 #include "presentation/GameUIManager.h"
+#include "presentation/LocalizationManager.h"
 #include "presentation/PopupTextManager.h"
 #include "vehicles/CarController.h"
 #include "vehicles/HelicopterManager.h"
@@ -41,6 +44,7 @@ class LevelFixture {
   enum Slot { Vip = 0, Free1, Free2, Free3, Free4, Video1, Video2 };
 
   LevelFixture() {
+    world.audio().SetClipFolder(resources.root() / "Audio");
     world.BeginConstruction();
     points = world.CreateObject("Points")->AddComponent<PointManager>();
     points->visitorSpawnPoint = &world.CreateObject("Spawn")->transform();
@@ -149,6 +153,8 @@ class LevelFixture {
   void Advance(float seconds) { world.RunFrames(static_cast<int>(seconds / kFrame + 0.5f), kFrame); }
 
   LogCapture log;
+  ResourceStore resources{CURBSIDE_RESOURCES};
+  ScopedLocalization localization{&resources, "zh"};
   World world;
   PointManager* points = nullptr;
   BusStopStotManager* slots = nullptr;

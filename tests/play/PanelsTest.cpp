@@ -31,6 +31,43 @@ TEST_F(PanelsTest, APausingPanelReportsItsStateOpensOnRealTimeAndUnpausesAtOnceW
   EXPECT_FALSE(log.Contains("上报状态"));
 }
 
+TEST_F(PanelsTest, ClosingAPausingPanelUnpausesEvenWhileAnotherPausingPanelIsOpen) {
+  tips->OpenOrCloseRestart(true);
+  tips->OpenOrCloseVisitorRevive(true);
+  tips->OpenOrCloseRestart(false);
+  EXPECT_FALSE(game->isPause());
+  EXPECT_TRUE(game->canClick());
+  Advance(0.55f);
+  EXPECT_TRUE(tips->visitorRevivePanel->activeSelf());
+  EXPECT_FALSE(tips->restartPanel->activeSelf());
+}
+
+TEST_F(PanelsTest, OpeningAgainReplaysTheOpeningFromZeroAndOutlivesAnEarlierClose) {
+  GameObject* panel = tips->restartPanel;
+  tips->OpenOrCloseRestart(true);
+  Advance(0.55f);
+  tips->OpenOrCloseRestart(true);
+  EXPECT_TRUE(Approximately(panel->transform().localScale(), Vector3(0)));
+  EXPECT_FLOAT_EQ(panel->GetComponent<CanvasGroup>()->alpha(), 0.0f);
+
+  // A close cut short by an opening must not hide the panel when it would have ended.
+  tips->OpenOrCloseRestart(false);
+  Advance(0.2f);
+  tips->OpenOrCloseRestart(true);
+  Advance(0.55f);
+  EXPECT_TRUE(panel->activeSelf());
+  EXPECT_TRUE(Approximately(panel->transform().localScale(), Vector3(1)));
+}
+
+TEST_F(PanelsTest, TheLastChancePanelReportsTenAndDoesNotPause) {
+  for (Slot slot : {Free1, Free2, Free3, Free4}) Park(slot, VisitorType::Green);
+  Queue(VisitorType::Red);
+  ASSERT_TRUE(RunUntil([&] { return game->isWaittingUsePropRevive(); }, 1.6f));
+  EXPECT_TRUE(log.Contains("上报状态(未发出): 10"));
+  EXPECT_FALSE(game->isPause());
+  EXPECT_TRUE(tips->waittingUsePropRevivePanel->activeSelf());
+}
+
 TEST_F(PanelsTest, ClosingTheVipChoiceGivesTapsBackWhenItsAnimationEnds) {
   tips->OpenOrCloseVipSpotParkingTipsPanel(true);
   EXPECT_FALSE(game->canClick());

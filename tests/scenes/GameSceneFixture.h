@@ -34,6 +34,7 @@
 #include "platform/storage/ResourceStore.h"
 #include "platform/storage/SqliteKeyValueStore.h"
 #include "platform/ui/UiSystem.h"
+#include "presentation/LocalizationManager.h"
 #include "vehicles/CarController.h"
 #include "vehicles/UndergroundParkingManager.h"
 
@@ -184,6 +185,7 @@ class GameScene {
   LogCapture log;
   ResourceStore resources{CURBSIDE_RESOURCES};
   std::unique_ptr<SqliteKeyValueStore> store = SqliteKeyValueStore::OpenInMemory();
+  ScopedLocalization localization{&resources, "zh", store.get()};
   ComponentRegistry registry;
   World world;
   SceneManager scenes{world, resources, registry};

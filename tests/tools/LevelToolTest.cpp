@@ -94,7 +94,7 @@ TEST_F(LevelToolTest, ValidateNamesEachBrokenLevelAndPassesTheSoundOne) {
   ResourceStore fixtures(CURBSIDE_TEST_FIXTURES "/tools");
   LogCapture quiet;  // the game's readers log the broken file too
   const ValidationReport report = ValidateLevels(fixtures, lot);
-  EXPECT_EQ(report.levels, 4);
+  EXPECT_EQ(report.levels, 5);
   EXPECT_EQ(report.valid, 1);
   const struct {
     const char* level;
@@ -103,6 +103,8 @@ TEST_F(LevelToolTest, ValidateNamesEachBrokenLevelAndPassesTheSoundOne) {
       {"Simple_Common_1", "layout file Data/VehicleData/Simple_Common/VehicleData_1 does not parse"},
       {"Simple_Common_2", "garage 0 lists vehicle 7, but the level has 3 vehicles"},
       {"Simple_Common_3", "spawn configuration Data/VisitorConfig/Simple_Common/VisitorConfig_3 is missing"},
+      // Level 4 with its queued vehicle just below ground, where a tap still finds it.
+      {"Simple_Common_5", "vehicle 2 waits in a garage within the player's reach"},
   };
   const std::string all = Lines(report.problems);
   for (const auto& c : cases)

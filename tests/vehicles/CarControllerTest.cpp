@@ -314,8 +314,7 @@ TEST_F(CarControllerTest, TheVipChoiceTakesOnlyACarStillStandingInTheLot) {
   EXPECT_TRUE(chosen->isUnKnowCar) << "the colour stays hidden until the lift";
   EXPECT_EQ(chosen->currentVehicleGroup, nullptr);
   EXPECT_FALSE(Contains(group->Cars, chosen));
-  ASSERT_EQ(helicopters->carQueue.size(), 1u);
-  EXPECT_EQ(helicopters->carQueue.front(), chosen);
+  EXPECT_TRUE(helicopters->isProcessing) << "the idle queue launches at once";
   EXPECT_EQ(chosen->currentSpotParking, nullptr);
 }
 

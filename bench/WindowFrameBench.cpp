@@ -1,0 +1,144 @@
+// A frame of the window build with 120 vehicles in the lot, drawn by
+// whatever OpenGL the machine has (Mesa's software renderer in CI: run with
+// SDL_VIDEODRIVER=offscreen, which this sets when nothing else is chosen).
+// The camera takes a pose that shows the whole lot, so every vehicle is drawn.
+//
+//   build/default/curbside_bench --benchmark_filter=WindowFrame
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "app/curbside/Options.h"
+#include "app/curbside/Session.h"
+#include "core/Types.h"
+#include "platform/render/Camera.h"
+#include "platform/render/gl/GlRenderer.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Transform.h"
+#include "platform/scene/World.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/window/SdlWindow.h"
+#include "vehicles/CarController.h"
+
+namespace curb {
+namespace {
+
+constexpr int kVehicles = 120;
+
+struct Stage {
+  std::unique_ptr<SdlWindow> window;
+  std::unique_ptr<GlRenderer> renderer;
+  std::unique_ptr<Session> session;
+  std::filesystem::path data;
+  int vehicles = 0;
+
+  bool Build(std::string& error) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    window = SdlWindow::Open(WindowOptions{.vsync = false}, error);
+    if (!window) return false;
+    GlRendererOptions renderOptions;
+    renderOptions.resourceRoot = CURBSIDE_RESOURCES;
+    renderer = GlRenderer::Create(renderOptions);
+    if (!renderer) {
+      error = "no renderer";
+      return false;
+    }
+    data = std::filesystem::temp_directory_path() / ("curbside-bench-" + std::to_string(::getpid()));
+    Options options;
+    options.data = data.string();
+    session = std::make_unique<Session>(options, CURBSIDE_RESOURCES);
+    World& world = session->world();
+    world.ui().SetScreenSize(window->drawableSize());
+    world.ui().SetTextMeasure([this](std::string_view text, int size) { return renderer->MeasureText(text, size); });
+    if (!session->LoadScene("Game")) {
+      error = "no level scene";
+      return false;
+    }
+    session->Tick();
+    if (Camera* camera = Camera::Main(world)) {
+      camera->transform().SetPosition({0, 110.5f, -48.2f});
+      camera->transform().SetEulerAngles({66, 0, 0});
+      camera->farClip = 300;
+    }
+    // Fill the lot up to kVehicles on a grid, in every kind and colour.
+    vehicles = static_cast<int>(world.FindObjectsOfType<CarController>().size());
+    const char* kinds[] = {"Bus", "Van", "Car"};
+    for (int i = 0; vehicles < kVehicles; ++i) {
+      const Template* recipe = world.templates().Find(kinds[i % 3]);
+      if (!recipe) {
+        error = "no vehicle template";
+        return false;
+      }
+      const float x = -11.5f + static_cast<float>(i % 12) * 2.1f;
+      const float z = 2.5f + static_cast<float>(i / 12) * 2.1f;
+      GameObject* object = world.Instantiate(*recipe, Vector3(x, 0, z), Euler(0, 90.0f * (i % 2), 0));
+      if (auto* car = object->GetComponent<CarController>()) car->Initialize(static_cast<VisitorType>(i % kColourCount));
+      ++vehicles;
+    }
+    world.onDraw = [this] { renderer->Draw(session->world()); };
+    return true;
+  }
+
+  ~Stage() {
+    if (session) session->world().onDraw = nullptr;
+    session.reset();
+    renderer.reset();
+    window.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(data, ignored);
+  }
+};
+
+Stage* TheStage(std::string& error) {
+  static Stage* stage = [&]() -> Stage* {
+    auto built = new Stage();
+    if (!built->Build(error)) return nullptr;
+    return built;
+  }();
+  return stage;
+}
+
+// One whole frame: the game's update, the drawing, and the GPU finishing it.
+void BM_WindowFrame120Vehicles(benchmark::State& state) {
+  std::string error;
+  Stage* stage = TheStage(error);
+  if (!stage) {
+    state.SkipWithError(("no window build here: " + error).c_str());
+    return;
+  }
+  for (auto _ : state) {
+    stage->session->Tick();
+    stage->renderer->Finish();
+    stage->window->Present();
+  }
+  state.counters["vehicles"] = stage->vehicles;
+  state.counters["meshes"] = stage->renderer->lastStats().meshes;
+}
+BENCHMARK(BM_WindowFrame120Vehicles)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Drawing alone, the same frame again.
+void BM_WindowDraw120Vehicles(benchmark::State& state) {
+  std::string error;
+  Stage* stage = TheStage(error);
+  if (!stage) {
+    state.SkipWithError(("no window build here: " + error).c_str());
+    return;
+  }
+  World& world = stage->session->world();
+  for (auto _ : state) {
+    stage->renderer->Draw(world);
+    stage->renderer->Finish();
+  }
+}
+BENCHMARK(BM_WindowDraw120Vehicles)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
+}  // namespace curb
+
+BENCHMARK_MAIN();

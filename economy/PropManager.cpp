@@ -1,0 +1,284 @@
+#include "economy/PropManager.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/play/BusStopStotManager.h"
+#include "core/play/GameManager.h"
+#include "core/play/SpotParking.h"
+#include "core/play/VisitorController.h"
+#include "economy/Constant.h"
+#include "economy/PlayerPrefsManager.h"
+#include "economy/TipsManager.h"
+#include "level/VehicleGroupManager.h"
+#include "level/VisitorSpawnManager.h"
+#include "platform/log/Log.h"
+#include "platform/random/Random.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
+#include "presentation/LocalizationManager.h"
+#include "presentation/PopupTextManager.h"
+#include "rewards/ChooseRewardManager.h"
+#include "vehicles/CarController.h"
+#include "vehicles/HelicopterManager.h"
+
+namespace curb {
+
+namespace {
+
+constexpr std::string_view kNoVisitorRefreshProp = "Popup/NoVisitorRefreshProp";
+constexpr std::string_view kNoVehicleRefreshProp = "Popup/NoVehicleRefreshProp";
+constexpr std::string_view kNoVipParckingProp = "Popup/NoVipParckingProp";
+constexpr std::string_view kNoMoneyForProp = "Popup/NoMoneyForProp";
+constexpr std::string_view kPropUsed = "Popup/PropUsed";
+constexpr std::string_view kVipSlotBusy = "Popup/VipSlotBusy";
+
+constexpr int kUsePanelState = 6;
+
+void Popup(std::string_view key) {
+  const std::string text = Localize(key);
+  if (PopupTextManager::instance)
+    PopupTextManager::instance->ShowPopup(text);
+  else
+    Log::Warning("提示无法显示: " + text);
+}
+
+// The held count of one prop in the profile.
+struct HeldProp {
+  int (PlayerPrefsManager::*count)() const;
+  void (PlayerPrefsManager::*setCount)(int);
+  std::string_view shortage;
+};
+
+constexpr HeldProp kVisitorRefresh{&PlayerPrefsManager::visitorRefreshNum, &PlayerPrefsManager::SetVisitorRefreshNum,
+                                   kNoVisitorRefreshProp};
+constexpr HeldProp kVehicleRefresh{&PlayerPrefsManager::vehicleRefreshNum, &PlayerPrefsManager::SetVehicleRefreshNum,
+                                   kNoVehicleRefreshProp};
+constexpr HeldProp kVipParcking{&PlayerPrefsManager::vipParckingNum, &PlayerPrefsManager::SetVipParckingNum,
+                                kNoVipParckingProp};
+
+// The reward cards raise it; without the reward manager no use is made free by them.
+float ZeroConsumption() { return ChooseRewardManager::instance ? ChooseRewardManager::instance->zeroConsumption : 0.0f; }
+
+// Spends one held prop unless the draw makes this use free; false, with the
+// shortage popup, when none is held.
+bool SpendHeldProp(Random& random, const HeldProp& prop) {
+  PlayerPrefsManager* profile = PlayerPrefsManager::instance;
+  if (!profile) {
+    Log::Warning("没有玩家存档, 道具无法使用");
+    return false;
+  }
+  const int held = (profile->*prop.count)();
+  if (held <= 0) {
+    Popup(prop.shortage);
+    return false;
+  }
+  const int draw = random.Range(0, PropManager::kFreeUseDrawMax + 1);
+  if (PropManager::UseIsFree(ZeroConsumption(), draw))
+    Log::Info("本次道具免费使用");
+  else
+    (profile->*prop.setCount)(held - 1);
+  return true;
+}
+
+// Takes the price; false, with the shortage popup, when the coins fall short.
+bool Pay(int num) {
+  if (num < 0) {
+    Log::Error("道具价格无效: " + std::to_string(num));
+    return false;
+  }
+  PlayerPrefsManager* profile = PlayerPrefsManager::instance;
+  if (!profile) {
+    Log::Warning("没有玩家存档, 道具无法购买");
+    return false;
+  }
+  // A balance equal to the price is enough.
+  if (profile->money() < num) {
+    Popup(kNoMoneyForProp);
+    return false;
+  }
+  profile->SetMoney(profile->money() - num);
+  return true;
+}
+
+}  // namespace
+
+void PropManager::Awake() {
+  World& scene = world();
+  visitorSpawnManager = scene.FindObjectOfType<VisitorSpawnManager>();
+  vehicleGroupManager = scene.FindObjectOfType<VehicleGroupManager>();
+  busStopStotManager = scene.FindObjectOfType<BusStopStotManager>();
+  tipsManager = scene.FindObjectOfType<TipsManager>();
+  helicopterManager = scene.FindObjectOfType<HelicopterManager>();
+}
+
+bool PropManager::UseIsFree(float zeroConsumption, int draw) { return !(zeroConsumption < static_cast<float>(draw)); }
+
+// ---------------------------------------------------------------- ways to pay
+
+void PropManager::AfterVideo(std::function<void()> effect) {
+  if (!Constant::instance) {
+    Log::Warning("没有广告服务, 道具未使用");
+    return;
+  }
+  Constant::instance->openVideo([alive = gameObject().weak(), effect = std::move(effect)] {
+    if (!World::Alive(alive)) return;
+    effect();
+    Popup(kPropUsed);
+  });
+}
+
+// A panel that is not showing stays as it is: closing it would unpause the
+// level under whatever panel is open now (a reward can come at any time).
+void PropManager::CloseUsePanel(GameObject* panel) {
+  if (tipsManager && panel && panel->activeSelf()) tipsManager->OpenOrClosePanel(panel, false, kUsePanelState, true);
+}
+
+// ---------------------------------------------------------------- effects
+
+void PropManager::VisitorRefresh() {
+  if (visitorSpawnManager)
+    visitorSpawnManager->VisitorRefresh();
+  else
+    Log::Error("没有游客生成管理器, 无法刷新游客");
+}
+
+void PropManager::VehicleRefresh() {
+  if (vehicleGroupManager)
+    vehicleGroupManager->VehicleRefresh();
+  else
+    Log::Error("没有车辆组管理器, 无法刷新车辆");
+}
+
+void PropManager::VisitorRefreshAndClose() {
+  VisitorRefresh();
+  CloseUsePanel(tipsManager ? tipsManager->visitorRefreshUsePanel : nullptr);
+}
+
+// The panel closes first: closing unpauses, which gives taps back, and the
+// reshuffle must refuse taps until its last pass.
+void PropManager::VehicleRefreshAndClose() {
+  CloseUsePanel(tipsManager ? tipsManager->vehicleRefreshUsePanel : nullptr);
+  VehicleRefresh();
+}
+
+void PropManager::ChooseVipCar() {
+  if (busStopStotManager) busStopStotManager->isChoosingCar = true;
+  CloseUsePanel(tipsManager ? tipsManager->vipSpotParkingUsePanel : nullptr);
+  if (tipsManager)
+    tipsManager->OpenOrCloseVipSpotParkingTipsPanel(true);
+  else
+    Log::Warning("没有提示管理器, VIP选车面板无法打开");
+}
+
+bool PropManager::VipParckingBusy() const {
+  if (busStopStotManager) {
+    if (busStopStotManager->isChoosingCar) return true;
+    const std::vector<SpotParking*>& slots = busStopStotManager->spotParkings;
+    if (!slots.empty() && slots.front() && slots.front()->currentCar) return true;
+  }
+  return helicopterManager && !helicopterManager->carQueue.empty();
+}
+
+bool PropManager::RefuseVipWhileBusy() const {
+  if (!VipParckingBusy()) return false;
+  Popup(kVipSlotBusy);
+  return true;
+}
+
+// ---------------------------------------------------------------- passenger refresh
+
+void PropManager::VisitorSpawnByUse() {
+  if (SpendHeldProp(world().random(), kVisitorRefresh)) VisitorRefreshAndClose();
+}
+
+void PropManager::VisitorSpawnByMoney(int num) {
+  if (Pay(num)) VisitorRefreshAndClose();
+}
+
+void PropManager::VisitorSpawnByVideo() {
+  AfterVideo([this] { VisitorRefreshAndClose(); });
+}
+
+void PropManager::VisitorSpawnByReward() { VisitorRefresh(); }
+
+// ---------------------------------------------------------------- vehicle refresh
+
+void PropManager::VehicleRefreshByUse() {
+  if (SpendHeldProp(world().random(), kVehicleRefresh)) VehicleRefreshAndClose();
+}
+
+void PropManager::VehicleRefreshByMoney(int num) {
+  if (Pay(num)) VehicleRefreshAndClose();
+}
+
+void PropManager::VehicleRefreshByVideo() {
+  AfterVideo([this] { VehicleRefreshAndClose(); });
+}
+
+void PropManager::VehicleRefreshByReward() { VehicleRefresh(); }
+
+// ---------------------------------------------------------------- VIP slot
+
+void PropManager::VipParckingByUse() {
+  if (RefuseVipWhileBusy()) return;
+  if (SpendHeldProp(world().random(), kVipParcking)) ChooseVipCar();
+}
+
+void PropManager::VipParckingByMoney(int num) {
+  if (RefuseVipWhileBusy()) return;
+  if (Pay(num)) ChooseVipCar();
+}
+
+void PropManager::VipParckingByVideo() {
+  // Before the video: nobody watches one for a prop that cannot be used.
+  if (RefuseVipWhileBusy()) return;
+  AfterVideo([this] { ChooseVipCar(); });
+}
+
+void PropManager::VipParckingByReward() {
+  if (RefuseVipWhileBusy()) return;
+  ChooseVipCar();
+}
+
+// ---------------------------------------------------------------- queue cutting
+
+void PropManager::Board(GameManager& game, VisitorController* visitor, CarController* car) {
+  visitor->Riding(car);
+  visitor->StartCoroutine(visitor->GoToTheCar(car->GetLastSeatPoint()));
+  game.UpdateQueuePositions();
+  game.SetPickedUpVisitors(game.pickedUpVisitors() + 1);
+  // Once: the passengers made afterwards empty the queue again.
+  if (game.currentVisitors.empty() && !game.gameOver) game.GameOver(true);
+}
+
+void PropManager::QueueCuttingMoment(CarController* car) {
+  if (!car) return;
+  GameManager* game = GameManager::instance;
+  if (!game) {
+    Log::Error("没有游戏控制器, 无法插队上车");
+    return;
+  }
+  // Free seats, not all seats: a vehicle may already carry someone when a reward reaches it.
+  const int freeSeats = static_cast<int>(car->seats.size()) - static_cast<int>(car->visitors.size());
+  std::vector<VisitorController*> collected;
+  for (VisitorController* visitor : game->currentVisitors) {
+    if (static_cast<int>(collected.size()) >= freeSeats) break;
+    if (visitor && visitor->visitorType == car->visitorType) collected.push_back(visitor);
+  }
+  for (VisitorController* visitor : collected) Board(*game, visitor, car);
+
+  for (int seat = static_cast<int>(collected.size()); seat < freeSeats; ++seat) {
+    VisitorController* fresh = visitorSpawnManager ? visitorSpawnManager->SpawnVisitor(car->visitorType) : nullptr;
+    if (!fresh) {
+      Log::Error("无法生成插队的游客, 车辆未坐满");
+      return;
+    }
+    game->SetTotalSpawnVisitor(game->totalSpawnVisitor() + 1);
+    Board(*game, fresh, car);
+  }
+}
+
+}  // namespace curb

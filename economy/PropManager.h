@@ -1,0 +1,90 @@
+#pragma once
+// The three props: the passenger refresh (re-colours the queue), the vehicle
+// refresh (reshuffles the parked fleet's colours) and the VIP slot (the next
+// tapped vehicle is airlifted to the VIP slot). Each is carried out from a
+// held prop (ByUse, free now and then by the reward chance of a free use),
+// for coins (ByMoney), after a rewarded video (ByVideo) or as a reward card's
+// effect (ByReward). QueueCuttingMoment fills one vehicle at once: the
+// airlift's landing and a reward effect use it.
+//
+// The VIP prop is refused, with a popup, while the VIP slot holds or awaits a
+// vehicle (one on its way, one chosen, or a choice still to be made): a second
+// airlift would set its vehicle down on the first.
+
+#include <functional>
+
+#include "platform/scene/Component.h"
+
+namespace curb {
+
+class BusStopStotManager;
+class CarController;
+class GameManager;
+class GameObject;
+class HelicopterManager;
+class TipsManager;
+class VehicleGroupManager;
+class VisitorSpawnManager;
+class VisitorController;
+
+class PropManager : public Component {
+ public:
+  // A use is free when a whole number drawn from 0 to kFreeUseDrawMax
+  // (inclusive) is at most the free-use chance.
+  static constexpr int kFreeUseDrawMax = 100;
+
+  // Coin prices of the props by money; scene-set ("Game/Props").
+  int visitorRefreshPrice = 100;
+  int vehicleRefreshPrice = 100;
+  int vipParckingPrice = 120;
+
+  VisitorSpawnManager* visitorSpawnManager = nullptr;
+  VehicleGroupManager* vehicleGroupManager = nullptr;
+  BusStopStotManager* busStopStotManager = nullptr;
+  TipsManager* tipsManager = nullptr;
+  HelicopterManager* helicopterManager = nullptr;
+
+  void Awake() override;
+
+  void VisitorSpawnByUse();
+  void VisitorSpawnByMoney(int num);
+  void VisitorSpawnByVideo();
+  void VisitorSpawnByReward();
+
+  void VehicleRefreshByUse();
+  void VehicleRefreshByMoney(int num);
+  void VehicleRefreshByVideo();
+  void VehicleRefreshByReward();
+
+  void VipParckingByUse();
+  void VipParckingByMoney(int num);
+  void VipParckingByVideo();
+  void VipParckingByReward();
+
+  // Boards at once the queued passengers of `car`'s colour, head first, up to
+  // its free seats, and makes new passengers of that colour for the seats
+  // left; they leave the queue out of turn.
+  void QueueCuttingMoment(CarController* car);
+
+  // The VIP slot holds or awaits a vehicle; the VIP prop waits until it is free.
+  bool VipParckingBusy() const;
+  // The draw of one use: `draw` in [0, kFreeUseDrawMax] against the free-use chance in percent.
+  static bool UseIsFree(float zeroConsumption, int draw);
+
+ private:
+  void VisitorRefresh();
+  void VehicleRefresh();
+  void VisitorRefreshAndClose();
+  void VehicleRefreshAndClose();
+  // Choosing mode, the VIP use panel closed, the VIP choice panel opened.
+  void ChooseVipCar();
+  // True, with its popup, while the VIP slot is taken.
+  bool RefuseVipWhileBusy() const;
+  // Runs `effect` once a rewarded video has been watched, then says so.
+  void AfterVideo(std::function<void()> effect);
+  void CloseUsePanel(GameObject* panel);
+  // The boarding step of the level-run controller, out of turn.
+  void Board(GameManager& game, VisitorController* visitor, CarController* car);
+};
+
+}  // namespace curb

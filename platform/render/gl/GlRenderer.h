@@ -1,0 +1,88 @@
+#pragma once
+// The OpenGL 3.3 core backend of the render service: draws the 3D scene the
+// main camera sees (MeshRenderer, SpriteRenderer and TextLabel components,
+// the walkable ground of the NavMeshSurfaces, blob shadows and the colour
+// symbols), then the widget canvases, then whatever the overlay hook adds.
+// Needs a current GL context with its entry points loaded (gl::Load); the
+// window build makes both. No GL or SDL type appears here.
+//
+// Sprites: a sprite whose object stands upright faces the camera, unless it
+// lies at ground level (a slot marking), where it lies flat; a tilted object
+// shows its sprite in its own x-y plane. Pictures are painted in code
+// (SpritePainter) unless resources/Sprites/<name>.png exists.
+//
+// Colour symbols (on by default; the key-value store's "colourSymbols" = 0
+// turns them off) mark each vehicle and passenger with its colour's symbol,
+// read from the material's name ("BusDarkBlue"); a disguised vehicle (its
+// "UnKnowCarTag" shown) gets none.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/math/Math.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/Widgets.h"
+
+namespace curb {
+
+class FontLibrary;
+
+struct GlRendererOptions {
+  // A font file to use instead of the fontconfig match.
+  std::string fontFile;
+  // Where resources/Sprites/<name>.png pictures are looked for; empty for none.
+  std::string resourceRoot;
+};
+
+struct RenderStats {
+  int meshes = 0;
+  int sprites = 0;
+  int labels = 0;
+  int widgets = 0;
+};
+
+class GlRenderer : public Renderer {
+ public:
+  static constexpr const char* kColourSymbolsKey = "colourSymbols";
+  // Glyph pixels per scene unit of a TextLabel (before its object's scale).
+  static constexpr float kLabelPixelsPerUnit = 64;
+
+  // Null (with an error line) when the shaders fail to build or no font opens.
+  static std::unique_ptr<GlRenderer> Create(const GlRendererOptions& options = {});
+  ~GlRenderer() override;
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+
+  void Draw(World& world) override;
+
+  // Text size in font pixels, for UiSystem::SetTextMeasure (canvas units).
+  Vector2 MeasureText(std::string_view text, int fontSize);
+
+  // Colour symbols; read from the store once a second while a store is set.
+  bool colourSymbols = true;
+
+  // --- drawing in screen pixels (origin top-left), for overlays
+  void DrawScreenRect(const Rect& rect, Color colour);
+  void DrawScreenSprite(std::string_view sprite, const Rect& rect, Color colour);
+  void DrawScreenText(std::string_view text, int pixelSize, const Rect& rect, TextAnchor alignment, Color colour);
+  // Runs after the widgets of each frame.
+  std::function<void(GlRenderer&)> onOverlay;
+
+  // Waits until the GPU has finished what was asked (for timing a frame).
+  void Finish() const;
+  // The frame just drawn, RGBA rows top to bottom.
+  std::vector<uint8_t> ReadPixels(int width, int height) const;
+  const RenderStats& lastStats() const { return stats_; }
+
+ private:
+  struct Impl;
+  explicit GlRenderer(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+  RenderStats stats_;
+};
+
+}  // namespace curb

@@ -1,0 +1,29 @@
+#include "presentation/FewTools.h"
+
+#include "core/play/GameManager.h"
+#include "platform/log/Log.h"
+#include "platform/scene/GameObject.h"
+#include "presentation/AudioManager.h"
+
+namespace curb {
+
+void FewTools::DisableClick() {
+  if (GameManager* game = GameManager::instance)
+    game->SetCanClick(false);
+  else
+    Log::Warning("没有游戏管理, 无法禁止点击");
+}
+
+void FewTools::PlayAudio() {
+  if (AudioManager* audio = AudioManager::instance) audio->PlayOneShot(audio->difficultyIncreaseClip);
+}
+
+void FewTools::PlayOut() {
+  gameObject().SetActive(false);
+  if (GameManager* game = GameManager::instance)
+    game->SetCanClick(true);
+  else
+    Log::Warning("没有游戏管理, 无法恢复点击");
+}
+
+}  // namespace curb

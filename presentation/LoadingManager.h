@@ -1,0 +1,54 @@
+#pragma once
+// The loading screen. One for the process: created in the title scene, the
+// first one becomes `instance` and its root object survives scene loads; a
+// later copy removes its own root. A load fills the bar over 2 s of real
+// time whatever the scene costs, then loads the scene in the background with
+// activation held back, lets it activate and hides the panel 0.5 s later.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/scene/Component.h"
+
+namespace curb {
+
+class GameObject;
+class ProgressBar;
+class SceneLoad;
+
+class LoadingManager : public Component {
+ public:
+  static LoadingManager* instance;
+  static constexpr float kFakeSeconds = 2.0f;
+  static constexpr float kHoldSeconds = 0.5f;
+
+  GameObject* loadingPanel = nullptr;
+  ProgressBar* loadingSlider = nullptr;
+
+  // Through the loading screen when there is one, else at the next frame
+  // without one (a run that starts in the level scene has no title scene).
+  static void LoadScene(World& world, std::string_view sceneName);
+
+  // Shows the loading panel and loads `sceneName`. While an earlier load is
+  // held back the request is refused (that load cannot be called off).
+  void Load(std::string sceneName);
+  // A load has been asked for and its scene has not been built yet.
+  bool isLoading() const;
+
+  ~LoadingManager() override;
+  void Awake() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+ private:
+  Routine Loading(std::string sceneName);
+  void SetBar(float value);
+  void ShowPanel(bool show);
+
+  RoutineHandle routine_;
+  bool faking_ = false;
+  std::shared_ptr<SceneLoad> load_;
+};
+
+}  // namespace curb

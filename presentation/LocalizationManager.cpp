@@ -1,0 +1,169 @@
+#include "presentation/LocalizationManager.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/log/Log.h"
+#include "platform/storage/KeyValueStore.h"
+#include "platform/storage/ResourceStore.h"
+
+namespace curb {
+
+namespace {
+
+constexpr std::string_view kTablePath = "My/lang";
+constexpr const char* kLangKey = "lang";
+
+std::unique_ptr<LocalizationManager>& Instance() {
+  static std::unique_ptr<LocalizationManager> instance;
+  return instance;
+}
+
+struct SetupState {
+  LocalizationSetup setup;
+  bool configured = false;
+};
+
+uint64_t configureCalls = 0;
+
+SetupState& Setup() {
+  static SetupState state;
+  return state;
+}
+
+std::string ChannelDefault(const LocalizationSetup& setup) {
+  const std::string channel = setup.channel ? setup.channel() : "none";
+  return channel == "overseas" ? "en" : "zh";
+}
+
+}  // namespace
+
+LocalizationManager& LocalizationManager::GetInstance() {
+  auto& instance = Instance();
+  if (!instance) {
+    SetupState& state = Setup();
+    if (!state.configured) Log::Warning("语言管理未配置, 文本为空");
+    instance.reset(new LocalizationManager(state.setup));
+  }
+  return *instance;
+}
+
+void LocalizationManager::Configure(LocalizationSetup setup) {
+  Setup().setup = std::move(setup);
+  Setup().configured = true;
+  ++configureCalls;
+  Instance().reset();
+}
+
+void LocalizationManager::Reset() {
+  Setup() = SetupState{};
+  Instance().reset();
+}
+
+uint64_t LocalizationManager::configureCount() { return configureCalls; }
+
+bool LocalizationManager::HasInstance() { return Instance() != nullptr; }
+
+LocalizationManager::LocalizationManager(const LocalizationSetup& setup) : store_(setup.store) {
+  if (!setup.resources) {
+    Log::Warning("没有资源库, 语言表为空");
+  } else if (std::optional<std::string> text = setup.resources->LoadText(kTablePath)) {
+    Load(*text, kTablePath);
+  } else {
+    Log::Error("语言表缺失: My/lang");
+  }
+
+  if (!setup.language.empty()) {
+    setLang(setup.language);
+    return;
+  }
+  if (!store_) {
+    setLang(ChannelDefault(setup));
+    return;
+  }
+  if (!store_->HasKey(kLangKey)) store_->SetString(kLangKey, ChannelDefault(setup));
+  setLang(store_->GetString(kLangKey, "zh"));
+}
+
+int LocalizationManager::Load(std::string_view text, std::string_view source) {
+  int added = 0;
+  int lineNumber = 0;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    ++lineNumber;
+    if (line.empty() || line.front() == '#') continue;
+
+    std::vector<std::string_view> fields;
+    size_t fieldStart = 0;
+    while (fields.size() < 3) {
+      const size_t cut = line.find('=', fieldStart);
+      fields.push_back(line.substr(fieldStart, cut == std::string_view::npos ? std::string_view::npos : cut - fieldStart));
+      if (cut == std::string_view::npos) break;
+      fieldStart = cut + 1;
+    }
+    const std::string where = std::string(source) + " 第" + std::to_string(lineNumber) + "行";
+    if (fields.size() < 3 || fields[0].empty()) {
+      Log::Warning(where + "格式错误, 已跳过: " + std::string(line));
+      continue;
+    }
+    if (dic1.find(fields[0]) != dic1.end()) {
+      Log::Warning(where + "键重复, 保留先出现的: " + std::string(fields[0]));
+      continue;
+    }
+    dic1.emplace(std::string(fields[0]), std::string(fields[1]));
+    dic2.emplace(std::string(fields[0]), std::string(fields[2]));
+    ++added;
+  }
+  return added;
+}
+
+std::string LocalizationManager::GetValue(std::string_view key) const {
+  const auto& table = language == "zh" ? dic1 : dic2;
+  auto found = table.find(key);
+  return found == table.end() ? std::string() : found->second;
+}
+
+void LocalizationManager::setLang(std::string lan) {
+  language = std::move(lan);
+  if (store_) store_->SetString(kLangKey, language);
+}
+
+void LocalizationManager::SwitchLanguage() {
+  // The language on screen decides, not the stored copy: the start-up notice
+  // rewrites "lang" behind the manager's back.
+  setLang(language == "zh" ? "en" : "zh");
+}
+
+std::string Localize(std::string_view key) { return LocalizationManager::GetInstance().GetValue(key); }
+
+std::string FormatText(std::string_view text, const std::vector<std::string>& values) {
+  std::string result;
+  result.reserve(text.size());
+  size_t at = 0;
+  while (at < text.size()) {
+    if (text[at] == '{') {
+      size_t close = at + 1;
+      size_t index = 0;
+      while (close < text.size() && text[close] >= '0' && text[close] <= '9' && close - at <= 3)
+        index = index * 10 + static_cast<size_t>(text[close++] - '0');
+      if (close > at + 1 && close < text.size() && text[close] == '}' && index < values.size()) {
+        result += values[index];
+        at = close + 1;
+        continue;
+      }
+    }
+    result += text[at++];
+  }
+  return result;
+}
+
+std::string LocalizeFormat(std::string_view key, std::initializer_list<std::string> args) {
+  return FormatText(Localize(key), std::vector<std::string>(args));
+}
+
+}  // namespace curb

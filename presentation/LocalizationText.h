@@ -1,0 +1,23 @@
+#pragma once
+// Keeps a text widget on its table text: set at start, and set again on any
+// frame where it differs (a language switch shows everywhere at once).
+// Put it on every widget that shows a fixed string; scene field "key".
+
+#include <string>
+
+#include "platform/scene/Component.h"
+
+namespace curb {
+
+class LocalizationText : public Component {
+ public:
+  std::string key;
+
+  void Start() override;
+  void Update() override;
+
+ private:
+  void Apply();
+};
+
+}  // namespace curb

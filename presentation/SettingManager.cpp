@@ -1,0 +1,55 @@
+#include "presentation/SettingManager.h"
+
+#include "core/play/GameManager.h"
+#include "platform/log/Log.h"
+#include "platform/ui/Widgets.h"
+#include "presentation/AudioManager.h"
+#include "presentation/LoadingManager.h"
+#include "presentation/LocalizationManager.h"
+
+namespace curb {
+
+void SettingManager::Start() {
+  audioManager = AudioManager::instance;
+  if (!audioManager) Log::Warning("设置面板: 没有音频管理器, 开关无效");
+  Init();
+}
+
+void SettingManager::Update() {
+  if (LocalizationManager::GetInstance().language != labelsLanguage_) Init();
+}
+
+void SettingManager::Init() {
+  labelsLanguage_ = LocalizationManager::GetInstance().language;
+  const bool soundMuted = audioManager && audioManager->soundMute;
+  const bool musicMuted = audioManager && audioManager->musicMute;
+  if (soundText) soundText->SetText(Localize(soundMuted ? "Panel/Settings/SoundOff" : "Panel/Settings/SoundOn"));
+  if (musicText) musicText->SetText(Localize(musicMuted ? "Panel/Settings/MusicOff" : "Panel/Settings/MusicOn"));
+}
+
+void SettingManager::OpenOrCloseSettingPanel(bool isopen) { OpenOrClosePanel(settingPanel, isopen, kStateNum, true); }
+
+void SettingManager::SoundMute() {
+  if (!audioManager) {
+    Log::Warning("设置面板: 没有音频管理器, 无法切换音效");
+    return;
+  }
+  audioManager->SoundMute();
+  Init();
+}
+
+void SettingManager::MusicMute() {
+  if (!audioManager) {
+    Log::Warning("设置面板: 没有音频管理器, 无法切换音乐");
+    return;
+  }
+  audioManager->MusicMute();
+  Init();
+}
+
+void SettingManager::BackHome() {
+  if (GameManager::instance) GameManager::instance->SetIsPause(false);
+  LoadingManager::LoadScene(world(), "Main");
+}
+
+}  // namespace curb

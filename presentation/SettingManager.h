@@ -1,0 +1,42 @@
+#pragma once
+// The settings panel: sound and music switches with their labels, the
+// language switch and the way back to the title scene. The labels are
+// written here (not by LocalizationText, which would overwrite them), so
+// they are written again when the language changes.
+
+#include <string>
+
+#include "presentation/UIManager.h"
+
+namespace curb {
+
+class AudioManager;
+class GameObject;
+class Text;
+
+class SettingManager : public UIManager {
+ public:
+  static constexpr int kStateNum = 4;
+
+  Text* soundText = nullptr;
+  Text* musicText = nullptr;
+  GameObject* settingPanel = nullptr;
+  AudioManager* audioManager = nullptr;  // found at start
+
+  // Labels from the audio manager's mute switches.
+  void Init();
+  // The shared panel animation, reporting 4 and pausing while open.
+  void OpenOrCloseSettingPanel(bool isopen);
+  void SoundMute();
+  void MusicMute();
+  // Unpauses and loads the title scene.
+  void BackHome();
+
+  void Start() override;
+  void Update() override;
+
+ private:
+  std::string labelsLanguage_;
+};
+
+}  // namespace curb

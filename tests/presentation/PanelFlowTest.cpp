@@ -1,0 +1,260 @@
+// The flow between the title and level scenes behind the loading screen,
+// what survives a reload and what it is bound to afterwards, the level-start
+// banner, and the level scene's panel controls as the player presses them.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/curbside/Registration.h"
+#include "core/play/GameManager.h"
+#include "economy/Constant.h"
+#include "economy/GameOverManager.h"
+#include "economy/PlayerPrefsManager.h"
+#include "economy/TipsManager.h"
+#include "level/LevelManager.h"
+#include "platform/log/Log.h"
+#include "platform/render/Renderers.h"
+#include "platform/scene/World.h"
+#include "platform/scenes/ComponentRegistry.h"
+#include "platform/scenes/SceneManager.h"
+#include "platform/storage/ResourceStore.h"
+#include "platform/storage/SqliteKeyValueStore.h"
+#include "platform/ui/Widgets.h"
+#include "presentation/GameUIManager.h"
+#include "presentation/LoadingManager.h"
+#include "presentation/LocalizationManager.h"
+#include "presentation/SettingManager.h"
+#include "tests/scenes/GameSceneFixture.h"
+
+namespace curb {
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+GameObject* At(World& world, const std::string& path) { return SceneContext(world, nullptr).FindObject(path); }
+
+template <class T>
+T* At(World& world, const std::string& path) {
+  GameObject* found = At(world, path);
+  return found ? found->GetComponent<T>() : nullptr;
+}
+
+// The program from the title scene on: every reader, the real resources, a
+// store in memory and the channel in test mode.
+class SceneFlow : public ::testing::Test {
+ protected:
+  SceneFlow() {
+    RegisterAllComponents(registry);
+    world.SetResources(&resources);
+    world.SetStore(store.get());
+    world.SetScenes(&scenes);
+    Constant::Create(world, {.isTest = true});
+  }
+
+  void Run(float seconds) { world.RunFrames(static_cast<int>(seconds / kFrame + 0.5f), kFrame); }
+  bool RunUntil(const std::function<bool()>& done, float seconds) { return world.RunUntil(done, seconds, kFrame); }
+  bool InLevelScene(const GameManager* before = nullptr) {
+    return scenes.activeSceneName() == "Game" && GameManager::instance && GameManager::instance != before;
+  }
+
+  LogCapture log;
+  ResourceStore resources{CURBSIDE_RESOURCES};
+  std::unique_ptr<SqliteKeyValueStore> store = SqliteKeyValueStore::OpenInMemory();
+  ScopedLocalization localization{{.resources = &resources, .store = store.get(), .channel = {}, .language = "zh"}};
+  ComponentRegistry registry;
+  World world;
+  SceneManager scenes{world, resources, registry};
+};
+
+TEST_F(SceneFlow, TheTitleScenePassesOnToTheLevelSceneBehindABarThatFillsInTwoSeconds) {
+  ASSERT_TRUE(scenes.LoadSceneNow("Main"));
+  world.Tick(kFrame);
+  EXPECT_TRUE(log.Contains("上报状态(未发出): 1"));
+  EXPECT_TRUE(log.Contains("上报状态(未发出): 2"));
+  LoadingManager* loading = LoadingManager::instance;
+  ASSERT_NE(loading, nullptr);
+  ASSERT_NE(loading->loadingPanel, nullptr);
+  ASSERT_NE(loading->loadingSlider, nullptr);
+  EXPECT_TRUE(loading->loadingPanel->activeInHierarchy());
+
+  Run(1.0f);
+  EXPECT_NEAR(loading->loadingSlider->value(), 0.5f, 1e-3f);
+  EXPECT_EQ(scenes.activeSceneName(), "Main") << "the scene waits for the bar";
+  Run(1.0f);
+  EXPECT_FLOAT_EQ(loading->loadingSlider->value(), 1.0f);
+  ASSERT_TRUE(RunUntil([&] { return InLevelScene(); }, 0.2f));
+  EXPECT_TRUE(loading->loadingPanel->activeInHierarchy()) << "the panel stays half a second longer";
+  Run(0.55f);
+  EXPECT_FALSE(loading->loadingPanel->activeInHierarchy());
+  EXPECT_EQ(LoadingManager::instance, loading);
+}
+
+TEST_F(SceneFlow, AfterGoingHomeAndBackOneDisplayAndOneLoadingScreenServeTheNewScene) {
+  ASSERT_TRUE(scenes.LoadSceneNow("Main"));
+  ASSERT_TRUE(RunUntil([&] { return InLevelScene(); }, 3));
+  Run(0.6f);
+  GameUIManager* hud = GameUIManager::instance;
+  LoadingManager* loading = LoadingManager::instance;
+  ASSERT_NE(hud, nullptr);
+  GameObject* hudRoot = &hud->transform().root().gameObject();
+  GameManager* first = GameManager::instance;
+
+  world.FindObjectOfType<SettingManager>()->BackHome();
+  ASSERT_TRUE(RunUntil([&] { return scenes.activeSceneName() == "Main"; }, 3));
+  ASSERT_TRUE(RunUntil([&] { return InLevelScene(first); }, 3));
+  Run(0.6f);
+
+  EXPECT_EQ(GameUIManager::instance, hud);
+  EXPECT_EQ(world.FindObjectsOfType<GameUIManager>(true).size(), 1u);
+  EXPECT_EQ(&hud->transform().root().gameObject(), hudRoot);
+  EXPECT_EQ(LoadingManager::instance, loading);
+  EXPECT_EQ(world.FindObjectsOfType<LoadingManager>(true).size(), 1u);
+
+  GameManager* game = GameManager::instance;
+  EXPECT_EQ(game->gameUIManager, hud);
+  EXPECT_EQ(hud->levelManager, world.FindObjectOfType<LevelManager>());
+  EXPECT_EQ(hud->gameOverCurrentLevelText, At<Text>(world, "Panels/LosePanel/LevelText"));
+  EXPECT_EQ(hud->spotParkingRevivePanel.closeButton, At(world, "Panels/SpotParkingRevivePanel/CloseButton"));
+  EXPECT_EQ(hud->visitorRefreshRevivePanel.reviveNumText, At<Text>(world, "Panels/VisitorRevivePanel/UseReviveButton/Num"));
+  ASSERT_EQ(hud->surplusVisitorText, At<TextLabel>(world, "SurplusVisitorLabel"));
+  EXPECT_EQ(hud->surplusVisitorText->text, std::to_string(game->totalCanSpawnVisitors - game->pickedUpVisitors()));
+  EXPECT_EQ(hud->gameCurrentLevelText->text, GameManager::LevelCaption(1));
+
+  // The surviving settings button opens the new scene's settings panel.
+  log.Clear();
+  ASSERT_TRUE(hud->transform().Find("TopBar/SettingButton")->gameObject().GetComponent<Button>()->Click());
+  EXPECT_TRUE(log.Contains("上报状态(未发出): 4"));
+  EXPECT_TRUE(game->isPause());
+  EXPECT_TRUE(world.FindObjectOfType<SettingManager>()->settingPanel->activeSelf());
+}
+
+// ---------------------------------------------------------------- in the level scene
+
+class PanelFlow : public ::testing::Test, public scenetest::GameScene {
+ protected:
+  void SetUp() override { ExpectPlayable(); }
+  Button* ButtonAt(const std::string& path) { return At<Button>(world, path); }
+};
+
+TEST_F(PanelFlow, TheLevelStartBannerIsTheHardOneOnLevelTwoAndOnHardLayouts) {
+  GameUIManager* hud = game->gameUIManager;
+  ASSERT_NE(hud->visitorComingPanel_Normal, nullptr);
+  ASSERT_NE(hud->visitorComingPanel_Hard, nullptr);
+  ASSERT_NE(hud->levelManager, nullptr);
+  struct Case {
+    int level;
+    bool normalLayout;
+    bool hardBanner;
+  };
+  for (const Case& c : {Case{1, true, false}, Case{2, true, true}, Case{3, true, false}, Case{3, false, true},
+                        Case{1, false, true}}) {
+    SCOPED_TRACE(c.level);
+    game->SetCurrentLevel(c.level);
+    hud->levelManager->currentIsNormalLevel = c.normalLayout;
+    hud->ShowVisitorComingPanel(false);
+    hud->ShowVisitorComingPanel(true);
+    EXPECT_EQ(hud->visitorComingPanel_Hard->activeSelf(), c.hardBanner);
+    EXPECT_EQ(hud->visitorComingPanel_Normal->activeSelf(), !c.hardBanner);
+  }
+  hud->ShowVisitorComingPanel(false);
+  EXPECT_FALSE(hud->visitorComingPanel_Hard->activeSelf());
+  EXPECT_FALSE(hud->visitorComingPanel_Normal->activeSelf());
+}
+
+TEST_F(PanelFlow, EachHudControlOpensItsPanelWithItsStateAndThePanelsCloseControlResumes) {
+  struct Case {
+    const char* control;
+    const char* panel;
+    int state;
+  };
+  for (const Case& c : {Case{"UI/GameUI/TopBar/RestartButton", "Panels/RestartPanel", 5},
+                        Case{"UI/GameUI/PropBar/VisitorRefresh", "Panels/VisitorRefreshUsePanel", 6},
+                        Case{"UI/GameUI/PropBar/VehicleRefresh", "Panels/VehicleRefreshUsePanel", 6},
+                        Case{"UI/GameUI/PropBar/VipParcking", "Panels/VipSpotParkingUsePanel", 6}}) {
+    SCOPED_TRACE(c.control);
+    log.Clear();
+    ASSERT_TRUE(ButtonAt(c.control)->Click());
+    EXPECT_TRUE(log.Contains("上报状态(未发出): " + std::to_string(c.state)));
+    EXPECT_TRUE(game->isPause());
+    Advance(0.55f);
+    ASSERT_TRUE(ButtonAt(std::string(c.panel) + "/CloseButton")->Click());
+    EXPECT_FALSE(game->isPause());
+    Advance(0.55f);
+    EXPECT_FALSE(At(world, c.panel)->activeSelf());
+  }
+}
+
+TEST_F(PanelFlow, TheRestartPanelsConfirmStartsTheSameLevelAgain) {
+  game->SetCurrentLevel(3);
+  game->Init();
+  const std::string name = game->currentLevelName;
+  ASSERT_TRUE(ButtonAt("UI/GameUI/TopBar/RestartButton")->Click());
+  Advance(0.55f);
+  ASSERT_TRUE(ButtonAt("Panels/RestartPanel/ConfirmButton")->Click());
+  EXPECT_FALSE(game->isPause());
+  EXPECT_EQ(game->currentLevel(), 3);
+  EXPECT_EQ(game->currentLevelName, name);
+  Advance(0.55f);
+  EXPECT_FALSE(tips->restartPanel->activeSelf());
+}
+
+TEST_F(PanelFlow, DecliningEitherReviveLosesTheLevelAndTheLossPanelRetriesIt) {
+  ASSERT_NE(PlayerPrefsManager::instance, nullptr);
+  PlayerPrefsManager::instance->SetReviveNum(0);  // the offers now show their close control
+  GameOverManager* end = GameOverManager::instance;
+  ASSERT_NE(end, nullptr);
+  struct Case {
+    const char* panel;
+    void (TipsManager::*open)(bool);
+    bool TipsManager::*opened;
+  };
+  for (const Case& c : {Case{"Panels/SpotParkingRevivePanel", &TipsManager::OpenOrCloseSpotParkingRevive,
+                             &TipsManager::spotParkingRevivePanelIsOpened},
+                        Case{"Panels/VisitorRevivePanel", &TipsManager::OpenOrCloseVisitorRevive,
+                             &TipsManager::visitorRevivePanelIsOpened}}) {
+    SCOPED_TRACE(c.panel);
+    const int level = game->currentLevel();
+    (tips->*c.open)(true);
+    Advance(0.55f);
+    ASSERT_TRUE(ButtonAt(std::string(c.panel) + "/CloseButton")->Click());
+    EXPECT_TRUE(game->gameOver);
+    EXPECT_FALSE(tips->*c.opened);
+    EXPECT_TRUE(end->isLosePanelOpend);
+    EXPECT_TRUE(game->isPause()) << "the loss panel's pause outlasts the closed offer";
+
+    Advance(0.55f);
+    ASSERT_TRUE(ButtonAt("Panels/LosePanel/RestartButton")->Click());
+    EXPECT_FALSE(end->isLosePanelOpend);
+    EXPECT_FALSE(game->gameOver);
+    EXPECT_FALSE(game->isPause());
+    EXPECT_EQ(game->currentLevel(), level);
+    Advance(0.55f);
+    EXPECT_FALSE(end->losePanel->activeSelf());
+    EXPECT_FALSE(At(world, c.panel)->activeSelf());
+  }
+}
+
+TEST_F(PanelFlow, TheWinPanelsNextControlGoesOnWithTheChosenCardAndNotWithout) {
+  GameOverManager* end = GameOverManager::instance;
+  ASSERT_NE(end, nullptr);
+  const int level = game->currentLevel();
+  end->Win(true);
+  Advance(0.55f);
+  Button* next = ButtonAt("Panels/WinPanel/NextButton");
+  ASSERT_TRUE(next->Click());
+  EXPECT_TRUE(end->isWinPanelOpened) << "no card chosen yet";
+  EXPECT_EQ(game->currentLevel(), level);
+
+  Toggle* card = At<Toggle>(world, "Panels/WinPanel/RewardCards/Card0");
+  ASSERT_NE(card, nullptr);
+  card->Click();
+  ASSERT_TRUE(next->Click());
+  EXPECT_EQ(game->currentLevel(), level + 1);
+  EXPECT_FALSE(end->isWinPanelOpened);
+  EXPECT_FALSE(game->isPause());
+}
+
+}  // namespace
+}  // namespace curb

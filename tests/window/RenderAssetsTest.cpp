@@ -1,0 +1,192 @@
+// What the window build draws from, checked without a display: the meshes
+// and pictures every scene names, the vehicle bodies against their seats
+// and colliders, the colour symbols, and text line breaking.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/render/gl/MeshLibrary.h"
+#include "platform/render/gl/SpritePainter.h"
+#include "platform/render/gl/TextLayout.h"
+
+namespace curb {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+struct SceneNames {
+  std::set<std::string> meshes;
+  std::set<std::string> sprites;
+};
+
+void Collect(const Json& object, SceneNames& names) {
+  if (!object.is_object()) return;
+  if (auto components = object.find("components"); components != object.end() && components->is_array()) {
+    for (const Json& c : *components) {
+      const std::string type = c.value("type", "");
+      if (type == "MeshRenderer") names.meshes.insert(c.value("mesh", ""));
+      if ((type == "SpriteRenderer" || type == "Image") && !c.value("sprite", "").empty())
+        names.sprites.insert(c.value("sprite", ""));
+      if (type == "LocalizationImage")
+        for (const char* key : {"zh", "en"})
+          if (!c.value(key, "").empty()) names.sprites.insert(c.value(key, ""));
+    }
+  }
+  if (auto children = object.find("children"); children != object.end() && children->is_array())
+    for (const Json& child : *children) Collect(child, names);
+}
+
+SceneNames NamesInScenes() {
+  SceneNames names;
+  for (const auto& entry : fs::recursive_directory_iterator(fs::path(CURBSIDE_RESOURCES) / "Scenes")) {
+    if (entry.path().extension() != ".json") continue;
+    std::ifstream file(entry.path());
+    const Json scene = Json::parse(file, nullptr, false);
+    if (scene.is_discarded()) continue;  // the scene tests report broken files
+    for (const char* list : {"objects", "templates"}) {
+      if (!scene.contains(list)) continue;
+      for (const Json& item : scene[list]) Collect(item.contains("object") ? item["object"] : item, names);
+    }
+  }
+  return names;
+}
+
+Json Template(const std::string& name) {
+  std::ifstream file(fs::path(CURBSIDE_RESOURCES) / "Scenes" / "Game.json");
+  const Json scene = Json::parse(file);
+  for (const Json& t : scene["templates"])
+    if (t["name"] == name) return t["object"];
+  return Json();
+}
+
+TEST(RenderAssets, EveryMeshAndPictureTheScenesNameIsBuilt) {
+  const SceneNames names = NamesInScenes();
+  ASSERT_FALSE(names.meshes.empty());
+  for (const std::string& mesh : names.meshes)
+    EXPECT_TRUE(mesh == "Road" || FindMesh(mesh)) << "no mesh for " << mesh << " (it would draw as a plain box)";
+  for (const std::string& sprite : names.sprites) {
+    bool known = false;
+    SpritePainter::Paint(sprite, &known);
+    const bool file = fs::exists(fs::path(CURBSIDE_RESOURCES) / "Sprites" / (sprite + ".png"));
+    EXPECT_TRUE(known || file) << "no picture for " << sprite << " (it would draw as a plain panel)";
+  }
+}
+
+TEST(RenderAssets, BuiltMeshesAreWholeAndTheirPartsCoverTheirIndices) {
+  std::vector<std::pair<std::string, MeshData>> meshes;
+  for (const std::string& name : MeshNames()) meshes.emplace_back(name, *FindMesh(name));
+  meshes.emplace_back("Road 31 x 2.5", BuildRoad({31, 2.5f}));
+  for (const auto& [name, mesh] : meshes) {
+    ASSERT_FALSE(mesh.indices.empty()) << name;
+    EXPECT_EQ(mesh.indices.size() % 3, 0u) << name;
+    for (uint32_t index : mesh.indices) ASSERT_LT(index, mesh.vertices.size()) << name;
+    uint32_t next = 0;
+    for (const MeshPart& part : mesh.parts) {
+      EXPECT_EQ(part.firstIndex, next) << name;
+      next = part.firstIndex + part.indexCount;
+    }
+    EXPECT_EQ(next, mesh.indices.size()) << name;
+    for (const MeshVertex& v : mesh.vertices) EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-3f) << name;
+  }
+}
+
+// The opened body must show the seats and the passengers on them, and the
+// body must fill its collider, or taps and collisions miss what is drawn.
+TEST(RenderAssets, VehicleBodiesFitTheirCollidersAndOpenBelowTheirSeats) {
+  for (const char* kind : {"Bus", "Van", "Car"}) {
+    SCOPED_TRACE(kind);
+    const Json recipe = Template(kind);
+    ASSERT_TRUE(recipe.is_object());
+    const Json& box = recipe["components"][1];
+    ASSERT_EQ(box["type"], "BoxCollider");
+    const float halfX = box["size"]["x"].get<float>() * 0.5f, halfZ = box["size"]["z"].get<float>() * 0.5f;
+    const MeshData* body = FindMesh(kind);
+    ASSERT_NE(body, nullptr);
+    EXPECT_LE(body->max.x, halfX + 0.05f);
+    EXPECT_LE(body->max.z, halfZ + 0.06f);
+    EXPECT_GE(body->max.x, halfX - 0.15f) << "much narrower than its collider";
+    EXPECT_GE(body->max.z, halfZ - 0.15f) << "much shorter than its collider";
+    ASSERT_TRUE(body->openCut.has_value());
+
+    const MeshData* seats = FindMesh(std::string(kind) + "Seats");
+    ASSERT_NE(seats, nullptr);
+    for (const Json& child : recipe["children"]) {
+      if (child["name"] != "SeatPoints") continue;
+      for (const Json& point : child["children"]) {
+        const Vector3 at(point["position"]["x"].get<float>(), point["position"]["y"].get<float>(),
+                         point["position"]["z"].get<float>());
+        EXPECT_LT(*body->openCut, at.y) << "the open body hides the passenger on " << point["name"];
+        // Some seat cushion lies right under the seat point.
+        bool cushion = false;
+        for (const MeshVertex& v : seats->vertices)
+          cushion = cushion || (std::fabs(v.position.y - at.y) < 0.02f && std::fabs(v.position.x - at.x) < 0.25f &&
+                                std::fabs(v.position.z - at.z) < 0.25f);
+        EXPECT_TRUE(cushion) << "no seat under " << point["name"];
+      }
+    }
+  }
+}
+
+TEST(ColourSymbols, MaterialNamesGiveTheirColour) {
+  const std::pair<const char*, std::optional<int>> cases[] = {
+      {"BusRed", 0},   {"CarGreen", 1}, {"ManBlue", 2},     {"VanPurple", 3}, {"BusYellow", 4}, {"CarOrange", 5},
+      {"ManPink", 6},  {"BusDarkBlue", 7}, {"VanBlack", 8}, {"Road", std::nullopt}, {"", std::nullopt},
+      {"LotGround", std::nullopt},
+  };
+  for (const auto& [name, colour] : cases) EXPECT_EQ(ColourOfMaterial(name), colour) << name;
+}
+
+// Colour-blind players tell the colours apart by shape alone.
+TEST(ColourSymbols, NineSymbolsAllDifferInShape) {
+  std::vector<std::vector<bool>> masks;
+  for (int i = 0; i < kSymbolCount; ++i) {
+    const Picture symbol = SpritePainter::Symbol(i);
+    std::vector<bool> mask;
+    for (int y = 0; y < symbol.height; ++y)
+      for (int x = 0; x < symbol.width; ++x) mask.push_back(symbol.At(x, y).a > 0.5f && symbol.At(x, y).r > 0.5f);
+    masks.push_back(std::move(mask));
+  }
+  for (int a = 0; a < kSymbolCount; ++a) {
+    for (int b = a + 1; b < kSymbolCount; ++b) {
+      int differing = 0;
+      for (size_t i = 0; i < masks[a].size(); ++i) differing += masks[a][i] != masks[b][i];
+      EXPECT_GT(differing, static_cast<int>(masks[a].size() / 12)) << "symbols " << a << " and " << b << " look alike";
+    }
+  }
+}
+
+// Widths: ten units per code point, so a CJK character counts as one.
+float Width(std::string_view text) {
+  float w = 0;
+  for (unsigned char c : text)
+    if ((c & 0xC0) != 0x80) w += 10;
+  return w;
+}
+
+TEST(TextLayout, BreaksAtWordsAndBetweenWideCharacters) {
+  struct Case {
+    const char* text;
+    float width;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"Not enough free spaces", 120, {"Not enough", "free spaces"}},
+      {"Not enough free spaces", 0, {"Not enough free spaces"}},
+      {"空余车位不足", 40, {"空余车位", "不足"}},
+      {"第3关 城市", 50, {"第3关 城", "市"}},
+      {"one\ntwo three", 60, {"one", "two", "three"}},
+      {"Unbreakable", 30, {"Unbreakable"}},
+      {"", 100, {""}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(BreakLines(c.text, c.width, Width), c.lines) << c.text;
+}
+
+}  // namespace
+}  // namespace curb

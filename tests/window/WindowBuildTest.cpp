@@ -1,0 +1,91 @@
+// The real window build, started offscreen (Mesa's software renderer needs
+// no display): the bot taps a few vehicles, the program writes a screenshot,
+// and the picture shows the lot with vehicles on it.
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace curb {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+struct ProgramRun {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+ProgramRun RunWindowBuild(const fs::path& folder, const std::string& arguments) {
+  const fs::path errFile = folder / "stderr.txt";
+  const std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + std::string(CURBSIDE_BINARY) + "' " +
+                              arguments + " --data '" + (folder / "data").string() + "' 2>'" + errFile.string() + "'";
+  ProgramRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) run.out.append(buffer, n);
+  const int status = pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream err(errFile);
+  std::stringstream text;
+  text << err.rdbuf();
+  run.err = text.str();
+  return run;
+}
+
+TEST(WindowBuild, ScreenshotOfABotPlayShowsTheLotAndItsVehicles) {
+  const fs::path folder = fs::temp_directory_path() / ("curbside-window-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder / "data");
+  const fs::path png = folder / "shot.png";
+
+  const ProgramRun run = RunWindowBuild(folder, "--screenshot '" + png.string() + "' --frames 600 --bot --seed 3");
+  if (run.exitCode == 1 && run.err.find("could not open") != std::string::npos)
+    GTEST_SKIP() << "no OpenGL 3.3 offscreen here: " << run.err;
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+
+  const Json report = Json::parse(run.out.substr(0, run.out.find('\n')), nullptr, false);
+  ASSERT_TRUE(report.is_object()) << run.out;
+  EXPECT_EQ(report["scene"], "Game");
+  EXPECT_EQ(report["width"], 540);
+  EXPECT_EQ(report["height"], 960);
+  EXPECT_GE(report["taps"].get<int>(), 2) << "the bot played";
+  EXPECT_GE(report["meshes"].get<int>(), 20) << "vehicles, passengers and the lot are drawn";
+  EXPECT_GT(report["widgets"].get<int>(), 5) << "the level's widgets are drawn";
+
+  int width = 0, height = 0, channels = 0;
+  stbi_uc* pixels = stbi_load(png.string().c_str(), &width, &height, &channels, 3);
+  ASSERT_NE(pixels, nullptr) << "no readable PNG at " << png;
+  ASSERT_EQ(width, 540);
+  ASSERT_EQ(height, 960);
+  std::set<int> colours;
+  int lot = 0;
+  // The lot's ground colour as the renderer lights a surface facing up.
+  const int lotColour[3] = {146, 159, 146};
+  const int count = width * height;
+  for (int i = 0; i < count; ++i) {
+    const stbi_uc* p = pixels + i * 3;
+    colours.insert((p[0] >> 3) << 10 | (p[1] >> 3) << 5 | (p[2] >> 3));
+    if (std::abs(p[0] - lotColour[0]) < 14 && std::abs(p[1] - lotColour[1]) < 14 && std::abs(p[2] - lotColour[2]) < 14)
+      ++lot;
+  }
+  stbi_image_free(pixels);
+  EXPECT_GT(colours.size(), 200u) << "the picture is nearly one flat colour";
+  EXPECT_GT(lot, count / 20) << "the lot's ground hardly shows";
+  fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace curb
