@@ -6,6 +6,7 @@
 #include "core/play/GuideManager.h"
 #include "economy/PropButton.h"
 #include "economy/RevivePanel.h"
+#include "economy/StoreManager.h"
 #include "economy/TipsManager.h"
 #include "platform/log/Log.h"
 #include "platform/scene/GameObject.h"
@@ -83,6 +84,9 @@ void PlayerPrefsManager::SetMoney(int value) {
   _money = value;
   Write("Money", value);
   if (gameUIManager && gameUIManager->gameMoneyText) gameUIManager->gameMoneyText->SetText(std::to_string(value));
+  // The shop comes and goes with the level scene: looked up at each change.
+  if (const StoreManager* store = world().FindObjectOfType<StoreManager>(); store && store->storeMoneyText)
+    store->storeMoneyText->SetText(std::to_string(value));
 }
 
 void PlayerPrefsManager::SetLevel(int value) {

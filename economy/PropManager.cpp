@@ -173,14 +173,7 @@ void PropManager::ChooseVipCar() {
     Log::Warning("没有提示管理器, VIP选车面板无法打开");
 }
 
-bool PropManager::VipParckingBusy() const {
-  if (busStopStotManager) {
-    if (busStopStotManager->isChoosingCar) return true;
-    const std::vector<SpotParking*>& slots = busStopStotManager->spotParkings;
-    if (!slots.empty() && slots.front() && slots.front()->currentCar) return true;
-  }
-  return helicopterManager && !helicopterManager->carQueue.empty();
-}
+bool PropManager::VipParckingBusy() const { return busStopStotManager && busStopStotManager->VipSlotBusy(); }
 
 bool PropManager::RefuseVipWhileBusy() const {
   if (!VipParckingBusy()) return false;

@@ -37,6 +37,7 @@ constexpr double kOutOfReach = -1e5;     // the head's vehicle needs more slots 
 constexpr double kHidden = -1e4;         // no vehicle in sight can take the head
 constexpr size_t kMostOptions = 6;
 constexpr float kThinkAgain = 0.25f;     // game time between two looks that found nothing to do
+constexpr float kPropTakesEffect = 1.5f; // game time a re-coloured queue is given before the next prop
 
 bool InSlot(const CarController& car) { return car.currentSpotParking != nullptr; }
 
@@ -49,6 +50,7 @@ Bot::Bot(World& world, BotSettings settings) : world_(world), settings_(settings
 void Bot::BeginAttempt() {
   taps_ = 0;
   propsUsed_ = 0;
+  revivesUsed_ = 0;
   lastTapTime_ = -1e9;
   queueSeen_ = 0;
   queueChanged_ = world_.time().time();
@@ -419,9 +421,8 @@ int Bot::FreeSlots(const GameManager& game) const {
 
 bool Bot::TryVipProp(GameManager& game, const Picture& now) {
   BusStopStotManager* slots = game.busStopStotManager;
-  if (!slots || slots->spotParkings.empty() || now.head >= queue_.size()) return false;
-  const SpotParking* vip = slots->spotParkings.front();
-  if (!vip || vip->currentCar || SomethingUnderWay(game)) return false;
+  if (!slots || slots->spotParkings.empty() || now.head >= queue_.size() || !PropsLeft()) return false;
+  if (slots->VipSlotBusy() || SomethingUnderWay(game)) return false;
   // Worth a prop only when the head's colour can neither drive out nor be
   // let out by moving the vehicles in its way.
   bool gamble = false;
@@ -431,13 +432,23 @@ bool Bot::TryVipProp(GameManager& game, const Picture& now) {
     if (entry.hidden || entry.colour != head || !entry.car->currentVehicleGroup) continue;
     // The prop button is a tap too: it keeps the tempo.
     lastTapTime_ = world_.time().time();
-    ++propsUsed_;
+    if (!UseProp(game, Prop::VipParcking)) return false;
     vipTarget_ = entry.car;
     vipTargetObject_ = entry.car->gameObject().weak();
-    slots->VIPParcking();
     return true;
   }
   return false;
+}
+
+bool Bot::TryLastChanceProp(GameManager& game, const Picture& now) {
+  if (TryVipProp(game, now)) return true;
+  if (!PropsLeft()) return false;
+  // Nothing of the head's colour can be lifted: a re-coloured queue may fit
+  // the parked seats.
+  lastTapTime_ = world_.time().time();
+  if (!UseProp(game, Prop::VisitorRefresh)) return false;
+  nextThought_ = world_.time().time() + kPropTakesEffect;
+  return true;
 }
 
 bool Bot::QueueFilling(const GameManager& game) {
@@ -516,7 +527,7 @@ bool Bot::Step() {
 
   // With props, a locked slot is bought (a video) before the last free one goes.
   const int freeSlots = FreeSlots(*game);
-  if (settings_.useProps && !lastChance && freeSlots <= 1 && slots) {
+  if (settings_.useProps && !lastChance && freeSlots <= 1 && slots && PropsLeft()) {
     if (SpotParking* locked = slots->FindCanUnlockParking()) {
       lastTapTime_ = world_.time().time();
       ++propsUsed_;
@@ -526,8 +537,12 @@ bool Bot::Step() {
   }
   LookAtTheLot();
   now.gone.assign(lot_.size(), 0);
+  if (lastChance) {
+    TryLastChanceProp(*game, now);
+    return false;
+  }
   if (settings_.useProps && TryVipProp(*game, now)) return false;
-  if (freeSlots == 0 || lastChance) return false;
+  if (freeSlots == 0) return false;
   const int chosen = Choose(now, SomethingUnderWay(*game));
   if (chosen < 0) {
     nextThought_ = world_.time().time() + kThinkAgain;

@@ -16,9 +16,12 @@
 // known vehicle can serve that passenger does it gamble on a disguised
 // vehicle or on what a garage lets out next.
 //
-// With props it buys a locked slot (a video) before the last free one goes,
-// and lifts a vehicle of the head's colour to the VIP slot when none can
-// drive out.
+// With props it plays the prop buttons as a player does (a held prop first,
+// then coins, then a video): it buys a locked slot before the last free one
+// goes, lifts a vehicle of the head's colour to the VIP slot when none can
+// drive out, re-colours the queue when the last chance comes, takes a revive
+// offer, and after a win doubles its coins and picks the strongest card.
+// A player's patience is limited: so many props and revives per attempt.
 
 #include <cstddef>
 #include <memory>
@@ -32,12 +35,16 @@ namespace curb {
 class CarController;
 class GameManager;
 class GameObject;
+class GameOverManager;
+class TipsManager;
 class World;
+struct PropButton;
 
 struct BotSettings {
-  // Unlock slots by video and use the VIP prop to lift out a blocked vehicle
-  // the head of the queue needs.
+  // Use props, revives, the double coins and the reward cards.
   bool useProps = false;
+  int propsPerAttempt = 4;
+  int revivesPerAttempt = 1;
 };
 
 class Bot {
@@ -63,10 +70,23 @@ class Bot {
 
   // Looks at the level and taps at most one vehicle; true when it tapped.
   bool Step();
-  // A new level attempt: the count of taps starts over.
+  // A new level attempt: the counts start over.
   void BeginAttempt();
   int taps() const { return taps_; }
   int propsUsed() const { return propsUsed_; }
+  int revivesUsed() const { return revivesUsed_; }
+
+  // A revive offer is open. With props and revives left it takes the offer
+  // (a free revive, else coins when they suffice, else the video) and
+  // returns true; otherwise it closes the offer, which loses the level.
+  bool AnswerRevive(GameManager& game, TipsManager& tips);
+  // The win panel is open. With props: the double coins (a video) and the
+  // strongest card are taken before the next level.
+  void CollectWin(GameOverManager& end);
+
+  // Presses the button at `path` under `root` (the root itself when empty)
+  // as a player would: only if it is shown, interactable and wired.
+  static bool Press(GameObject* root, const char* path = "");
 
   // The colour a player sees on a vehicle; none for a disguised one.
   static std::optional<VisitorType> VisibleColour(const CarController& car);
@@ -143,6 +163,12 @@ class Bot {
   bool SomethingUnderWay(const GameManager& game) const;
   int FreeSlots(const GameManager& game) const;
   bool TryVipProp(GameManager& game, const Picture& now);
+  // The last chance: the VIP lift if it serves the head, else a queue re-colour.
+  bool TryLastChanceProp(GameManager& game, const Picture& now);
+  enum class Prop { VisitorRefresh, VehicleRefresh, VipParcking };
+  // Presses the prop's button and pays on its panel; false when nothing was spent.
+  bool UseProp(GameManager& game, Prop prop);
+  bool PropsLeft() const;
   bool Settled() const;
   // Notes newcomers; true while the queue is still filling up and short.
   bool QueueFilling(const GameManager& game);
@@ -152,6 +178,7 @@ class Bot {
   BotSettings settings_;
   int taps_ = 0;
   int propsUsed_ = 0;
+  int revivesUsed_ = 0;
   double lastTapTime_ = -1e9;
   size_t queueSeen_ = 0;
   double queueChanged_ = 0;

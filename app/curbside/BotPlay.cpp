@@ -8,6 +8,7 @@
 #include "app/curbside/Session.h"
 #include "core/play/GameManager.h"
 #include "economy/GameOverManager.h"
+#include "economy/PlayerPrefsManager.h"
 #include "economy/TipsManager.h"
 #include "platform/log/Log.h"
 #include "platform/scene/GameObject.h"
@@ -45,33 +46,9 @@ std::string Seconds(double seconds) {
   return text;
 }
 
-// Presses a panel's control the way a player would, if the scene wired it.
-bool Press(GameObject* panel, const char* control) {
-  if (!panel) return false;
-  Transform* found = panel->transform().Find(control);
-  Button* button = found ? found->gameObject().GetComponent<Button>() : nullptr;
-  if (!button || button->onClick.listenerCount() == 0) return false;
-  return button->Click();
-}
-
-GameObject* OpenRevivePanel(const TipsManager& tips) {
-  if (tips.spotParkingRevivePanelIsOpened) return tips.spotParkingRevivePanel;
-  if (tips.visitorRevivePanelIsOpened) return tips.visitorRevivePanel;
-  return nullptr;
-}
-
-// The revive offer's close control: the level is lost.
-void DeclineRevive(GameManager& game, TipsManager& tips) {
-  GameObject* panel = OpenRevivePanel(tips);
-  if (Press(panel, "CloseButton") && game.gameOver) return;
-  if (tips.spotParkingRevivePanelIsOpened) tips.OpenOrCloseSpotParkingRevive(false);
-  if (tips.visitorRevivePanelIsOpened) tips.OpenOrCloseVisitorRevive(false);
-  game.GameOver(false);
-}
-
 void GoToNextLevel(GameManager& game, GameOverManager& end) {
   const int level = game.currentLevel();
-  if (Press(end.winPanel, "NextButton") && !end.isWinPanelOpened && game.currentLevel() == level + 1) return;
+  if (Bot::Press(end.winPanel, "NextButton") && !end.isWinPanelOpened && game.currentLevel() == level + 1) return;
   end.Win(false);
 }
 
@@ -86,7 +63,8 @@ std::string AttemptLine(const AttemptResult& attempt) {
   return "{\"level\":" + std::to_string(attempt.level) + ",\"name\":" + Quoted(attempt.name) + ",\"result\":\"" +
          (attempt.win ? "win" : "lose") + "\",\"taps\":" + std::to_string(attempt.taps) +
          ",\"passengers\":" + std::to_string(attempt.passengers) + ",\"sim_seconds\":" + Seconds(attempt.simSeconds) +
-         "}";
+         ",\"coins\":" + std::to_string(attempt.coins) + ",\"props_used\":" + std::to_string(attempt.propsUsed) +
+         ",\"revives_used\":" + std::to_string(attempt.revivesUsed) + "}";
 }
 
 std::string SummaryLine(const PlaySummary& summary) {
@@ -118,8 +96,7 @@ PlaySummary PlayWithBot(Session& session, const Options& options,
   }
   if (!GameOverManager::instance) Log::Warning("机器人: 关卡场景中没有 GameOverManager, 胜利无法确认");
   if (options.startLevel != game->currentLevel()) {
-    game->SetCurrentLevel(options.startLevel);
-    game->Init();
+    game->StartAtLevel(options.startLevel);
   }
   if (onLevelStart) onLevelStart(*game, false);
 
@@ -150,9 +127,9 @@ PlaySummary PlayWithBot(Session& session, const Options& options,
         break;
       }
 
-      if (TipsManager* tips = game->tipsManager; tips && OpenRevivePanel(*tips)) {
-        DeclineRevive(*game, *tips);
-        declared = true;
+      if (TipsManager* tips = game->tipsManager;
+          tips && (tips->spotParkingRevivePanelIsOpened || tips->visitorRevivePanelIsOpened)) {
+        if (!bot.AnswerRevive(*game, *tips)) declared = true;
       } else {
         bot.Step();
         const int queue = static_cast<int>(game->currentVisitors.size());
@@ -181,14 +158,22 @@ PlaySummary PlayWithBot(Session& session, const Options& options,
     result.taps = bot.taps();
     result.passengers = game->pickedUpVisitors();
     result.simSeconds = world.time().unscaledTime() - start;
+    GameOverManager* end = GameOverManager::instance;
+    // The double coins of a win count towards this attempt's coins.
+    if (win && end) bot.CollectWin(*end);
+    result.coins = PlayerPrefsManager::instance ? PlayerPrefsManager::instance->money() : 0;
+    result.propsUsed = bot.propsUsed();
+    result.revivesUsed = bot.revivesUsed();
     ++summary.levels;
     if (win) ++summary.wins;
     if (onAttempt) onAttempt(result);
 
     if (attempt + 1 == options.levels) break;
-    GameOverManager* end = GameOverManager::instance;
-    if (win && end) {
+    if (win && end && end->isWinPanelOpened) {
       GoToNextLevel(*game, *end);
+      if (onLevelStart) onLevelStart(*game, false);
+    } else if (win) {
+      // The double coins already moved on to the next level.
       if (onLevelStart) onLevelStart(*game, false);
     } else {
       RestartLevel(*game, end);

@@ -1,9 +1,10 @@
 #pragma once
 // One play of the level scene by the built-in bot: level attempts one after
 // another, each reported as it ends. A won level goes on to the next level as
-// the win panel does; a stuck level declines the revive offer, counts as lost
-// and is started again as the restart panel does, so the next attempt has
-// the same level number and name.
+// the win panel does; a stuck level declines the revive offer (or, with
+// props, takes it while the bot has revives left), counts as lost and is
+// started again as the restart panel does, so the next attempt has the same
+// level number and name.
 
 #include <functional>
 #include <string>
@@ -21,6 +22,10 @@ struct AttemptResult {
   int taps = 0;
   int passengers = 0;
   double simSeconds = 0;
+  // The profile's coins when the attempt ended, and what the bot spent on it.
+  int coins = 0;
+  int propsUsed = 0;
+  int revivesUsed = 0;
 };
 
 struct PlaySummary {
@@ -32,7 +37,8 @@ struct PlaySummary {
   bool completed = false;
 };
 
-// {"level":L,"name":"...","result":"win"|"lose","taps":T,"passengers":P,"sim_seconds":X}
+// {"level":L,"name":"...","result":"win"|"lose","taps":T,"passengers":P,"sim_seconds":X,
+//  "coins":C,"props_used":U,"revives_used":R}
 std::string AttemptLine(const AttemptResult& attempt);
 // {"levels":N,"wins":W,"sim_seconds":X,"wall_seconds":Y}
 std::string SummaryLine(const PlaySummary& summary);

@@ -150,8 +150,7 @@ int PlayInWindow(const Options& options, SdlWindow* window) {
     if (GameManager* game = GameManager::instance) {
       if (!levelChosen) {
         levelChosen = true;
-        game->SetCurrentLevel(options.startLevel);
-        game->Init();
+        game->StartAtLevel(options.startLevel);
       }
       if (options.bot) {
         if (!bot) bot.emplace(world, BotSettings{.useProps = options.botProps});

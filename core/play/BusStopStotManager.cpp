@@ -9,6 +9,8 @@
 #include "economy/PlayerPrefsManager.h"
 #include "economy/TipsManager.h"
 #include "platform/log/Log.h"
+#include "presentation/LocalizationManager.h"
+#include "presentation/PopupTextManager.h"
 #include "platform/routines/RoutineScheduler.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
@@ -88,7 +90,21 @@ SpotParking* BusStopStotManager::FindCanUnlockParking() const {
   return nullptr;
 }
 
+bool BusStopStotManager::VipSlotBusy() const {
+  if (isChoosingCar) return true;
+  if (const SpotParking* vip = VipSlot(); vip && vip->currentCar) return true;
+  return helicopterManager && !helicopterManager->carQueue.empty();
+}
+
 void BusStopStotManager::VIPParcking() {
+  if (VipSlotBusy()) {
+    const std::string text = Localize("Popup/VipSlotBusy");
+    if (PopupTextManager::instance)
+      PopupTextManager::instance->ShowPopup(text);
+    else
+      Log::Warning("提示无法显示: " + text);
+    return;
+  }
   auto choose = [this] {
     isChoosingCar = true;
     if (tipsManager) tipsManager->OpenOrCloseVipSpotParkingTipsPanel(true);

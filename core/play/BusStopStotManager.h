@@ -43,7 +43,11 @@ class BusStopStotManager : public Component {
   SpotParking* FindCanUnlockParking() const;
 
   // The VIP prop: spends one (or a video) and waits for the vehicle to lift.
+  // Refused, with a popup, while the VIP slot is busy.
   void VIPParcking();
+  // The VIP slot holds or awaits a vehicle: one parked, one on its way by
+  // helicopter, or a choice still to be made. A second lift would land on it.
+  bool VipSlotBusy() const;
   void GroyOutParkingSprite(bool showOrRestore);
 
   void StartMonitoring();

@@ -188,6 +188,17 @@ void GameManager::CloseLastChancePanels() {
 
 void GameManager::Init() { StartLevel(false); }
 
+void GameManager::StartAtLevel(int level) {
+  if (PlayerPrefsManager* profile = PlayerPrefsManager::instance) {
+    if (level > 1 && !profile->guideLevel1()) profile->SetGuideLevel1(true);
+    if (level > 2 && !profile->guideLevel2()) profile->SetGuideLevel2(true);
+    if (level > 3 && !profile->guideLevel3()) profile->SetGuideLevel3(true);
+    if (level > 4 && !profile->guideLevel4()) profile->SetGuideLevel4(true);
+  }
+  SetCurrentLevel(level);
+  Init();
+}
+
 void GameManager::RestartInit() { StartLevel(true); }
 
 void GameManager::StartLevel(bool restart) {

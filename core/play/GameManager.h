@@ -88,6 +88,9 @@ class GameManager : public Component {
 
   // Starts level currentLevel with a freshly chosen layout.
   void Init();
+  // Starts the play at `level` as a player who got there would see it: the
+  // tutorial levels before it count as played (designers and checks).
+  void StartAtLevel(int level);
   // Starts level currentLevel again with the layout currentLevelName.
   void RestartInit();
   // Cancels the last-chance countdown and closes its panels.

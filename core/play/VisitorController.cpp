@@ -135,6 +135,11 @@ void VisitorController::Riding(CarController* car) {
     std::erase(game->visitors, this);
     game->RemoveVisitor(this);
   }
+  // The walk to the vehicle takes the agent over from a walk to a queue
+  // place still under way, which would otherwise end by standing in line.
+  if (moveToQueueCoroutine) StopCoroutine(moveToQueueCoroutine);
+  moveToQueueCoroutine = {};
+  isMovingToQueue = false;
   currentCar = car;
   if (car) car->VisitorRiding(this);
 }

@@ -147,6 +147,8 @@ TEST(BotProgram, PrintsOneWellFormedLinePerAttemptThenTheSummary) {
     EXPECT_TRUE(attempt["taps"].is_number_integer()) << lines[i];
     EXPECT_TRUE(attempt["passengers"].is_number_integer()) << lines[i];
     EXPECT_TRUE(attempt["sim_seconds"].is_number() && attempt["sim_seconds"].get<double>() > 0) << lines[i];
+    for (const char* count : {"coins", "props_used", "revives_used"})
+      EXPECT_TRUE(attempt[count].is_number_integer() && attempt[count].get<int>() >= 0) << count << ": " << lines[i];
   }
   const Json summary = Json::parse(lines[2], nullptr, false);
   ASSERT_TRUE(summary.is_object()) << lines[2];

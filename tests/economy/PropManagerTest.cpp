@@ -259,7 +259,8 @@ TEST_F(PropManagerTest, TheVipPropIsRefusedWhileTheVipSlotHoldsOrAwaitsAVehicle)
     props->VipParckingByMoney(props->vipParckingPrice);
     props->VipParckingByVideo();
     props->VipParckingByReward();
-    EXPECT_EQ(Shown("Popup/VipSlotBusy"), refused + 4);
+    slots->VIPParcking();
+    EXPECT_EQ(Shown("Popup/VipSlotBusy"), refused + 5);
     EXPECT_EQ(profile->vipParckingNum(), 1);
     EXPECT_EQ(profile->money(), 500);
     EXPECT_EQ(host.CallCount("openVideo"), 0);

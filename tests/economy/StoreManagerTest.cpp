@@ -97,6 +97,10 @@ TEST_F(StoreTest, TheShopOpensPausedWithTheBalanceAndReportsNine) {
   EXPECT_EQ(shop->storeMoneyText->text, "230");
   Advance(0.55f);
   EXPECT_TRUE(shop->storePanel->activeSelf());
+  // A purchase while the shop is open shows the new balance there at once.
+  shop->BuyTools(1);
+  EXPECT_EQ(shop->storeMoneyText->text, std::to_string(profile->money()));
+  EXPECT_LT(profile->money(), 230);
 
   shop->OpenOrClosePanel(false);
   EXPECT_FALSE(game->isPause());

@@ -140,6 +140,10 @@ TEST_F(VisitorControllerTest, ABoardingPassengerWalksToTheBoardingPointAndHopsIn
   CarController* car = Park(Free1, VisitorType::Red);
   VisitorController* rider = Arrive(VisitorType::Red);
   Arrive(VisitorType::Blue);  // keeps the queue from emptying into a win
+  // It boards at the first boarding step, still on its way to the queue.
+  ASSERT_TRUE(RunUntil([&] { return rider->currentCar != nullptr; }, 0.2f));
+  EXPECT_FALSE(rider->isMovingToQueue);
+  EXPECT_FALSE(rider->moveToQueueCoroutine);
 
   Vector3 lastWalked = rider->transform().position();
   ASSERT_TRUE(RunUntil(
@@ -165,6 +169,7 @@ TEST_F(VisitorControllerTest, ABoardingPassengerWalksToTheBoardingPointAndHopsIn
   EXPECT_GT(std::abs(glm::dot(rider->transform().localRotation(), Identity())), 0.9999f);
   EXPECT_FALSE(rider->agent->enabled());
   EXPECT_EQ(rider->animator->triggerHistory().back(), "Idle");
+  EXPECT_FALSE(log.Contains("not on a navigation mesh", LogLevel::Warning));
   ASSERT_FALSE(audio->playedClips().empty());
   EXPECT_EQ(audio->playedClips().back(), audio->passengerGetInCarClip);
 

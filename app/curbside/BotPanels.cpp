@@ -1,0 +1,154 @@
+// The bot at the panels: the prop buttons, the revive offers and the win
+// panel, pressed through their widgets as a player presses them.
+
+#include <array>
+
+#include "app/curbside/Bot.h"
+#include "core/play/BusStopStotManager.h"
+#include "core/play/GameManager.h"
+#include "economy/GameOverManager.h"
+#include "economy/PlayerPrefsManager.h"
+#include "economy/PropButton.h"
+#include "economy/PropManager.h"
+#include "economy/TipsManager.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Transform.h"
+#include "platform/scene/World.h"
+#include "platform/ui/Widgets.h"
+#include "presentation/GameUIManager.h"
+#include "rewards/ChooseRewardManager.h"
+#include "rewards/RewardPanel.h"
+
+namespace curb {
+
+namespace {
+
+// Below this many coins a win is taken as double coins rather than a card,
+// so a revive stays affordable.
+constexpr int kCoinsWorthKeeping = 200;
+
+GameObject* Control(GameObject* root, const char* path) {
+  if (!root) return nullptr;
+  if (!path || !*path) return root;
+  Transform* found = root->transform().Find(path);
+  return found ? &found->gameObject() : nullptr;
+}
+
+// How much a card helps a player who plays on by eye: a free lift or an
+// opened slot saves a stuck level, a queue refresh rarely does.
+int CardWorth(const RewardInfo& card) {
+  static constexpr std::array<int, kRewardTypeCount> kWorth = {
+      1,  // KingOfLuck
+      2,  // Manipulator
+      6,  // EfficiencyIsKing
+      3,  // VisitorRefresh
+      0,  // VehicleRefresh
+      5,  // VIP
+      8,  // TopCourtesy
+      9,  // SuperReinforcement
+      7,  // QueueCuttingMoment
+      4,  // GatherAClique
+  };
+  const int type = static_cast<int>(card.rewardType);
+  const int worth = type >= 0 && type < kRewardTypeCount ? kWorth[type] : 0;
+  return worth * 10 + static_cast<int>(card.rewardLevel);
+}
+
+}  // namespace
+
+bool Bot::Press(GameObject* root, const char* path) {
+  GameObject* control = Control(root, path);
+  if (!control || !control->activeInHierarchy()) return false;
+  if (Button* button = control->GetComponent<Button>())
+    return button->onClick.listenerCount() > 0 && button->Click();
+  if (Toggle* toggle = control->GetComponent<Toggle>()) return toggle->isOn() || toggle->Click();
+  return false;
+}
+
+bool Bot::PropsLeft() const { return settings_.useProps && propsUsed_ < settings_.propsPerAttempt; }
+
+bool Bot::UseProp(GameManager& game, Prop prop) {
+  GameUIManager* ui = game.gameUIManager;
+  TipsManager* tips = game.tipsManager;
+  PlayerPrefsManager* profile = PlayerPrefsManager::instance;
+  PropManager* props = world_.FindObjectOfType<PropManager>();
+  if (!ui || !tips || !profile || !props) return false;
+
+  const PropButton* button = nullptr;
+  GameObject* panel = nullptr;
+  int held = 0, price = 0;
+  switch (prop) {
+    case Prop::VisitorRefresh:
+      button = &ui->visitorRefreshPanel;
+      panel = tips->visitorRefreshUsePanel;
+      held = profile->visitorRefreshNum();
+      price = props->visitorRefreshPrice;
+      break;
+    case Prop::VehicleRefresh:
+      button = &ui->vehicleRefreshPanel;
+      panel = tips->vehicleRefreshUsePanel;
+      held = profile->vehicleRefreshNum();
+      price = props->vehicleRefreshPrice;
+      break;
+    case Prop::VipParcking:
+      button = &ui->vipParckingPanel;
+      panel = tips->vipSpotParkingUsePanel;
+      held = profile->vipParckingNum();
+      price = props->vipParckingPrice;
+      break;
+  }
+  if (!button->propButton || !Press(&button->propButton->gameObject())) return false;
+  const char* pay = held > 0 ? "UseButton" : profile->money() >= price ? "MoneyButton" : "VideoButton";
+  if (!Press(panel, pay)) {
+    Press(panel, "CloseButton");
+    return false;
+  }
+  ++propsUsed_;
+  return true;
+}
+
+bool Bot::AnswerRevive(GameManager& game, TipsManager& tips) {
+  const bool slotOffer = tips.spotParkingRevivePanelIsOpened;
+  GameObject* panel = slotOffer ? tips.spotParkingRevivePanel : tips.visitorRevivePanel;
+  auto stillOpen = [&] { return slotOffer ? tips.spotParkingRevivePanelIsOpened : tips.visitorRevivePanelIsOpened; };
+  if (!slotOffer && !tips.visitorRevivePanelIsOpened) return false;
+
+  if (settings_.useProps && revivesUsed_ < settings_.revivesPerAttempt) {
+    const PlayerPrefsManager* profile = PlayerPrefsManager::instance;
+    // A free revive first, then coins (the panel refuses when they are
+    // short), then the video.
+    for (const char* pay : {"UseReviveButton", "MoneyButton", "VideoReviveButton"}) {
+      if (pay[0] == 'U' && (!profile || profile->reviveNum() <= 0)) continue;
+      if (Press(panel, pay) && !stillOpen()) {
+        ++revivesUsed_;
+        lastTapTime_ = world_.time().time();
+        return true;
+      }
+    }
+  }
+  // The offer's close control loses the level.
+  if (Press(panel, "CloseButton") && game.gameOver) return false;
+  if (tips.spotParkingRevivePanelIsOpened) tips.OpenOrCloseSpotParkingRevive(false);
+  if (tips.visitorRevivePanelIsOpened) tips.OpenOrCloseVisitorRevive(false);
+  game.GameOver(false);
+  return false;
+}
+
+void Bot::CollectWin(GameOverManager& end) {
+  if (!settings_.useProps || !end.isWinPanelOpened) return;
+  const PlayerPrefsManager* profile = PlayerPrefsManager::instance;
+  if (profile && profile->money() < kCoinsWorthKeeping) {
+    // The double coins go on to the next level without a card.
+    if (Press(end.winPanel, "DoubleMoneyButton") && !end.isWinPanelOpened) return;
+  }
+  const ChooseRewardManager* rewards = ChooseRewardManager::instance;
+  if (!rewards) return;
+  RewardPanel* best = nullptr;
+  for (RewardPanel* card : rewards->rewardPanels)
+    if (card && card->gameObject().activeInHierarchy() &&
+        (!best || CardWorth(card->GetRewardInfo()) > CardWorth(best->GetRewardInfo())))
+      best = card;
+  if (best) Press(&best->gameObject());
+}
+
+}  // namespace curb
