@@ -20,8 +20,9 @@ void FewTools::PlayAudio() {
 
 void FewTools::PlayOut() {
   gameObject().SetActive(false);
+  // A pausing panel opened meanwhile keeps taps refused; closing it gives them back.
   if (GameManager* game = GameManager::instance)
-    game->SetCanClick(true);
+    game->SetCanClick(!game->isPause());
   else
     Log::Warning("没有游戏管理, 无法恢复点击");
 }

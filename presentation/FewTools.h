@@ -11,7 +11,7 @@ class FewTools : public Component {
   void DisableClick();
   // The difficulty-increase clip on the sound-effect channel.
   void PlayAudio();
-  // Hides this object and allows taps again.
+  // Hides this object and allows taps again (unless the game is paused).
   void PlayOut();
 };
 

@@ -15,6 +15,7 @@
 #include "platform/scenes/ComponentRegistry.h"
 #include "platform/scenes/SceneReferences.h"
 #include "platform/ui/Widgets.h"
+#include "presentation/FewTools.h"
 #include "presentation/LanguageSwitch.h"
 #include "presentation/LoadingManager.h"
 #include "presentation/MainUIManager.h"
@@ -85,6 +86,7 @@ void RegisterReaders(ComponentRegistry& registry) {
     auto* settings = object.AddComponent<SettingManager>();
     ComponentRef<Text>(context, data, "soundText", &settings->soundText);
     ComponentRef<Text>(context, data, "musicText", &settings->musicText);
+    ComponentRef<Text>(context, data, "symbolsText", &settings->symbolsText);
     ObjectRef(context, data, "settingPanel", &settings->settingPanel);
   });
 }
@@ -133,6 +135,7 @@ void RegisterActions(ComponentRegistry& registry) {
   AddSwitch<SettingManager>(registry, "SettingManager.OpenOrCloseSettingPanel",
                             &SettingManager::OpenOrCloseSettingPanel);
   AddPlain<SettingManager>(registry, "SettingManager.SoundMute", &SettingManager::SoundMute);
+  AddPlain<SettingManager>(registry, "SettingManager.ColourSymbolsSwitch", &SettingManager::ColourSymbolsSwitch);
   AddPlain<SettingManager>(registry, "SettingManager.MusicMute", &SettingManager::MusicMute);
   AddPlain<SettingManager>(registry, "SettingManager.BackHome", &SettingManager::BackHome);
   AddPlain<SettingManager>(registry, "SettingManager.Init", &SettingManager::Init);
@@ -144,6 +147,10 @@ void RegisterActions(ComponentRegistry& registry) {
   });
 
   AddPlain<LanguageSwitch>(registry, "LanguageSwitch.Switch", &LanguageSwitch::Switch);
+
+  AddPlain<FewTools>(registry, "FewTools.DisableClick", &FewTools::DisableClick);
+  AddPlain<FewTools>(registry, "FewTools.PlayAudio", &FewTools::PlayAudio);
+  AddPlain<FewTools>(registry, "FewTools.PlayOut", &FewTools::PlayOut);
 }
 
 }  // namespace

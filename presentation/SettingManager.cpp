@@ -2,6 +2,9 @@
 
 #include "core/play/GameManager.h"
 #include "platform/log/Log.h"
+#include "platform/render/Renderer.h"
+#include "platform/scene/World.h"
+#include "platform/storage/KeyValueStore.h"
 #include "platform/ui/Widgets.h"
 #include "presentation/AudioManager.h"
 #include "presentation/LoadingManager.h"
@@ -25,6 +28,24 @@ void SettingManager::Init() {
   const bool musicMuted = audioManager && audioManager->musicMute;
   if (soundText) soundText->SetText(Localize(soundMuted ? "Panel/Settings/SoundOff" : "Panel/Settings/SoundOn"));
   if (musicText) musicText->SetText(Localize(musicMuted ? "Panel/Settings/MusicOff" : "Panel/Settings/MusicOn"));
+  if (symbolsText)
+    symbolsText->SetText(Localize(colourSymbols() ? "Panel/Settings/SymbolsOn" : "Panel/Settings/SymbolsOff"));
+}
+
+bool SettingManager::colourSymbols() const {
+  KeyValueStore* store = world().store();
+  return !store || store->GetInt(kColourSymbolsKey, 1) != 0;
+}
+
+void SettingManager::ColourSymbolsSwitch() {
+  KeyValueStore* store = world().store();
+  if (!store) {
+    Log::Warning("设置面板: 没有存储, 无法切换颜色符号");
+    return;
+  }
+  store->SetInt(kColourSymbolsKey, colourSymbols() ? 0 : 1);
+  store->Save();
+  Init();
 }
 
 void SettingManager::OpenOrCloseSettingPanel(bool isopen) { OpenOrClosePanel(settingPanel, isopen, kStateNum, true); }

@@ -1,5 +1,6 @@
 #pragma once
 // The settings panel: sound and music switches with their labels, the
+// colour symbols switch (kept in the store, read by the renderer), the
 // language switch and the way back to the title scene. The labels are
 // written here (not by LocalizationText, which would overwrite them), so
 // they are written again when the language changes.
@@ -20,6 +21,7 @@ class SettingManager : public UIManager {
 
   Text* soundText = nullptr;
   Text* musicText = nullptr;
+  Text* symbolsText = nullptr;
   GameObject* settingPanel = nullptr;
   AudioManager* audioManager = nullptr;  // found at start
 
@@ -29,6 +31,9 @@ class SettingManager : public UIManager {
   void OpenOrCloseSettingPanel(bool isopen);
   void SoundMute();
   void MusicMute();
+  // Colour symbols on vehicles and passengers, for colour-blind players.
+  void ColourSymbolsSwitch();
+  bool colourSymbols() const;
   // Unpauses and loads the title scene.
   void BackHome();
 

@@ -7,6 +7,10 @@ namespace curb {
 
 class World;
 
+// The key-value store's switch for the colour symbols drawn on vehicles and
+// passengers: 0 turns them off; on when missing.
+inline constexpr const char* kColourSymbolsKey = "colourSymbols";
+
 class Renderer {
  public:
   virtual ~Renderer() = default;

@@ -14,6 +14,7 @@
 #include "platform/render/Renderers.h"
 #include "platform/scene/World.h"
 #include "platform/scenes/ComponentRegistry.h"
+#include "platform/ui/UiClip.h"
 #include "platform/ui/Widgets.h"
 
 namespace curb {
@@ -138,6 +139,7 @@ struct BoundAction {
   std::string path;  // empty: the widget's own object
   Json arg;
   bool hasArg = false;
+  float time = 0;  // a clip event's time
   SceneAction action;
   std::weak_ptr<GameObject> target;
   bool lookUpAgain = false;
@@ -180,6 +182,7 @@ void ReadActions(const ComponentRegistry& registry, SceneContext& context, GameO
     auto bound = std::make_shared<BoundAction>();
     bound->call = ReadString(entry, "call", "");
     bound->path = ReadString(entry, "target", "");
+    bound->time = ReadFloat(entry, "time", 0);
     if (auto arg = entry.find("arg"); arg != entry.end()) {
       bound->arg = *arg;
       bound->hasArg = true;
@@ -259,6 +262,15 @@ void RegisterUi(ComponentRegistry& registry) {
     DeferReference<ToggleGroup>(context, data, "group", [toggle](ToggleGroup* group) { toggle->SetGroup(group); });
     ReadActions(*actions, context, object, data, "onValueChanged", [toggle](std::shared_ptr<BoundAction> bound) {
       toggle->onValueChanged.AddListener([bound](bool on) { bound->Invoke(bound->hasArg ? bound->arg : Json(on)); });
+    });
+  });
+  registry.Add("UiClip", [actions](GameObject& object, const Json& data, SceneContext& context) {
+    auto* clip = object.AddComponent<UiClip>();
+    clip->slideFrom = ReadVector2(data, "slideFrom", clip->slideFrom);
+    clip->slideSeconds = ReadFloat(data, "slideSeconds", clip->slideSeconds);
+    clip->hideAfter = ReadFloat(data, "hideAfter", clip->hideAfter);
+    ReadActions(*actions, context, object, data, "events", [clip](std::shared_ptr<BoundAction> bound) {
+      clip->AddEvent(bound->time, [bound] { bound->Invoke(bound->arg); });
     });
   });
   registry.Add("ScrollRect", [](GameObject& object, const Json& data, SceneContext& context) {

@@ -8,6 +8,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/World.h"
+#include "platform/ui/UiClip.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widgets.h"
 
@@ -428,6 +429,46 @@ TEST(UiText, HeadlessMeasureCountsCharactersNotBytes) {
   text->SetText("ab\n金");
   EXPECT_FLOAT_EQ(text->preferredWidth(), 44);
   EXPECT_FLOAT_EQ(text->preferredHeight(), 2 * 40 * 1.2f);
+}
+
+// A clip slides its widget in from the offset and fires its events in time
+// order, each once per showing; an event that hides the widget ends the play.
+TEST(UiClipTest, SlidesInFiresEventsInOrderOnceAndStartsAgainWhenShownAgain) {
+  World world;
+  GameObject* canvas = world.CreateObject("Canvas");
+  canvas->AddComponent<RectTransform>();
+  canvas->AddComponent<Canvas>();
+  GameObject* banner = world.CreateObject("Banner", &canvas->transform());
+  banner->AddComponent<RectTransform>()->SetAnchoredPosition({0, 200});
+  banner->SetActive(false);
+  auto* clip = banner->AddComponent<UiClip>();
+  clip->slideFrom = {0, 300};
+  clip->slideSeconds = 0.5f;
+  std::vector<std::string> fired;
+  clip->AddEvent(1.0f, [&] {
+    fired.push_back("hide");
+    banner->SetActive(false);
+  });
+  clip->AddEvent(0.0f, [&] { fired.push_back("start"); });
+  clip->AddEvent(1.0f, [&] { fired.push_back("after hide"); });
+  world.time().timeScale = 0;  // real time drives it
+
+  auto* rect = banner->GetComponent<RectTransform>();
+  for (int showing = 0; showing < 2; ++showing) {
+    SCOPED_TRACE(showing);
+    fired.clear();
+    banner->SetActive(true);
+    EXPECT_EQ(rect->anchoredPosition(), Vector2(0, 500));
+    world.RunFrames(15, 1.0f / 60.0f);
+    EXPECT_GT(rect->anchoredPosition().y, 200.0f);
+    EXPECT_LT(rect->anchoredPosition().y, 500.0f);
+    world.RunFrames(30, 1.0f / 60.0f);
+    EXPECT_EQ(rect->anchoredPosition(), Vector2(0, 200));
+    world.RunFrames(30, 1.0f / 60.0f);
+    EXPECT_EQ(fired, (std::vector<std::string>{"start", "hide"}));
+    EXPECT_FALSE(banner->activeSelf());
+    EXPECT_EQ(rect->anchoredPosition(), Vector2(0, 200)) << "a hidden clip leaves its widget in place";
+  }
 }
 
 }  // namespace

@@ -138,6 +138,37 @@ class PanelFlow : public ::testing::Test, public scenetest::GameScene {
   Button* ButtonAt(const std::string& path) { return At<Button>(world, path); }
 };
 
+// The hard banner refuses taps while it is up; a pausing panel opened
+// meanwhile keeps them refused after it goes. Both banners go after 2.5 s
+// of real time, also while the game is paused.
+TEST_F(PanelFlow, TheLevelStartBannersHideThemselvesAndTheHardOneHoldsTapsMeanwhile) {
+  GameUIManager* hud = game->gameUIManager;
+  ASSERT_TRUE(hud->visitorComingPanel_Normal && hud->visitorComingPanel_Hard);
+  game->SetCurrentLevel(3);
+  hud->levelManager->currentIsNormalLevel = true;
+  hud->ShowVisitorComingPanel(true);
+  Advance(0.2f);
+  EXPECT_TRUE(hud->visitorComingPanel_Normal->activeSelf());
+  EXPECT_TRUE(game->canClick()) << "the normal banner lets taps through";
+  Advance(2.4f);
+  EXPECT_FALSE(hud->visitorComingPanel_Normal->activeSelf());
+
+  for (const bool pausedMeanwhile : {false, true}) {
+    SCOPED_TRACE(pausedMeanwhile ? "paused meanwhile" : "in play");
+    game->SetCurrentLevel(2);
+    hud->ShowVisitorComingPanel(true);
+    Advance(0.2f);
+    EXPECT_TRUE(hud->visitorComingPanel_Hard->activeSelf());
+    EXPECT_FALSE(game->canClick());
+    if (pausedMeanwhile) game->SetIsPause(true);
+    Advance(2.4f);
+    EXPECT_FALSE(hud->visitorComingPanel_Hard->activeSelf());
+    EXPECT_EQ(game->canClick(), !pausedMeanwhile);
+    game->SetIsPause(false);
+    EXPECT_TRUE(game->canClick());
+  }
+}
+
 TEST_F(PanelFlow, TheLevelStartBannerIsTheHardOneOnLevelTwoAndOnHardLayouts) {
   GameUIManager* hud = game->gameUIManager;
   ASSERT_NE(hud->visitorComingPanel_Normal, nullptr);

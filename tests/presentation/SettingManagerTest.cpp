@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/log/Log.h"
+#include "platform/render/Renderer.h"
 #include "platform/scene/World.h"
 #include "platform/storage/SqliteKeyValueStore.h"
 #include "platform/ui/Widgets.h"
@@ -23,7 +24,9 @@ constexpr const char* kLabels =
     "Panel/Settings/SoundOn=音效：开=Sound: On\n"
     "Panel/Settings/SoundOff=音效：关=Sound: Off\n"
     "Panel/Settings/MusicOn=音乐：开=Music: On\n"
-    "Panel/Settings/MusicOff=音乐：关=Music: Off\n";
+    "Panel/Settings/MusicOff=音乐：关=Music: Off\n"
+    "Panel/Settings/SymbolsOn=颜色符号：开=Colour symbols: On\n"
+    "Panel/Settings/SymbolsOff=颜色符号：关=Colour symbols: Off\n";
 
 // A settings manager with its two labels beside the audio manager, on a store
 // that outlives the world (a second world is the next run of the program).
@@ -38,6 +41,7 @@ class SettingLabels : public ::testing::Test {
     settings = world->CreateObject("SettingManager")->AddComponent<SettingManager>();
     settings->soundText = world->CreateObject("SoundLabel")->AddComponent<Text>();
     settings->musicText = world->CreateObject("MusicLabel")->AddComponent<Text>();
+    settings->symbolsText = world->CreateObject("SymbolsLabel")->AddComponent<Text>();
     world->Tick(kFrame);
   }
 
@@ -67,6 +71,23 @@ TEST_F(SettingLabels, EachSwitchFlipsItsLabelAndMuteAndTwoFlipsComeBackToTheStar
     EXPECT_EQ(label->text, on);
     EXPECT_FALSE(muted());
   }
+}
+
+// On by default; the renderer reads the same key.
+TEST_F(SettingLabels, ColourSymbolsStartOnAndTheSwitchIsKeptForTheNextRun) {
+  Start();
+  EXPECT_EQ(settings->symbolsText->text, "颜色符号：开");
+  settings->ColourSymbolsSwitch();
+  EXPECT_EQ(settings->symbolsText->text, "颜色符号：关");
+  EXPECT_EQ(store->GetInt(kColourSymbolsKey, 1), 0);
+  world.reset();
+
+  Start();
+  EXPECT_FALSE(settings->colourSymbols());
+  EXPECT_EQ(settings->symbolsText->text, "颜色符号：关");
+  settings->ColourSymbolsSwitch();
+  EXPECT_EQ(settings->symbolsText->text, "颜色符号：开");
+  EXPECT_EQ(store->GetInt(kColourSymbolsKey, 0), 1);
 }
 
 TEST_F(SettingLabels, TheNextRunShowsTheStoredMutesAndTheLabelsFollowALanguageSwitch) {

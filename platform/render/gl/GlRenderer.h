@@ -47,7 +47,6 @@ struct RenderStats {
 
 class GlRenderer : public Renderer {
  public:
-  static constexpr const char* kColourSymbolsKey = "colourSymbols";
   // Glyph pixels per scene unit of a TextLabel (before its object's scale).
   static constexpr float kLabelPixelsPerUnit = 64;
 
