@@ -77,11 +77,15 @@ void GameUIManager::Awake() {
   levelManager = world().FindObjectOfType<LevelManager>();
   TrackReferences();
   // A scene without a display of its own (the title scene) leaves the old
-  // scene's references dead: forget them there too.
+  // scene's references dead: forget them there too, and hide the display
+  // until a scene that has one (a reload of the level scene) comes again.
   if (SceneManager* scenes = world().scenes()) {
     std::weak_ptr<GameObject> self = gameObject().weak();
     scenes->sceneLoaded.push_back([this, self](const std::string&) {
-      if (World::Alive(self)) DropDeadReferences();
+      if (!World::Alive(self)) return;
+      DropDeadReferences();
+      transform().root().gameObject().SetActive(displayInThisScene_);
+      displayInThisScene_ = false;
     });
   }
 }
@@ -92,6 +96,7 @@ void GameUIManager::OnDestroy() {
 
 void GameUIManager::Adopt(GameUIManager& copy) {
   DropDeadReferences();
+  displayInThisScene_ = true;
   const GameObject* copyRoot = &copy.transform().root().gameObject();
   VisitReferences(*this, copy, [copyRoot](auto*& mine, auto* theirs) {
     GameObject* owner = OwnerOf(theirs);

@@ -55,6 +55,8 @@ class GameUIManager : public Component {
   void DropDeadReferences();
 
   std::vector<std::function<void()>> referenceChecks_;
+  // The scene being loaded brought a display of its own (the first, or a copy).
+  bool displayInThisScene_ = true;
 };
 
 }  // namespace curb

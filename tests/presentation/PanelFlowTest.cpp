@@ -103,8 +103,10 @@ TEST_F(SceneFlow, AfterGoingHomeAndBackOneDisplayAndOneLoadingScreenServeTheNewS
 
   world.FindObjectOfType<SettingManager>()->BackHome();
   ASSERT_TRUE(RunUntil([&] { return scenes.activeSceneName() == "Main"; }, 3));
+  EXPECT_FALSE(hudRoot->activeSelf()) << "the title scene shows no level display";
   ASSERT_TRUE(RunUntil([&] { return InLevelScene(first); }, 3));
   Run(0.6f);
+  EXPECT_TRUE(hudRoot->activeSelf());
 
   EXPECT_EQ(GameUIManager::instance, hud);
   EXPECT_EQ(world.FindObjectsOfType<GameUIManager>(true).size(), 1u);
