@@ -9,7 +9,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-wqy-microhei
   librecast-dev libbullet-dev libsqlite3-dev nlohmann-json3-dev libspdlog-dev
   libglm-dev libstb-dev libgtest-dev libgmock-dev libbenchmark-dev
-  sox clang libclang-rt-14-dev
+  sox clang libclang-rt-14-dev xvfb xauth
 )
 
 missing=()

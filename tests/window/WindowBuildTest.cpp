@@ -1,6 +1,7 @@
-// The real window build, started offscreen (Mesa's software renderer needs
-// no display): the bot taps a few vehicles, the program writes a screenshot,
-// and the picture shows the lot with vehicles on it.
+// The real window build, in a real X window under Xvfb and offscreen
+// (Mesa's software renderer needs no display): the bot taps a few vehicles,
+// the program writes a screenshot, and the picture shows the lot with
+// vehicles on it.
 
 #include <gtest/gtest.h>
 #include <stb_image.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -27,10 +29,26 @@ struct ProgramRun {
   std::string err;
 };
 
-ProgramRun RunWindowBuild(const fs::path& folder, const std::string& arguments) {
+// How the program is started: the video driver and what runs it.
+struct Display {
+  const char* name;
+  const char* prefix;
+};
+// Under the leak checker D-Bus, which SDL's X11 backend starts, keeps a
+// buffer for the process's life: tools/lsan-system.supp names it.
+constexpr Display kDisplays[] = {
+    {"x11 under Xvfb", "xvfb-run -a -s '-screen 0 1280x1024x24' env SDL_VIDEODRIVER=x11 "
+                       "LSAN_OPTIONS=suppressions='" CURBSIDE_RESOURCES "/../tools/lsan-system.supp' "},
+    {"offscreen", "env SDL_VIDEODRIVER=offscreen "},
+};
+
+bool XvfbInstalled() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+
+ProgramRun RunWindowBuild(const Display& display, const fs::path& folder, const std::string& arguments) {
   const fs::path errFile = folder / "stderr.txt";
-  const std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + std::string(CURBSIDE_BINARY) + "' " +
-                              arguments + " --data '" + (folder / "data").string() + "' 2>'" + errFile.string() + "'";
+  const std::string command = std::string(display.prefix) + "SDL_AUDIODRIVER=dummy '" + std::string(CURBSIDE_BINARY) +
+                              "' " + arguments + " --data '" + (folder / "data").string() + "' 2>'" +
+                              errFile.string() + "'";
   ProgramRun run;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
@@ -45,15 +63,22 @@ ProgramRun RunWindowBuild(const fs::path& folder, const std::string& arguments) 
   return run;
 }
 
-TEST(WindowBuild, ScreenshotOfABotPlayShowsTheLotAndItsVehicles) {
-  const fs::path folder = fs::temp_directory_path() / ("curbside-window-" + std::to_string(::getpid()));
+class WindowBuild : public ::testing::TestWithParam<Display> {};
+
+TEST_P(WindowBuild, ScreenshotOfABotPlayShowsTheLotAndItsVehicles) {
+  const Display& display = GetParam();
+  if (std::string(display.name).find("Xvfb") != std::string::npos && !XvfbInstalled())
+    GTEST_SKIP() << "xvfb-run is not installed (tools/install-deps.sh installs it)";
+  const fs::path folder = fs::temp_directory_path() / ("curbside-window-" + std::to_string(::getpid()) + "-" +
+                                                       std::to_string(&display - kDisplays));
   fs::remove_all(folder);
   fs::create_directories(folder / "data");
   const fs::path png = folder / "shot.png";
 
-  const ProgramRun run = RunWindowBuild(folder, "--screenshot '" + png.string() + "' --frames 600 --bot --seed 3");
+  const ProgramRun run =
+      RunWindowBuild(display, folder, "--screenshot '" + png.string() + "' --frames 600 --bot --seed 3");
   if (run.exitCode == 1 && run.err.find("could not open") != std::string::npos)
-    GTEST_SKIP() << "no OpenGL 3.3 offscreen here: " << run.err;
+    GTEST_SKIP() << "no OpenGL 3.3 " << display.name << " here: " << run.err;
   ASSERT_EQ(run.exitCode, 0) << run.err;
 
   const Json report = Json::parse(run.out.substr(0, run.out.find('\n')), nullptr, false);
@@ -86,6 +111,11 @@ TEST(WindowBuild, ScreenshotOfABotPlayShowsTheLotAndItsVehicles) {
   EXPECT_GT(lot, count / 20) << "the lot's ground hardly shows";
   fs::remove_all(folder);
 }
+
+INSTANTIATE_TEST_SUITE_P(Displays, WindowBuild, ::testing::ValuesIn(kDisplays),
+                         [](const ::testing::TestParamInfo<Display>& info) {
+                           return info.index == 0 ? std::string("Xvfb") : std::string("Offscreen");
+                         });
 
 }  // namespace
 }  // namespace curb
