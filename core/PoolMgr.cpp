@@ -1,5 +1,7 @@
 #include "core/PoolMgr.h"
 
+#include <algorithm>
+
 #include "platform/log/Log.h"
 #include "platform/scene/Template.h"
 #include "platform/scene/World.h"
@@ -35,6 +37,7 @@ bool PoolMgr::EnsureRoot(World& world) {
   GameObject* made = world.CreateObject("ObjectPool");
   pool_ = made->weak();
   objectPool.clear();
+  sizes_.clear();
   return true;
 }
 
@@ -51,10 +54,13 @@ GameObject* PoolMgr::Take(const Template& recipe) {
   while (!queue.empty() && !World::Alive(queue.front())) {
     Log::Warning("对象池: 丢弃已销毁的对象: " + key);
     queue.pop_front();
+    --sizes_[key];
   }
   if (queue.empty()) {
     GameObject* copy = world.Instantiate(recipe);
     ++copiesMade_;
+    int& peak = peakSizes_[key];
+    peak = std::max(peak, ++sizes_[key]);
     Push(copy);
     GameObject* root = pool();
     const std::string holderName = key + "Pool";

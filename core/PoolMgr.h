@@ -43,6 +43,10 @@ class PoolMgr {
   GameObject* pool() const;
   int WaitingCount(std::string_view key) const;
   int copiesMade() const { return copiesMade_; }
+  // Per template key: the most copies one pool has held at once (handed out
+  // and waiting), over the whole process; a fresh pool after a scene change
+  // starts counting from zero again. For soak runs: bounded means no leak.
+  const std::map<std::string, int, std::less<>>& PeakSizes() const { return peakSizes_; }
 
  private:
   PoolMgr() = default;
@@ -52,6 +56,9 @@ class PoolMgr {
   std::map<std::string, std::deque<std::weak_ptr<GameObject>>, std::less<>> objectPool;
   std::weak_ptr<GameObject> pool_;
   int copiesMade_ = 0;
+  // Copies made by the current pool, per key, and the largest such count seen.
+  std::map<std::string, int, std::less<>> sizes_;
+  std::map<std::string, int, std::less<>> peakSizes_;
 };
 
 }  // namespace curb

@@ -93,9 +93,11 @@ int LocalizationManager::Load(std::string_view text, std::string_view source) {
   while (start <= text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
-    const std::string_view line = text.substr(start, end - start);
+    std::string_view line = text.substr(start, end - start);
     start = end + 1;
     ++lineNumber;
+    // A table saved with Windows line ends must not put '\r' at the end of every English text.
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() || line.front() == '#') continue;
 
     std::vector<std::string_view> fields;

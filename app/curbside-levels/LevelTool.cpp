@@ -20,6 +20,7 @@
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
 #include "platform/render/Camera.h"
+#include "platform/storage/DataFolder.h"
 #include "platform/storage/ResourceStore.h"
 #include "platform/storage/SqliteKeyValueStore.h"
 
@@ -888,6 +889,14 @@ std::vector<LevelFiles> GenerateLevels(uint64_t seed, const LotGeometry& lot) {
 }
 
 bool WriteLevels(const std::vector<LevelFiles>& levels, const std::filesystem::path& root) {
+  // Every path first: a name that would leave the output folder writes nothing at all.
+  for (const LevelFiles& level : levels) {
+    for (const std::string* path : {&level.layoutPath, &level.garagePath, &level.spawnPath}) {
+      if (DataFolder::IsSafePath(*path)) continue;
+      Log::Error("拒绝写入输出目录之外的关卡文件: " + PrintableName(*path) + " (" + PrintableName(level.name) + ")");
+      return false;
+    }
+  }
   for (const LevelFiles& level : levels) {
     for (const auto& [path, text] : {std::pair{&level.layoutPath, &level.layoutText}, std::pair{&level.garagePath, &level.garageText},
                                      std::pair{&level.spawnPath, &level.spawnText}}) {

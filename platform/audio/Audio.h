@@ -63,9 +63,11 @@ struct AudioPlay {
 };
 
 // Plays nothing; keeps the most recent plays (oldest dropped past kMaxRecords).
+// The record is for checks of the last few seconds of play; kept small, so a
+// long headless run's memory stays flat (a level makes hundreds of plays).
 class HeadlessAudio : public AudioBackend {
  public:
-  static constexpr size_t kMaxRecords = 100000;
+  static constexpr size_t kMaxRecords = 2048;
 
   // `clock` gives the real time a play is recorded at.
   explicit HeadlessAudio(std::function<double()> clock = {});

@@ -10,6 +10,7 @@
 
 #include "platform/log/Log.h"
 #include "platform/storage/DataFolder.h"
+#include "platform/storage/StoreJournal.h"
 
 namespace curb {
 
@@ -82,18 +83,20 @@ std::optional<Problem> CheckSchema(sqlite3* db, bool& fresh) {
   int rc = QueryTexts(db, "PRAGMA user_version", version);
   if (rc != SQLITE_OK) return FromSqlite(db, rc, "reading its schema version");
   if (version.empty()) return Problem{"has no schema version"};
-  std::vector<std::string> tables;
-  rc = QueryTexts(db, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name",
-                  tables);
+  // Every schema object, not only the tables: a trigger or view of someone
+  // else's could silently drop or rewrite the game's writes.
+  std::vector<std::string> objects;
+  rc = QueryTexts(db, "SELECT type || ' ' || name FROM sqlite_schema ORDER BY 1", objects);
   if (rc != SQLITE_OK) return FromSqlite(db, rc, "reading its tables");
 
-  fresh = tables.empty() && version[0] == "0";
+  fresh = objects.empty() && version[0] == "0";
   if (fresh) return std::nullopt;
 
-  std::string found = "schema version " + version[0] + ", tables:";
-  for (const std::string& table : tables) found += " " + table;
+  std::string found = "schema version " + version[0] + ", objects:";
+  for (const std::string& object : objects) found += " " + object;
   const Problem wrong{"holds a different schema (" + found + ")"};
-  if (version[0] != std::to_string(kSchemaVersion) || tables != std::vector<std::string>{"prefs"}) return wrong;
+  const std::vector<std::string> ours = {"index sqlite_autoindex_prefs_1", "table prefs"};
+  if (version[0] != std::to_string(kSchemaVersion) || objects != ours) return wrong;
 
   sqlite3_stmt* info = nullptr;
   rc = sqlite3_prepare_v2(db, "SELECT name, type, pk FROM pragma_table_info('prefs') ORDER BY cid", -1, &info, nullptr);
@@ -281,7 +284,9 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::OpenInMemory() {
 }
 
 SqliteKeyValueStore::SqliteKeyValueStore(sqlite3* db, fs::path file, bool inMemory)
-    : _db(db), _statements(std::make_unique<Statements>()), _file(std::move(file)), _inMemory(inMemory) {}
+    : _db(db), _statements(std::make_unique<Statements>()), _file(std::move(file)), _inMemory(inMemory) {
+  if (!_inMemory && _db != nullptr) _journal = StoreJournal::FromEnvironment();
+}
 
 SqliteKeyValueStore::~SqliteKeyValueStore() {
   _statements.reset();
@@ -355,7 +360,12 @@ void SqliteKeyValueStore::SetInt(const std::string& key, int value) {
   sqlite3_bind_int(set, 2, kKindInt);
   sqlite3_bind_int64(set, 3, value);
   sqlite3_bind_null(set, 4);
-  Step(set, "store", key);
+  if (!_journal) {
+    Step(set, "store", key);
+    return;
+  }
+  const uint64_t seq = _journal->BeginSetInt(key, value);
+  _journal->End(seq, Step(set, "store", key));
 }
 
 void SqliteKeyValueStore::SetString(const std::string& key, const std::string& value) {
@@ -366,7 +376,12 @@ void SqliteKeyValueStore::SetString(const std::string& key, const std::string& v
   sqlite3_bind_int(set, 2, kKindText);
   sqlite3_bind_null(set, 3);
   sqlite3_bind_text64(set, 4, value.data(), value.size(), SQLITE_STATIC, SQLITE_UTF8);
-  Step(set, "store", key);
+  if (!_journal) {
+    Step(set, "store", key);
+    return;
+  }
+  const uint64_t seq = _journal->BeginSetString(key, value);
+  _journal->End(seq, Step(set, "store", key));
 }
 
 bool SqliteKeyValueStore::HasKey(const std::string& key) {
@@ -382,14 +397,24 @@ void SqliteKeyValueStore::DeleteKey(const std::string& key) {
   if (remove == nullptr) return;
   ResetOnExit reset{remove};
   BindKey(remove, key);
-  Step(remove, "delete", key);
+  if (!_journal) {
+    Step(remove, "delete", key);
+    return;
+  }
+  const uint64_t seq = _journal->BeginDelete(key);
+  _journal->End(seq, Step(remove, "delete", key));
 }
 
 void SqliteKeyValueStore::DeleteAll() {
   sqlite3_stmt* removeAll = _statements->removeAll;
   if (removeAll == nullptr) return;
   ResetOnExit reset{removeAll};
-  Step(removeAll, "delete", "every key");
+  if (!_journal) {
+    Step(removeAll, "delete", "every key");
+    return;
+  }
+  const uint64_t seq = _journal->BeginDeleteAll();
+  _journal->End(seq, Step(removeAll, "delete", "every key"));
 }
 
 void SqliteKeyValueStore::Save() {

@@ -20,6 +20,8 @@ struct sqlite3_stmt;
 
 namespace curb {
 
+class StoreJournal;
+
 class SqliteKeyValueStore : public KeyValueStore {
  public:
   static std::unique_ptr<SqliteKeyValueStore> Open(const std::filesystem::path& file);
@@ -52,6 +54,8 @@ class SqliteKeyValueStore : public KeyValueStore {
 
   sqlite3* _db = nullptr;
   std::unique_ptr<Statements> _statements;
+  // Crash-safety checks only (see StoreJournal.h); null in normal runs.
+  std::unique_ptr<StoreJournal> _journal;
   std::filesystem::path _file;
   bool _inMemory = false;
 };

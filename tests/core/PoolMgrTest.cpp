@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/PoolMgr.h"
 #include "platform/scene/World.h"
 
@@ -107,6 +109,24 @@ TEST_F(PoolMgrTest, AWaitingObjectDestroyedBehindThePoolsBackIsNeverHandedOut) {
   GameObject* next = pool.Get(*passenger);
   ASSERT_NE(next, nullptr);
   EXPECT_FALSE(next->destroyed());
+}
+
+// The soak run reads these peaks: reuse must not count as growth, a scene change starts over.
+TEST_F(PoolMgrTest, PeakSizeCountsCopiesHeldAtOnceNotGetsMade) {
+  const Template* probe = world.templates().Add({"PeakProbe", nullptr});
+  std::vector<GameObject*> out;
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 3; ++i) out.push_back(pool.Get(*probe));
+    for (GameObject* copy : out) pool.Push(copy);
+    out.clear();
+  }
+  EXPECT_EQ(pool.PeakSizes().at("PeakProbe"), 3);
+
+  World next;
+  const Template* again = next.templates().Add({"PeakProbe", nullptr});
+  pool.Get(*again);
+  pool.Get(*again);
+  EXPECT_EQ(pool.PeakSizes().at("PeakProbe"), 3);
 }
 
 }  // namespace

@@ -139,6 +139,12 @@ TEST_F(AudioWorld, PlaysAreRecordedWithSourceClipAndRealTime) {
   EXPECT_NEAR(plays()[0].time, 0.5, 1e-6);
   EXPECT_TRUE(plays()[1].oneShot);
   EXPECT_EQ(plays()[1].source, plays()[0].source);
+
+  // A long run keeps only the most recent plays: memory stays flat.
+  for (size_t i = 0; i < HeadlessAudio::kMaxRecords + 10; ++i) source->PlayOneShot(std::to_string(i));
+  ASSERT_EQ(plays().size(), HeadlessAudio::kMaxRecords);
+  EXPECT_EQ(plays().front().clip, "10");  // the two plays above went first
+  EXPECT_EQ(plays().back().clip, std::to_string(HeadlessAudio::kMaxRecords + 9));
 }
 
 TEST_F(AudioWorld, IsPlayingLastsTheClipLengthInRealTimeEvenWhilePaused) {

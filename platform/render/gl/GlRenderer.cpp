@@ -26,6 +26,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
 #include "platform/scene/World.h"
+#include "platform/storage/DataFolder.h"
 #include "platform/storage/KeyValueStore.h"
 #include "platform/ui/UiSystem.h"
 
@@ -306,6 +307,7 @@ struct GlRenderer::Impl {
   std::map<std::pair<int, int>, MeshData> roads;        // by footprint in centimetres
   std::map<std::string, MeshData, std::less<>> placeholders;
   std::set<std::string, std::less<>> warnedMeshes;
+  std::set<std::string, std::less<>> warnedSprites;
   std::map<std::string, Texture, std::less<>> textures;
   std::unordered_map<std::string, CachedText> texts;
   Texture white, shadow;
@@ -436,7 +438,11 @@ struct GlRenderer::Impl {
     if (!resourceRoot.empty()) {
       const std::filesystem::path file = std::filesystem::path(resourceRoot) / "Sprites" / (std::string(name) + ".png");
       std::error_code error;
-      if (name.find("..") == std::string_view::npos && std::filesystem::is_regular_file(file, error)) {
+      // A sprite name from data must not reach outside Sprites/ (absolute paths included).
+      const bool safe = DataFolder::IsSafePath(name);
+      if (!safe && warnedSprites.insert(std::string(name)).second)
+        Log::Warning("Refusing sprite name " + PrintableName(name) + ": it must be a relative path inside Sprites");
+      if (safe && std::filesystem::is_regular_file(file, error)) {
         int w = 0, h = 0, channels = 0;
         if (stbi_uc* pixels = stbi_load(file.string().c_str(), &w, &h, &channels, 4)) {
           picture.width = w;
