@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "app/curbside/Replay.h"
 #include "core/play/BusStopStotManager.h"
 #include "core/play/GameManager.h"
 #include "core/play/GuideManager.h"
@@ -475,6 +476,7 @@ void Bot::Tap(CarController& car) {
   ++taps_;
   lastTapTime_ = world_.time().time();
   lastTapped_ = car.gameObject().weak();
+  if (recorder_) recorder_->Tap(car);
   car.OnPointerDown();
 }
 
@@ -531,6 +533,7 @@ bool Bot::Step() {
     if (SpotParking* locked = slots->FindCanUnlockParking()) {
       lastTapTime_ = world_.time().time();
       ++propsUsed_;
+      if (recorder_) recorder_->Tap(*locked);
       locked->OnPointerDown();
       return false;
     }

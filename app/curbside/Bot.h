@@ -36,6 +36,7 @@ class CarController;
 class GameManager;
 class GameObject;
 class GameOverManager;
+class PlayRecorder;
 class TipsManager;
 class World;
 struct PropButton;
@@ -85,8 +86,12 @@ class Bot {
   void CollectWin(GameOverManager& end);
 
   // Presses the button at `path` under `root` (the root itself when empty)
-  // as a player would: only if it is shown, interactable and wired.
-  static bool Press(GameObject* root, const char* path = "");
+  // as a player would: only if it is shown, interactable and wired. A click
+  // is written to `recorder` when one is given.
+  static bool Press(GameObject* root, const char* path = "", PlayRecorder* recorder = nullptr);
+
+  // Every tap and click the bot makes from now on is written there (null: none).
+  void SetRecorder(PlayRecorder* recorder) { recorder_ = recorder; }
 
   // The colour a player sees on a vehicle; none for a disguised one.
   static std::optional<VisitorType> VisibleColour(const CarController& car);
@@ -176,6 +181,7 @@ class Bot {
 
   World& world_;
   BotSettings settings_;
+  PlayRecorder* recorder_ = nullptr;
   int taps_ = 0;
   int propsUsed_ = 0;
   int revivesUsed_ = 0;

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "app/curbside/Bot.h"
+#include "app/curbside/Replay.h"
 #include "core/play/BusStopStotManager.h"
 #include "core/play/GameManager.h"
 #include "economy/GameOverManager.h"
@@ -56,12 +57,19 @@ int CardWorth(const RewardInfo& card) {
 
 }  // namespace
 
-bool Bot::Press(GameObject* root, const char* path) {
+bool Bot::Press(GameObject* root, const char* path, PlayRecorder* recorder) {
   GameObject* control = Control(root, path);
   if (!control || !control->activeInHierarchy()) return false;
-  if (Button* button = control->GetComponent<Button>())
-    return button->onClick.listenerCount() > 0 && button->Click();
-  if (Toggle* toggle = control->GetComponent<Toggle>()) return toggle->isOn() || toggle->Click();
+  if (Button* button = control->GetComponent<Button>()) {
+    if (button->onClick.listenerCount() == 0) return false;
+    if (recorder) recorder->Click(*control);
+    return button->Click();
+  }
+  if (Toggle* toggle = control->GetComponent<Toggle>()) {
+    if (toggle->isOn()) return true;
+    if (recorder) recorder->Click(*control);
+    return toggle->Click();
+  }
   return false;
 }
 
@@ -97,10 +105,10 @@ bool Bot::UseProp(GameManager& game, Prop prop) {
       price = props->vipParckingPrice;
       break;
   }
-  if (!button->propButton || !Press(&button->propButton->gameObject())) return false;
+  if (!button->propButton || !Press(&button->propButton->gameObject(), "", recorder_)) return false;
   const char* pay = held > 0 ? "UseButton" : profile->money() >= price ? "MoneyButton" : "VideoButton";
-  if (!Press(panel, pay)) {
-    Press(panel, "CloseButton");
+  if (!Press(panel, pay, recorder_)) {
+    Press(panel, "CloseButton", recorder_);
     return false;
   }
   ++propsUsed_;
@@ -119,7 +127,7 @@ bool Bot::AnswerRevive(GameManager& game, TipsManager& tips) {
     // short), then the video.
     for (const char* pay : {"UseReviveButton", "MoneyButton", "VideoReviveButton"}) {
       if (pay[0] == 'U' && (!profile || profile->reviveNum() <= 0)) continue;
-      if (Press(panel, pay) && !stillOpen()) {
+      if (Press(panel, pay, recorder_) && !stillOpen()) {
         ++revivesUsed_;
         lastTapTime_ = world_.time().time();
         return true;
@@ -127,10 +135,9 @@ bool Bot::AnswerRevive(GameManager& game, TipsManager& tips) {
     }
   }
   // The offer's close control loses the level.
-  if (Press(panel, "CloseButton") && game.gameOver) return false;
-  if (tips.spotParkingRevivePanelIsOpened) tips.OpenOrCloseSpotParkingRevive(false);
-  if (tips.visitorRevivePanelIsOpened) tips.OpenOrCloseVisitorRevive(false);
-  game.GameOver(false);
+  if (Press(panel, "CloseButton", recorder_) && game.gameOver) return false;
+  if (recorder_) recorder_->GiveUp();
+  GiveUpRevive(game, tips);
   return false;
 }
 
@@ -139,7 +146,7 @@ void Bot::CollectWin(GameOverManager& end) {
   const PlayerPrefsManager* profile = PlayerPrefsManager::instance;
   if (profile && profile->money() < kCoinsWorthKeeping) {
     // The double coins go on to the next level without a card.
-    if (Press(end.winPanel, "DoubleMoneyButton") && !end.isWinPanelOpened) return;
+    if (Press(end.winPanel, "DoubleMoneyButton", recorder_) && !end.isWinPanelOpened) return;
   }
   const ChooseRewardManager* rewards = ChooseRewardManager::instance;
   if (!rewards) return;
@@ -148,7 +155,7 @@ void Bot::CollectWin(GameOverManager& end) {
     if (card && card->gameObject().activeInHierarchy() &&
         (!best || CardWorth(card->GetRewardInfo()) > CardWorth(best->GetRewardInfo())))
       best = card;
-  if (best) Press(&best->gameObject());
+  if (best) Press(&best->gameObject(), "", recorder_);
 }
 
 }  // namespace curb

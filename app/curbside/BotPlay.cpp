@@ -1,10 +1,13 @@
 #include "app/curbside/BotPlay.h"
 
+#include <array>
 #include <chrono>
+#include <memory>
 #include <cstdio>
 
 #include "app/curbside/Bot.h"
 #include "app/curbside/Options.h"
+#include "app/curbside/Replay.h"
 #include "app/curbside/Session.h"
 #include "core/play/GameManager.h"
 #include "economy/GameOverManager.h"
@@ -57,6 +60,57 @@ void RestartLevel(GameManager& game, GameOverManager* end) {
   game.RestartCurrentGame();
 }
 
+// The built-in bot as the player; with a recorder, every action it takes
+// and its running counts are written down for a replay.
+class BotPlayer : public Player {
+ public:
+  BotPlayer(World& world, const Options& options, PlayRecorder* recorder)
+      : world_(world), bot_(world, {.useProps = options.botProps}), recorder_(recorder) {
+    bot_.SetRecorder(recorder);
+  }
+
+  void BeginAttempt() override {
+    bot_.BeginAttempt();
+    counted_ = {0, 0, 0};
+  }
+  void Step() override {
+    Turn(PlayerTurn::Step);
+    bot_.Step();
+    Counted();
+  }
+  bool AnswerRevive(GameManager& game, TipsManager& tips) override {
+    Turn(PlayerTurn::Revive);
+    const bool took = bot_.AnswerRevive(game, tips);
+    if (recorder_) recorder_->Answer(took);
+    Counted();
+    return took;
+  }
+  void CollectWin(GameOverManager& end) override {
+    Turn(PlayerTurn::Win);
+    bot_.CollectWin(end);
+    Counted();
+  }
+  int taps() const override { return bot_.taps(); }
+  int propsUsed() const override { return bot_.propsUsed(); }
+  int revivesUsed() const override { return bot_.revivesUsed(); }
+
+ private:
+  void Turn(PlayerTurn turn) {
+    if (recorder_) recorder_->BeginTurn(world_, turn);
+  }
+  void Counted() {
+    const std::array<int, 3> now = {bot_.taps(), bot_.propsUsed(), bot_.revivesUsed()};
+    if (!recorder_ || now == counted_) return;
+    counted_ = now;
+    recorder_->Count(now[0], now[1], now[2]);
+  }
+
+  World& world_;
+  Bot bot_;
+  PlayRecorder* recorder_;
+  std::array<int, 3> counted_ = {0, 0, 0};
+};
+
 }  // namespace
 
 std::string AttemptLine(const AttemptResult& attempt) {
@@ -74,7 +128,7 @@ std::string SummaryLine(const PlaySummary& summary) {
 
 PlaySummary PlayWithBot(Session& session, const Options& options,
                         const std::function<void(const AttemptResult&)>& onAttempt, const LevelStartHook& onLevelStart,
-                        const BotPlayLimits& limits) {
+                        const BotPlayLimits& limits, const PlaySource& source) {
   const auto wallStart = std::chrono::steady_clock::now();
   PlaySummary summary;
   World& world = session.world();
@@ -100,7 +154,16 @@ PlaySummary PlayWithBot(Session& session, const Options& options,
   }
   if (onLevelStart) onLevelStart(*game, false);
 
-  Bot bot(world, {.useProps = options.botProps});
+  std::unique_ptr<Player> player;
+  ReplayPlayer* replay = nullptr;
+  if (source.replay) {
+    auto replaying = std::make_unique<ReplayPlayer>(world, *source.replay);
+    replay = replaying.get();
+    player = std::move(replaying);
+  } else {
+    player = std::make_unique<BotPlayer>(world, options, source.recorder);
+  }
+  Player& bot = *player;
   for (int attempt = 0; attempt < options.levels; ++attempt) {
     bot.BeginAttempt();
     const double start = world.time().unscaledTime();
@@ -148,6 +211,7 @@ PlaySummary PlayWithBot(Session& session, const Options& options,
           declared = true;
         }
       }
+      if (!bot.onTrack()) return finish();
       session.Tick();
     }
 
@@ -161,6 +225,7 @@ PlaySummary PlayWithBot(Session& session, const Options& options,
     GameOverManager* end = GameOverManager::instance;
     // The double coins of a win count towards this attempt's coins.
     if (win && end) bot.CollectWin(*end);
+    if (!bot.onTrack()) return finish();
     result.coins = PlayerPrefsManager::instance ? PlayerPrefsManager::instance->money() : 0;
     result.propsUsed = bot.propsUsed();
     result.revivesUsed = bot.revivesUsed();
@@ -180,7 +245,8 @@ PlaySummary PlayWithBot(Session& session, const Options& options,
       if (onLevelStart) onLevelStart(*game, true);
     }
   }
-  summary.completed = true;
+  if (replay) replay->EndOfPlay();
+  summary.completed = bot.onTrack();
   return finish();
 }
 

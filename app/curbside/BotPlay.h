@@ -12,8 +12,10 @@
 namespace curb {
 
 class GameManager;
+class PlayRecorder;
 class Session;
 struct Options;
+struct ReplayScript;
 
 struct AttemptResult {
   int level = 0;
@@ -54,10 +56,19 @@ struct BotPlayLimits {
   float attemptSeconds = 1200;
 };
 
+// Who plays: the bot, writing what it does to `recorder` when one is given,
+// or, with `replay`, a recording played back in the bot's place.
+struct PlaySource {
+  PlayRecorder* recorder = nullptr;
+  const ReplayScript* replay = nullptr;
+};
+
 // Loads the level scene and plays options.levels attempts from level
-// options.startLevel, calling `onAttempt` as each one ends.
+// options.startLevel, calling `onAttempt` as each one ends. A replay that
+// stops matching the game ends the play early (completed stays false).
 PlaySummary PlayWithBot(Session& session, const Options& options,
                         const std::function<void(const AttemptResult&)>& onAttempt,
-                        const LevelStartHook& onLevelStart = {}, const BotPlayLimits& limits = {});
+                        const LevelStartHook& onLevelStart = {}, const BotPlayLimits& limits = {},
+                        const PlaySource& source = {});
 
 }  // namespace curb

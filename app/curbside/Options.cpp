@@ -18,13 +18,16 @@ bool ParseNumber(const std::string& text, T& out) {
 const char* UsageText() {
   return "usage: curbside --headless [--seed S] [--frames N] [--resources DIR] [--data DIR] [--channel NAME]\n"
          "       curbside --headless --bot --levels N --seed S [--start-level L] [--bot-props] [--lang zh|en]\n"
-         "                [--resources DIR] [--data DIR]\n";
+         "                [--resources DIR] [--data DIR] [--record FILE]\n"
+         "       curbside --headless --replay FILE [--resources DIR] [--data DIR]\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
   Options options;
   bool levelsGiven = false;
   bool startLevelGiven = false;
+  // A replay takes these from its file.
+  bool playGiven = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     auto value = [&](std::string& out) {
@@ -50,6 +53,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     } else if (arg == "--help" || arg == "-h") {
       options.help = true;
     } else if (arg == "--seed") {
+      playGiven = true;
       if (!value(text)) return std::nullopt;
       if (!ParseNumber(text, options.seed)) {
         error = "--seed needs a whole number, got " + text;
@@ -67,6 +71,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       if (!value(text)) return std::nullopt;
       options.data = text;
     } else if (arg == "--channel") {
+      playGiven = true;
       if (!value(options.channel)) return std::nullopt;
     } else if (arg == "--bot") {
       options.bot = true;
@@ -79,6 +84,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     } else if (arg == "--bot-props") {
       options.botProps = true;
     } else if (arg == "--lang") {
+      playGiven = true;
       if (!value(options.lang)) return std::nullopt;
       if (options.lang != "zh" && options.lang != "en") {
         error = "--lang needs zh or en, got " + options.lang;
@@ -89,13 +95,31 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       options.screenshot = text;
     } else if (arg == "--font") {
       if (!value(options.font)) return std::nullopt;
-    } else if (arg == "--record" || arg == "--replay") {
-      error = arg + " is not supported yet";
-      return std::nullopt;
+    } else if (arg == "--record") {
+      if (!value(text)) return std::nullopt;
+      options.record = text;
+    } else if (arg == "--replay") {
+      if (!value(text)) return std::nullopt;
+      options.replay = text;
     } else {
       error = "unknown option: " + arg;
       return std::nullopt;
     }
+  }
+  if (options.replay) {
+    if (!options.headless) {
+      error = "--replay needs --headless";
+      return std::nullopt;
+    }
+    if (options.bot || options.record || levelsGiven || startLevelGiven || options.botProps || playGiven) {
+      error = "--replay takes the bot, levels, seed, start level, props, language and channel from its file";
+      return std::nullopt;
+    }
+    return options;
+  }
+  if (options.record && (!options.headless || !options.bot)) {
+    error = "--record needs --headless --bot";
+    return std::nullopt;
   }
   // The window build may start at any level; a headless run does so only with the bot.
   if (!options.bot && (levelsGiven || options.botProps || (startLevelGiven && options.headless))) {

@@ -25,6 +25,11 @@ struct Options {
   // Stored as the player's language before the level scene loads; empty keeps it.
   std::string lang;
 
+  // A headless bot play writes everything the bot does to this file...
+  std::optional<std::string> record;
+  // ...and a headless run plays such a file back in the bot's place.
+  std::optional<std::string> replay;
+
   // Window build: render `frames` frames (fixed 1/60 s steps) and write the last as a PNG.
   std::optional<std::string> screenshot;
   // A font file instead of the one fontconfig finds.

@@ -3,12 +3,16 @@
 // build (offscreen works) and writes the last one as a PNG. With --headless
 // it runs without a window, audio or GPU, on a fixed frame time, as fast as
 // the machine allows; with --bot the built-in bot plays and prints one JSON
-// line per level attempt.
+// line per level attempt (--record FILE keeps what it did, --replay FILE
+// plays that back in its place).
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +22,7 @@
 #include "app/curbside/Bot.h"
 #include "app/curbside/BotPlay.h"
 #include "app/curbside/Options.h"
+#include "app/curbside/Replay.h"
 #include "app/curbside/Session.h"
 #include "core/play/GameManager.h"
 #include "economy/Constant.h"
@@ -29,6 +34,7 @@
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/scene/World.h"
 #include "platform/scenes/SceneManager.h"
+#include "platform/storage/SqliteKeyValueStore.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/window/Screenshot.h"
 #include "platform/window/SdlWindow.h"
@@ -80,17 +86,79 @@ int RunHeadless(const Options& options) {
   return 0;
 }
 
+void PrintAttempt(const AttemptResult& attempt) {
+  std::printf("%s\n", AttemptLine(attempt).c_str());
+  std::fflush(stdout);
+}
+
 int RunBot(const Options& options) {
   // stdout carries the results; stderr only what needs a look.
   Log::SetConsoleLevel(LogLevel::Warning);
+  PlayRecorder recorder;
+  if (options.record) {
+    std::string error;
+    if (!recorder.Open(*options.record, options, error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
+    // A replay starts from a fresh profile; one played on already may differ.
+    std::optional<std::filesystem::path> data;
+    if (options.data) data = *options.data;
+    std::error_code ignored;
+    if (std::filesystem::exists(DefaultStorePath(data), ignored))
+      std::fputs("note: this play starts from an existing profile; its replay starts from a fresh one and may "
+                 "differ (use --data with an empty folder for an exact replay)\n",
+                 stderr);
+  }
   Session session(options, CURBSIDE_RESOURCES);
-  const PlaySummary summary = PlayWithBot(session, options, [](const AttemptResult& attempt) {
-    std::printf("%s\n", AttemptLine(attempt).c_str());
-    std::fflush(stdout);
-  });
+  const PlaySummary summary =
+      PlayWithBot(session, options, PrintAttempt, {}, {}, PlaySource{.recorder = options.record ? &recorder : nullptr});
+  if (options.record && !recorder.Finish()) {
+    std::fprintf(stderr, "the replay file %s could not be written completely\n", options.record->c_str());
+    return 1;
+  }
   if (!summary.completed) return 1;
   std::printf("%s\n", SummaryLine(summary).c_str());
   return 0;
+}
+
+// Plays a recording back in the bot's place, on a fresh profile unless --data names one.
+int RunReplay(const Options& given) {
+  Log::SetConsoleLevel(LogLevel::Warning);
+  std::string error;
+  const std::optional<ReplayScript> script = ReadReplay(*given.replay, error);
+  if (!script) {
+    std::fprintf(stderr, "replay: %s\n", error.c_str());
+    return 1;
+  }
+  Options options = script->options;
+  options.resources = given.resources;
+  std::filesystem::path fresh;
+  if (given.data) {
+    options.data = given.data;
+  } else {
+    fresh = std::filesystem::temp_directory_path() / ("curbside-replay-" + std::to_string(::getpid()));
+    std::error_code ignored;
+    std::filesystem::remove_all(fresh, ignored);
+    options.data = fresh.string();
+  }
+  int result = 0;
+  {
+    Session session(options, CURBSIDE_RESOURCES);
+    const PlaySummary summary = PlayWithBot(session, options, PrintAttempt, {}, {}, PlaySource{.replay = &*script});
+    if (!summary.completed) {
+      std::fprintf(stderr, "replay: %s no longer matches this game; the play stopped there\n",
+                   given.replay->c_str());
+      result = 1;
+    } else {
+      std::printf("%s\n", SummaryLine(summary).c_str());
+    }
+  }
+  if (!fresh.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(fresh, ignored);
+  }
+  return result;
 }
 
 // Everything the window build adds to a session, torn down before the window closes.
@@ -227,5 +295,6 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!options->headless) return curb::RunWindow(*options);
+  if (options->replay) return curb::RunReplay(*options);
   return options->bot ? curb::RunBot(*options) : curb::RunHeadless(*options);
 }

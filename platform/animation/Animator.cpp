@@ -13,7 +13,9 @@ void Animator::SetTrigger(const std::string& name) {
     Log::Warning("animator trigger without a name ignored");
     return;
   }
-  if (history_.size() >= kHistoryLimit) history_.erase(history_.begin());
+  // Trimmed in batches: dropping the oldest one by one moved the whole list on every trigger.
+  if (history_.size() >= 2 * kHistoryLimit)
+    history_.erase(history_.begin(), history_.begin() + static_cast<long>(kHistoryLimit));
   history_.push_back(name);
   if (!IsTriggerSet(name)) pending_.push_back(name);
 }
@@ -30,6 +32,7 @@ void Animator::SetClipLength(const std::string& state, float seconds) {
     return;
   }
   clipLengths_[state] = seconds;
+  currentLength_ = -1;
 }
 
 float Animator::ClipLength(const std::string& state) const {
@@ -38,7 +41,8 @@ float Animator::ClipLength(const std::string& state) const {
 }
 
 void Animator::Update() {
-  const float advance = world().time().deltaTime() * speed / ClipLength(currentState_);
+  if (currentLength_ < 0) currentLength_ = ClipLength(currentState_);
+  const float advance = world().time().deltaTime() * speed / currentLength_;
   if (std::isfinite(advance)) {
     normalizedTime_ = std::fmod(normalizedTime_ + advance, 1.0f);
     if (normalizedTime_ < 0) normalizedTime_ += 1.0f;  // playing backwards
@@ -46,6 +50,7 @@ void Animator::Update() {
   }
   if (pending_.empty()) return;
   currentState_ = pending_.front();
+  currentLength_ = -1;
   pending_.erase(pending_.begin());
   normalizedTime_ = 0;
 }

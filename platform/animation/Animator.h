@@ -33,7 +33,8 @@ class Animator : public Component {
   void SetClipLength(const std::string& state, float seconds);
   float ClipLength(const std::string& state) const;
 
-  // Every SetTrigger call, oldest first (the most recent kHistoryLimit).
+  // Every SetTrigger call, oldest first: at least the most recent
+  // kHistoryLimit, at most twice as many (the oldest go in one batch).
   const std::vector<std::string>& triggerHistory() const { return history_; }
   void ClearTriggerHistory() { history_.clear(); }
   static constexpr size_t kHistoryLimit = 256;
@@ -42,6 +43,8 @@ class Animator : public Component {
 
  private:
   std::string currentState_;
+  // ClipLength(currentState_), looked up once per state rather than every frame; < 0 unknown.
+  float currentLength_ = -1;
   float normalizedTime_ = 0;
   std::vector<std::string> pending_;
   std::map<std::string, float> clipLengths_;

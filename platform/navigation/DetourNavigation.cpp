@@ -31,6 +31,8 @@ constexpr int kMaxQueryNodes = 2048;
 constexpr int kMaxPathPolys = 256;
 constexpr int kMaxCorners = 256;
 constexpr float kArriveDistance = 0.05f;
+// Margin on the straight-line test before an agent's corridor is measured.
+constexpr float kArrivalSlack = 0.25f;
 constexpr float kPlacementSlack = 0.5f;
 constexpr float kMovedEpsilon = 1e-3f;
 constexpr float kTurnMinSpeed = 0.1f;
@@ -436,7 +438,7 @@ class DetourNavigation final : public Navigation {
     if (!record || !record->on) return;
     Halt(*record, false);
     record->goal = Goal::None;
-    record->remaining = 0;
+    record->SetRemaining(0);
   }
 
   void SetAgentVelocity(uint32_t id, const Vector3& velocity) override {
@@ -458,7 +460,7 @@ class DetourNavigation final : public Navigation {
       return false;
     Leave(*record);
     record->goal = Goal::None;
-    record->remaining = 0;
+    record->SetRemaining(0);
     record->agent->transform().SetPosition(position);
     return Join(*record, true);
   }
@@ -473,6 +475,7 @@ class DetourNavigation final : public Navigation {
     if (record->goal == Goal::Moving) {
       state.pathPending = Pending(*agent);
       state.hasPath = !state.pathPending;
+      if (!state.pathPending && record->remainingStale) record->SetRemaining(CorridorDistance(*record->on, *agent));
       state.remainingDistance = state.pathPending ? kInfinity : record->remaining;
     } else if (record->goal == Goal::Arrived) {
       state.remainingDistance = record->remaining;
@@ -493,7 +496,15 @@ class DetourNavigation final : public Navigation {
     float heightOffset = 0;  // the transform's height above the mesh, kept while it moves
     Goal goal = Goal::None;
     Vector3 destination{0, 0, 0};
-    float remaining = 0;
+    // Ground distance left; while stale, the corridor as the last step left it
+    // has not been measured yet (nothing changes it before the next step).
+    mutable float remaining = 0;
+    mutable bool remainingStale = false;
+
+    void SetRemaining(float value) const {
+      remaining = value;
+      remainingStale = false;
+    }
   };
 
   static bool Pending(const dtCrowdAgent& agent) {
@@ -596,7 +607,7 @@ class DetourNavigation final : public Navigation {
     if (!record.on->crowd->requestMoveTarget(record.index, ref, position)) return false;
     record.goal = Goal::Moving;
     record.destination = nearest;
-    record.remaining = kInfinity;
+    record.SetRemaining(kInfinity);
     return true;
   }
 
@@ -651,17 +662,31 @@ class DetourNavigation final : public Navigation {
         Log::Warning("NavAgent " + agent.gameObject().name + " found no path to " + Format(record.destination));
         Halt(record, false);
         record.goal = Goal::None;
-        record.remaining = 0;
+        record.SetRemaining(0);
       } else if (target == DT_CROWDAGENT_TARGET_NONE || target == DT_CROWDAGENT_TARGET_VELOCITY) {
         record.goal = Goal::None;
-        record.remaining = 0;
+        record.SetRemaining(0);
       } else if (!Pending(*crowdAgent)) {
-        record.remaining = CorridorDistance(*record.on, *crowdAgent);
-        if (!agent.isStopped()) CheckArrival(record, *crowdAgent, step);
+        if (!agent.isStopped() && MayArrive(agent, *crowdAgent, step)) {
+          record.SetRemaining(CorridorDistance(*record.on, *crowdAgent));
+          CheckArrival(record, *crowdAgent, step);
+        } else {
+          // Far from the end: measured only when asked, from this same corridor.
+          record.remainingStale = true;
+        }
       }
     }
     WriteTransform(record, crowdAgent->npos);
     if (agent.updateRotation) Turn(agent, crowdAgent->vel, step);
+  }
+
+  // Whether the agent may be within arrival reach: the straight ground
+  // distance to the end is a lower bound of the corridor's length, so only
+  // agents near the end need the corridor measured every step.
+  static bool MayArrive(const NavAgent& agent, const dtCrowdAgent& crowdAgent, float step) {
+    float reach = agent.autoBraking ? kArriveDistance : std::max(kArriveDistance, agent.speed * step);
+    if (agent.stoppingDistance > 0) reach = std::max(reach, agent.stoppingDistance);
+    return !(GroundDistance(crowdAgent.npos, crowdAgent.corridor.getTarget()) > reach + kArrivalSlack);
   }
 
   void CheckArrival(Record& record, dtCrowdAgent& crowdAgent, float step) {
@@ -681,7 +706,7 @@ class DetourNavigation final : public Navigation {
     dtVcopy(crowdAgent.npos, crowdAgent.corridor.getPos());
     Halt(record, true);
     record.goal = Goal::Arrived;
-    record.remaining = 0;
+    record.SetRemaining(0);
   }
 
   // Ground length of the straight path along the agent's corridor to its end.

@@ -42,6 +42,8 @@ struct Body {
   btCollisionObject object;
   std::unique_ptr<btCollisionShape> shape;
   bool dirty = true;
+  uint64_t poseVersion = 0;  // the transform's world version last applied
+  bool posed = false;
   Vector3 center{0, 0, 0};
   Quaternion rotation = Identity();
   Vector3 halfExtents{0, 0, 0};  // boxes
@@ -226,7 +228,11 @@ class BulletPhysics final : public Physics {
     if (counter == syncedCounter_ && !anyDirty_) return;
     syncedCounter_ = counter;
     anyDirty_ = false;
-    for (auto& body : bodies_) Refresh(*body);
+    for (auto& body : bodies_) {
+      // Only colliders whose own world pose or fields changed are recomputed.
+      if (!body->dirty && body->posed && body->collider->transform().worldVersion() == body->poseVersion) continue;
+      Refresh(*body);
+    }
   }
 
   int colliderCount() const override { return static_cast<int>(bodies_.size()); }
@@ -268,6 +274,8 @@ class BulletPhysics final : public Physics {
     const Vector3 scale = glm::abs(transform.lossyScale());
     const Vector3 center = transform.TransformPoint(collider.center);
     const Quaternion rotation = transform.rotation();
+    body.poseVersion = transform.worldVersion();
+    body.posed = true;
     bool shapeChanged = false;
 
     if (collider.kind() == ColliderKind::Box) {

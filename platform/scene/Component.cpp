@@ -11,6 +11,11 @@ Transform& Component::transform() const { return gameObject_->transform(); }
 
 World& Component::world() const { return gameObject_->world(); }
 
+void Component::Update() {
+  updates_ = false;
+  world().updateListStale_ = true;
+}
+
 void Component::SetEnabled(bool value) {
   if (enabled_ == value) return;
   enabled_ = value;

@@ -4,6 +4,8 @@
 // Start once before the first Update, Update every frame while active and
 // enabled, OnDisable when it stops being active, OnDestroy when destroyed.
 
+#include <cstdint>
+
 #include "platform/routines/Routine.h"
 
 namespace curb {
@@ -35,7 +37,8 @@ class Component {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() {}
+  // The engine stops calling a component whose class does not override this.
+  virtual void Update();
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   // The player's pointer pressed this object's collider.
@@ -49,6 +52,9 @@ class Component {
   bool awoken_ = false;
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable ran more recently than OnDisable
+  bool updates_ = true;         // false once the empty Update above has run
+  bool listed_ = false;         // in the world's update list
+  uint64_t serial_ = 0;         // attach order: the order of Start and Update
 };
 
 }  // namespace curb

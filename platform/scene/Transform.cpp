@@ -22,10 +22,43 @@ void Transform::SetLocalScale(const Vector3& value) {
   Changed();
 }
 
+void Transform::Changed() {
+  ++changeCounter_;
+  Invalidate();
+}
+
+void Transform::Invalidate() {
+  if (!worldValid_) return;
+  worldValid_ = false;
+  worldVersion_ = changeCounter_;
+  for (Transform* child : children_) child->Invalidate();
+}
+
+void Transform::UpdateWorld() const {
+  const Matrix4 local = glm::translate(Matrix4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                        glm::scale(Matrix4(1.0f), localScale_);
+  if (parent_) {
+    if (!parent_->worldValid_) parent_->UpdateWorld();
+    worldMatrix_ = parent_->worldMatrix_ * local;
+    worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
+    worldScale_ = parent_->worldScale_ * localScale_;
+  } else {
+    worldMatrix_ = local;
+    worldRotation_ = localRotation_;
+    worldScale_ = localScale_;
+  }
+  worldValid_ = true;
+}
+
+// Read through the cache, so the next change of the pose bumps the version again.
+uint64_t Transform::worldVersion() const {
+  if (!worldValid_) UpdateWorld();
+  return worldVersion_;
+}
+
 Matrix4 Transform::localToWorldMatrix() const {
-  Matrix4 local = glm::translate(Matrix4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                  glm::scale(Matrix4(1.0f), localScale_);
-  return parent_ ? parent_->localToWorldMatrix() * local : local;
+  if (!worldValid_) UpdateWorld();
+  return worldMatrix_;
 }
 
 Vector3 Transform::position() const {
@@ -34,11 +67,15 @@ Vector3 Transform::position() const {
 }
 
 Quaternion Transform::rotation() const {
-  return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+  if (!parent_) return localRotation_;
+  if (!worldValid_) UpdateWorld();
+  return worldRotation_;
 }
 
 Vector3 Transform::lossyScale() const {
-  return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+  if (!parent_) return localScale_;
+  if (!worldValid_) UpdateWorld();
+  return worldScale_;
 }
 
 void Transform::SetPosition(const Vector3& value) {
@@ -79,6 +116,7 @@ void Transform::DetachFromParent() {
   auto& siblings = parent_->children_;
   siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   parent_ = nullptr;
+  Changed();
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
@@ -90,6 +128,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   DetachFromParent();
   parent_ = newParent;
   if (parent_) parent_->children_.push_back(this);
+  Changed();
   if (worldPositionStays) {
     const Vector3 parentScale = parent_ ? parent_->lossyScale() : Vector3(1);
     localScale_ = worldScale / glm::max(glm::abs(parentScale), Vector3(1e-6f)) * glm::sign(parentScale);

@@ -60,14 +60,21 @@ class Transform {
   bool IsChildOf(const Transform& ancestor) const;
   Transform& root();
 
-  // Bumped on every change of this transform or an ancestor's; lets caches
-  // (physics, render) skip unchanged objects.
+  // Bumped on every change of any transform; lets caches (physics, render)
+  // skip a frame in which nothing moved.
   static uint64_t changeCounter() { return changeCounter_; }
+  // Differs from any value read before whenever this transform's world pose
+  // has changed since (its own change or an ancestor's): equal values, the
+  // same world pose.
+  uint64_t worldVersion() const;
 
  private:
   friend class GameObject;
   friend class World;
-  void Changed() { ++changeCounter_; }
+  void Changed();
+  // Drops the cached world pose of this transform and its descendants.
+  void Invalidate();
+  void UpdateWorld() const;
   void DetachFromParent();
 
   GameObject& owner_;
@@ -76,6 +83,14 @@ class Transform {
   Vector3 localPosition_{0, 0, 0};
   Quaternion localRotation_ = Identity();
   Vector3 localScale_{1, 1, 1};
+  // The world pose, computed on demand from the parent's. A valid cache
+  // implies a valid parent cache, so invalidation stops at the first
+  // transform already invalid.
+  mutable Matrix4 worldMatrix_{1.0f};
+  mutable Quaternion worldRotation_ = Identity();
+  mutable Vector3 worldScale_{1, 1, 1};
+  mutable bool worldValid_ = false;
+  uint64_t worldVersion_ = 0;
   static inline uint64_t changeCounter_ = 0;
 };
 

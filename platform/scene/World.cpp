@@ -34,7 +34,7 @@ World::~World() {
   routines_->StopEverything();
   tweens_->KillAll();
   for (const auto& object : objects_) object->destroyed_ = true;
-  components_.clear();
+  updating_.clear();
   objects_.clear();
 }
 
@@ -87,7 +87,9 @@ void World::EndConstruction() {
 }
 
 void World::ComponentAttached(Component& component) {
-  components_.push_back(&component);
+  component.serial_ = nextComponentSerial_++;
+  component.listed_ = true;
+  updating_.push_back(&component);
   if (constructionDepth_ > 0) {
     pendingAwake_.push_back(&component);
     return;
@@ -102,7 +104,30 @@ void World::AwakeAndEnable(Component& component) {
     CallOnEnable(component);
 }
 
+void World::List(Component& component) {
+  if (component.listed_ || (component.started_ && !component.updates_)) return;
+  component.listed_ = true;
+  const auto at = std::lower_bound(updating_.begin(), updating_.end(), component.serial_,
+                                   [](const Component* c, uint64_t serial) { return c->serial_ < serial; });
+  const size_t index = static_cast<size_t>(at - updating_.begin());
+  updating_.insert(at, &component);
+  // Inserted behind the running pass: it waits for the next frame, as its place says.
+  if (updatePass_ && index <= updateCursor_) ++updateCursor_;
+}
+
+void World::CompactUpdateList() {
+  updating_.erase(std::remove_if(updating_.begin(), updating_.end(),
+                                 [](Component* c) {
+                                   const bool keep = c->awoken_ && c->isActiveAndEnabled() &&
+                                                     (!c->started_ || c->updates_);
+                                   if (!keep) c->listed_ = false;
+                                   return !keep;
+                                 }),
+                  updating_.end());
+}
+
 void World::CallOnEnable(Component& component) {
+  List(component);
   component.enabledCalled_ = true;
   component.OnEnable();
 }
@@ -185,6 +210,14 @@ GameObject* World::Find(std::string_view name) const {
   return nullptr;
 }
 
+GameObject* World::FindById(uint64_t id) const {
+  // Objects stay in creation order, so their ids ascend.
+  auto found = std::lower_bound(objects_.begin(), objects_.end(), id,
+                                [](const std::shared_ptr<GameObject>& object, uint64_t value) { return object->id_ < value; });
+  if (found == objects_.end() || (*found)->id_ != id || (*found)->destroyed_) return nullptr;
+  return found->get();
+}
+
 std::vector<GameObject*> World::RootObjects() const {
   std::vector<GameObject*> roots;
   for (const auto& object : objects_)
@@ -198,17 +231,28 @@ bool World::Alive(const std::weak_ptr<GameObject>& object) {
 }
 
 void World::UpdateComponents() {
-  // Components added during this pass get their first Update next frame.
-  const size_t count = components_.size();
-  for (size_t i = 0; i < count; ++i) {
-    Component* component = components_[i];
-    if (!component->awoken_ || !component->isActiveAndEnabled()) continue;
+  // Components attached during this pass get their first Update next frame.
+  const uint64_t attachedBefore = nextComponentSerial_;
+  updatePass_ = true;
+  for (updateCursor_ = 0; updateCursor_ < updating_.size(); ++updateCursor_) {
+    Component* component = updating_[updateCursor_];
+    if (component->serial_ >= attachedBefore) break;  // the list is in attach order
+    if (!component->awoken_ || !component->isActiveAndEnabled()) {
+      updateListStale_ = true;
+      continue;
+    }
     if (!component->started_) {
       component->started_ = true;
       component->Start();
       if (!component->isActiveAndEnabled()) continue;
     }
+    // Not touched after its Update: that may have unloaded the scene it lived in.
     component->Update();
+  }
+  updatePass_ = false;
+  if (updateListStale_) {
+    updateListStale_ = false;
+    CompactUpdateList();
   }
 }
 
@@ -221,9 +265,19 @@ void World::RemoveDestroyed() {
     // A destroyed subtree goes as a whole; detach it from a surviving parent.
     if (transform.parent() && !transform.parent()->gameObject().destroyed_) transform.DetachFromParent();
   }
-  components_.erase(std::remove_if(components_.begin(), components_.end(),
-                                   [](Component* c) { return c->gameObject().destroyed_; }),
-                    components_.end());
+  // A scene unload may come from inside an update pass: keep its place.
+  size_t kept = 0, cursor = updateCursor_;
+  for (size_t i = 0; i < updating_.size(); ++i) {
+    Component* component = updating_[i];
+    if (component->gameObject().destroyed_) {
+      component->listed_ = false;
+      if (updatePass_ && i <= updateCursor_) --cursor;  // wraps below zero; the pass's ++ brings it back
+      continue;
+    }
+    updating_[kept++] = component;
+  }
+  updating_.resize(kept);
+  updateCursor_ = cursor;
   pendingAwake_.erase(std::remove_if(pendingAwake_.begin(), pendingAwake_.end(),
                                      [](Component* c) { return c->gameObject().destroyed_; }),
                       pendingAwake_.end());

@@ -65,6 +65,8 @@ class World {
 
   // First active object with that name, searched in creation order.
   GameObject* Find(std::string_view name) const;
+  // The live object with that creation number (GameObject::id), active or not.
+  GameObject* FindById(uint64_t id) const;
   std::vector<GameObject*> RootObjects() const;
 
   template <class T>
@@ -157,7 +159,19 @@ class World {
   SceneManager* scenes_ = nullptr;
 
   std::vector<std::shared_ptr<GameObject>> objects_;
-  std::vector<Component*> components_;  // creation order, for Update
+  // Puts a component that became active and enabled back in the update list.
+  void List(Component& component);
+  // Drops what no longer needs Start or Update: inactive, disabled, or done.
+  void CompactUpdateList();
+
+  // Active, enabled components that still need Start or Update, in attach
+  // order. The many without an Update of their own leave after their Start,
+  // inactive ones (pooled objects, hidden panels) until they are enabled again.
+  std::vector<Component*> updating_;
+  size_t updateCursor_ = 0;  // the entry being updated, while a pass runs
+  bool updatePass_ = false;
+  bool updateListStale_ = false;  // something in the list no longer needs it
+  uint64_t nextComponentSerial_ = 1;
   std::vector<Component*> pendingAwake_;
   int constructionDepth_ = 0;
   uint64_t nextObjectId_ = 1;

@@ -78,7 +78,9 @@ TEST(BotOptions, ParsesTheBotCommandLineAndRejectsBadOnes) {
       {{"--headless", "--bot", "--start-level", "0"}, false, "--start-level"},
       {{"--headless", "--bot", "--seed", "-1"}, false, "--seed"},
       {{"--headless", "--bot", "--lang", "fr"}, false, "--lang"},
-      {{"--headless", "--bot", "--record", "taps.txt"}, false, "not supported yet"},
+      {{"--headless", "--record", "taps.txt"}, false, "--record needs --headless --bot"},
+      {{"--headless", "--replay", "taps.txt", "--seed", "2"}, false, "from its file"},
+      {{"--replay", "taps.txt"}, false, "--replay needs --headless"},
       {{"--headless", "--levels", "3"}, false, "need --bot"},
       {{"--headless", "--bot-props"}, false, "need --bot"},
       {{"--headless", "--bots"}, false, "unknown option"},
@@ -161,7 +163,7 @@ TEST(BotProgram, PrintsOneWellFormedLinePerAttemptThenTheSummary) {
 
 TEST(BotProgram, RefusesABadCommandLineWithUsage) {
   int exitCode = 0;
-  const auto lines = RunProgram("--headless --bot --record taps.txt", exitCode);
+  const auto lines = RunProgram("--headless --record taps.txt", exitCode);
   EXPECT_NE(exitCode, 0);
   EXPECT_TRUE(lines.empty());
 }

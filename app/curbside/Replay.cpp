@@ -1,0 +1,322 @@
+#include "app/curbside/Replay.h"
+
+#include <charconv>
+#include <sstream>
+
+#include "core/play/GameManager.h"
+#include "economy/TipsManager.h"
+#include "platform/log/Log.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
+#include "platform/ui/Widgets.h"
+
+namespace curb {
+
+namespace {
+
+constexpr const char* kMagic = "curbside-replay";
+constexpr int kVersion = 1;
+
+const char* TurnName(PlayerTurn turn) {
+  switch (turn) {
+    case PlayerTurn::Step: return "step";
+    case PlayerTurn::Revive: return "revive";
+    case PlayerTurn::Win: return "win";
+  }
+  return "step";
+}
+
+std::optional<PlayerTurn> TurnNamed(const std::string& name) {
+  if (name == "step") return PlayerTurn::Step;
+  if (name == "revive") return PlayerTurn::Revive;
+  if (name == "win") return PlayerTurn::Win;
+  return std::nullopt;
+}
+
+template <class T>
+bool Number(const std::string& text, T& out) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && ptr == end;
+}
+
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(std::move(word));
+  return words;
+}
+
+// One "option NAME VALUE" line into `options`; false for an unknown name or a bad value.
+bool ReadOption(const std::vector<std::string>& words, Options& options) {
+  if (words.size() != 3) return false;
+  const std::string& name = words[1];
+  const std::string& value = words[2];
+  if (name == "seed") return Number(value, options.seed);
+  if (name == "levels") return Number(value, options.levels) && options.levels >= 1;
+  if (name == "start-level") return Number(value, options.startLevel) && options.startLevel >= 1;
+  if (name == "bot-props") {
+    if (value != "0" && value != "1") return false;
+    options.botProps = value == "1";
+    return true;
+  }
+  if (name == "lang") {
+    options.lang = value == "-" ? "" : value;
+    return options.lang.empty() || options.lang == "zh" || options.lang == "en";
+  }
+  if (name == "channel") {
+    options.channel = value;
+    return true;
+  }
+  return false;
+}
+
+// One action line; false when it is not one.
+bool ReadRecord(const std::vector<std::string>& words, ReplayRecord& record) {
+  if (words.size() < 3 || !Number(words[0], record.frame) || record.frame < 0) return false;
+  const std::optional<PlayerTurn> turn = TurnNamed(words[1]);
+  if (!turn) return false;
+  record.turn = *turn;
+  const std::string& kind = words[2];
+  if (kind == "tap") {
+    record.kind = ReplayRecord::Kind::Tap;
+    return words.size() == 5 && Number(words[3], record.object) && Number(words[4], record.component) &&
+           record.component >= 0;
+  }
+  if (kind == "click") {
+    record.kind = ReplayRecord::Kind::Click;
+    return words.size() == 4 && Number(words[3], record.object);
+  }
+  if (kind == "give-up") {
+    record.kind = ReplayRecord::Kind::GiveUp;
+    return words.size() == 3;
+  }
+  if (kind == "answer") {
+    record.kind = ReplayRecord::Kind::Answer;
+    return words.size() == 4 && (words[3] == "0" || words[3] == "1") && Number(words[3], record.values[0]);
+  }
+  if (kind == "count") {
+    record.kind = ReplayRecord::Kind::Count;
+    if (words.size() != 6) return false;
+    for (int i = 0; i < 3; ++i)
+      if (!Number(words[3 + static_cast<size_t>(i)], record.values[i]) || record.values[i] < 0) return false;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<ReplayScript> ReadReplay(const std::string& path, std::string& error) {
+  std::ifstream in(path);
+  if (!in) {
+    error = "cannot read the replay file " + path;
+    return std::nullopt;
+  }
+  ReplayScript script;
+  // Only the options the recording names; the rest stay at their defaults.
+  script.options = Options{};
+  std::string line;
+  int number = 0;
+  bool ended = false;
+  auto bad = [&](const std::string& why) {
+    error = path + ":" + std::to_string(number) + ": " + why;
+    return std::nullopt;
+  };
+  while (std::getline(in, line)) {
+    ++number;
+    const std::vector<std::string> words = Words(line);
+    if (number == 1) {
+      int version = 0;
+      if (words.size() != 2 || words[0] != kMagic || !Number(words[1], version))
+        return bad("not a curbside replay file");
+      if (version != kVersion) return bad("replay version " + words[1] + " is not supported");
+      continue;
+    }
+    if (ended) return bad("text after the end of the recording");
+    if (words.empty()) return bad("empty line");
+    if (words[0] == "option") {
+      if (!script.records.empty()) return bad("option after the first action");
+      if (!ReadOption(words, script.options)) return bad("bad option: " + line);
+      continue;
+    }
+    if (words[0] == "end") {
+      size_t count = 0;
+      if (words.size() != 2 || !Number(words[1], count)) return bad("bad end line: " + line);
+      if (count != script.records.size())
+        return bad("the recording says " + words[1] + " actions, the file holds " +
+                   std::to_string(script.records.size()));
+      ended = true;
+      continue;
+    }
+    ReplayRecord record;
+    if (!ReadRecord(words, record)) return bad("bad action: " + line);
+    if (!script.records.empty() && record.frame < script.records.back().frame)
+      return bad("actions out of frame order");
+    script.records.push_back(record);
+  }
+  if (number == 0) {
+    error = path + ": empty replay file";
+    return std::nullopt;
+  }
+  if (!ended) {
+    error = path + ": the recording is cut short (no end line)";
+    return std::nullopt;
+  }
+  script.options.headless = true;
+  script.options.bot = true;
+  return script;
+}
+
+// ---------------------------------------------------------------- recording
+
+bool PlayRecorder::Open(const std::string& path, const Options& options, std::string& error) {
+  out_.open(path, std::ios::trunc);
+  if (!out_) {
+    error = "cannot write the replay file " + path;
+    return false;
+  }
+  out_ << kMagic << ' ' << kVersion << '\n';
+  out_ << "option seed " << options.seed << '\n';
+  out_ << "option levels " << options.levels << '\n';
+  out_ << "option start-level " << options.startLevel << '\n';
+  out_ << "option bot-props " << (options.botProps ? 1 : 0) << '\n';
+  out_ << "option lang " << (options.lang.empty() ? "-" : options.lang) << '\n';
+  out_ << "option channel " << options.channel << '\n';
+  out_.flush();
+  if (!out_) {
+    error = "cannot write the replay file " + path;
+    return false;
+  }
+  return true;
+}
+
+void PlayRecorder::BeginTurn(World& world, PlayerTurn turn) {
+  frame_ = world.time().frameCount();
+  turn_ = turn;
+}
+
+void PlayRecorder::Line(const std::string& text) {
+  if (!out_.is_open()) return;
+  out_ << frame_ << ' ' << TurnName(turn_) << ' ' << text << '\n';
+  // Flushed at once: a run that dies still leaves what led up to it.
+  out_.flush();
+  if (!out_) failed_ = true;
+  ++records_;
+}
+
+void PlayRecorder::Tap(const Component& target) {
+  const auto& components = target.gameObject().components();
+  int index = 0;
+  while (index < static_cast<int>(components.size()) && components[static_cast<size_t>(index)].get() != &target)
+    ++index;
+  Line("tap " + std::to_string(target.gameObject().id()) + " " + std::to_string(index));
+}
+
+void PlayRecorder::Click(const GameObject& control) { Line("click " + std::to_string(control.id())); }
+
+void PlayRecorder::GiveUp() { Line("give-up"); }
+
+void PlayRecorder::Answer(bool took) { Line(std::string("answer ") + (took ? "1" : "0")); }
+
+void PlayRecorder::Count(int taps, int props, int revives) {
+  Line("count " + std::to_string(taps) + " " + std::to_string(props) + " " + std::to_string(revives));
+}
+
+bool PlayRecorder::Finish() {
+  if (!out_.is_open()) return false;
+  out_ << "end " << records_ << '\n';
+  out_.flush();
+  const bool ok = !failed_ && static_cast<bool>(out_);
+  out_.close();
+  return ok;
+}
+
+// ---------------------------------------------------------------- playing back
+
+void GiveUpRevive(GameManager& game, TipsManager& tips) {
+  if (tips.spotParkingRevivePanelIsOpened) tips.OpenOrCloseSpotParkingRevive(false);
+  if (tips.visitorRevivePanelIsOpened) tips.OpenOrCloseVisitorRevive(false);
+  game.GameOver(false);
+}
+
+void ReplayPlayer::BeginAttempt() { taps_ = props_ = revives_ = 0; }
+
+bool ReplayPlayer::AnswerRevive(GameManager& game, TipsManager& tips) {
+  const std::optional<bool> took = Play(PlayerTurn::Revive);
+  if (took) return *took;
+  // The recorded player did not answer on this frame: the game is no longer the one recorded.
+  Diverged("a revive offer the recording does not answer");
+  GiveUpRevive(game, tips);
+  return false;
+}
+
+void ReplayPlayer::EndOfPlay() {
+  if (next_ < script_.records.size())
+    Diverged(std::to_string(script_.records.size() - next_) + " recorded actions were never played");
+}
+
+void ReplayPlayer::Diverged(const std::string& what) {
+  if (diverged_) return;
+  diverged_ = true;
+  Log::Error("回放与游戏不再一致 (frame " + std::to_string(world_.time().frameCount()) + "): " + what);
+}
+
+std::optional<bool> ReplayPlayer::Play(PlayerTurn turn) {
+  std::optional<bool> answer;
+  const int64_t frame = world_.time().frameCount();
+  const auto& records = script_.records;
+  while (!diverged_ && next_ < records.size() && records[next_].frame <= frame) {
+    const ReplayRecord& record = records[next_];
+    if (record.frame < frame) {
+      Diverged("an action of frame " + std::to_string(record.frame) + " was never played");
+      break;
+    }
+    // Another turn of this same frame plays it.
+    if (record.turn != turn) break;
+    ++next_;
+    switch (record.kind) {
+      case ReplayRecord::Kind::Tap: {
+        GameObject* object = world_.FindById(record.object);
+        const auto* components = object ? &object->components() : nullptr;
+        if (!components || record.component >= static_cast<int>(components->size())) {
+          Diverged("no object " + std::to_string(record.object) + " to tap");
+          break;
+        }
+        (*components)[static_cast<size_t>(record.component)]->OnPointerDown();
+        break;
+      }
+      case ReplayRecord::Kind::Click: {
+        GameObject* control = world_.FindById(record.object);
+        if (Button* button = control ? control->GetComponent<Button>() : nullptr)
+          button->Click();
+        else if (Toggle* toggle = control ? control->GetComponent<Toggle>() : nullptr)
+          toggle->Click();
+        else
+          Diverged("no widget " + std::to_string(record.object) + " to click");
+        break;
+      }
+      case ReplayRecord::Kind::GiveUp: {
+        GameManager* game = GameManager::instance;
+        if (!game || !game->tipsManager) {
+          Diverged("no level to give up");
+          break;
+        }
+        GiveUpRevive(*game, *game->tipsManager);
+        break;
+      }
+      case ReplayRecord::Kind::Answer:
+        answer = record.values[0] != 0;
+        break;
+      case ReplayRecord::Kind::Count:
+        taps_ = record.values[0];
+        props_ = record.values[1];
+        revives_ = record.values[2];
+        break;
+    }
+  }
+  return answer;
+}
+
+}  // namespace curb
