@@ -88,15 +88,23 @@ BENCHMARK(BM_LevelSetup)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // What a tap asks of the physics world with 120 vehicles in the lot: the ray
 // ahead of a vehicle, and the overlap that tells whether it reached the road.
-void BM_PhysicsRaycast(benchmark::State& state) {
+// The lot staged with 120 idle vehicles and one frame run; null (the
+// benchmark skipped) when the scene could not be staged.
+LevelStage* FullLot(benchmark::State& state) {
   LevelStage& stage = Stage();
   if (!stage.ok()) {
     state.SkipWithError(stage.error().c_str());
-    return;
+    return nullptr;
   }
   stage.Stage(120, 0, 0);
-  World& world = stage.session().world();
-  world.Tick(Session::kFrameSeconds);
+  stage.session().world().Tick(Session::kFrameSeconds);
+  return &stage;
+}
+
+void BM_PhysicsRaycast(benchmark::State& state) {
+  LevelStage* stage = FullLot(state);
+  if (!stage) return;
+  World& world = stage->session().world();
   const auto cars = world.FindObjectsOfType<CarController>();
   size_t next = 0;
   int hits = 0;
@@ -106,19 +114,14 @@ void BM_PhysicsRaycast(benchmark::State& state) {
     hits += world.physics().Raycast(car.position() + Vector3(0, 0.5f, 0), car.forward(), hit, 100.0f);
   }
   benchmark::DoNotOptimize(hits);
-  stage.Clear();
+  stage->Clear();
 }
 BENCHMARK(BM_PhysicsRaycast)->Unit(benchmark::kMicrosecond);
 
 void BM_PhysicsOverlap(benchmark::State& state) {
-  LevelStage& stage = Stage();
-  if (!stage.ok()) {
-    state.SkipWithError(stage.error().c_str());
-    return;
-  }
-  stage.Stage(120, 0, 0);
-  World& world = stage.session().world();
-  world.Tick(Session::kFrameSeconds);
+  LevelStage* stage = FullLot(state);
+  if (!stage) return;
+  World& world = stage->session().world();
   const auto cars = world.FindObjectsOfType<CarController>();
   size_t next = 0;
   size_t found = 0;
@@ -127,7 +130,7 @@ void BM_PhysicsOverlap(benchmark::State& state) {
     found += world.physics().OverlapSphere(car.position(), CarController::kRoadRadius).size();
   }
   benchmark::DoNotOptimize(found);
-  stage.Clear();
+  stage->Clear();
 }
 BENCHMARK(BM_PhysicsOverlap)->Unit(benchmark::kMicrosecond);
 

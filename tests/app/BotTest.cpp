@@ -35,6 +35,7 @@
 #include "vehicles/CarController.h"
 #include "vehicles/UndergroundParking.h"
 #include "vehicles/UndergroundParkingManager.h"
+#include "tests/app/TempDir.h"
 
 namespace curb {
 namespace {
@@ -42,21 +43,7 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
-// A fresh folder, removed with the test.
-struct TempDir {
-  explicit TempDir(const std::string& name) {
-    static int counter = 0;
-    path = fs::temp_directory_path() /
-           ("curbside-bot-" + name + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-  }
-  fs::path path;
-};
+using apptest::TempDir;
 
 // ---------------------------------------------------------------- options
 

@@ -18,26 +18,14 @@
 #include "app/curbside/Replay.h"
 #include "app/curbside/Session.h"
 #include "platform/log/Log.h"
+#include "tests/app/TempDir.h"
 
 namespace curb {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-  explicit TempDir(const std::string& name) {
-    static int counter = 0;
-    path = fs::temp_directory_path() /
-           ("curbside-replay-" + name + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-  }
-  fs::path path;
-};
+using apptest::TempDir;
 
 void WriteFile(const fs::path& file, const std::string& text) { std::ofstream(file) << text; }
 
