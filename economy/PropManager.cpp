@@ -22,7 +22,6 @@
 #include "presentation/PopupTextManager.h"
 #include "rewards/ChooseRewardManager.h"
 #include "vehicles/CarController.h"
-#include "vehicles/HelicopterManager.h"
 
 namespace curb {
 
@@ -111,7 +110,6 @@ void PropManager::Awake() {
   vehicleGroupManager = scene.FindObjectOfType<VehicleGroupManager>();
   busStopStotManager = scene.FindObjectOfType<BusStopStotManager>();
   tipsManager = scene.FindObjectOfType<TipsManager>();
-  helicopterManager = scene.FindObjectOfType<HelicopterManager>();
 }
 
 bool PropManager::UseIsFree(float zeroConsumption, int draw) { return !(zeroConsumption < static_cast<float>(draw)); }

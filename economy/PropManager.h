@@ -21,7 +21,6 @@ class BusStopStotManager;
 class CarController;
 class GameManager;
 class GameObject;
-class HelicopterManager;
 class TipsManager;
 class VehicleGroupManager;
 class VisitorSpawnManager;
@@ -42,7 +41,6 @@ class PropManager : public Component {
   VehicleGroupManager* vehicleGroupManager = nullptr;
   BusStopStotManager* busStopStotManager = nullptr;
   TipsManager* tipsManager = nullptr;
-  HelicopterManager* helicopterManager = nullptr;
 
   void Awake() override;
 
