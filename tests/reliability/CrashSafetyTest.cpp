@@ -15,10 +15,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/log/Log.h"
@@ -52,21 +54,44 @@ pid_t StartGame(const fs::path& dataDir, const fs::path& journal, int seed) {
   _exit(127);
 }
 
-// Waits until the journal shows the game inside its `writes`-th write (begun,
-// not yet marked), so the kill lands in the commit itself; false after `limit`.
-bool WaitForWriteInFlight(const fs::path& journal, int writes, std::chrono::milliseconds limit) {
+// Polls `journal` until `done` holds for what it shows so far; false after `limit`.
+// Machines differ a lot in speed (and CI runs this beside other tests), so the
+// kills follow the game's progress in its journal, not time since the start.
+template <typename Done>
+bool WaitForJournal(const fs::path& journal, std::chrono::milliseconds limit, Done done) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < end) {
-    std::ifstream in(journal);
-    std::string line, last;
-    int begun = 0;
-    while (std::getline(in, line)) {
-      if (!line.empty() && line[0] != 'C' && line[0] != 'F') ++begun;
-      last = line;
-    }
-    if (begun >= writes && !last.empty() && last[0] != 'C' && last[0] != 'F') return true;
+    if (done(journal)) return true;
     std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
+  return false;
+}
+
+// The number of writes begun, and whether the last one is still unmarked.
+std::pair<int, bool> WritesBegun(const fs::path& journal) {
+  std::ifstream in(journal);
+  std::string line, last;
+  int begun = 0;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line[0] != 'C' && line[0] != 'F') ++begun;
+    last = line;
+  }
+  return {begun, !last.empty() && last[0] != 'C' && last[0] != 'F'};
+}
+
+// Whether the run has begun writing a coin balance other than `coins`.
+bool CoinsChanged(const fs::path& journal, const StoreState& start, std::optional<int> coins) {
+  const JournalReplay replay = ReplayStoreJournal(journal, start);
+  if (!replay.readable) return false;  // a line half written: look again
+  auto differs = [&](const StoreValue& value) {
+    const int* held = std::get_if<int>(&value);
+    return held && *held != coins;
+  };
+  for (const auto& [key, value] : replay.history)
+    if (key == "Money" && differs(value)) return true;
+  if (replay.inFlight)
+    if (auto money = replay.inFlight->find("Money"); money != replay.inFlight->end() && differs(money->second))
+      return true;
   return false;
 }
 
@@ -102,8 +127,8 @@ TEST(CrashSafety, StoreHoldsTheLastWriteAfterEveryKill) {
   fs::create_directories(dir / "data");
   const int kills = KillCount();
   std::mt19937 random(20261223);
-  // Start-up and scene load take a few tenths of a second; levels end every few tenths after that.
-  std::uniform_int_distribution<int> delayMs(30, 2500);
+  // Levels end every few tenths of a second once the game runs.
+  std::uniform_int_distribution<int> delayMs(0, 2500);
   std::uniform_int_distribution<int> writeNumber(1, 24);
 
   StoreState state;  // what the store held when the next run began
@@ -115,11 +140,26 @@ TEST(CrashSafety, StoreHoldsTheLastWriteAfterEveryKill) {
     const fs::path journal = dir / ("journal-" + std::to_string(run));
     const pid_t pid = StartGame(dir / "data", journal, run + 1);
     ASSERT_GT(pid, 0);
-    // Every other kill waits for a write to be under way; the rest fall anywhere.
-    if (run % 2 == 1) {
+    // Until the runs have earned or spent coins, every fourth kill waits for a
+    // coin balance to change (on a fresh profile the first wins pay); the
+    // other odd kills wait for a write under way so the kill lands in the
+    // commit itself, and the even ones fall anywhere once the game has reached
+    // its store.
+    if (run % 4 == 3 && moneySeen.size() < 2) {
+      std::optional<int> coins;
+      if (auto money = state.find("Money"); money != state.end())
+        if (const int* held = std::get_if<int>(&money->second)) coins = *held;
+      WaitForJournal(journal, std::chrono::seconds(120),
+                     [&](const fs::path& file) { return CoinsChanged(file, state, coins); });
+    } else if (run % 2 == 1) {
       const int wanted = writeNumber(random);
-      WaitForWriteInFlight(journal, wanted, std::chrono::milliseconds(1500));
+      WaitForJournal(journal, std::chrono::seconds(20), [&](const fs::path& file) {
+        const auto [begun, inWrite] = WritesBegun(file);
+        return begun >= wanted && inWrite;
+      });
     } else {
+      WaitForJournal(journal, std::chrono::seconds(30),
+                     [](const fs::path& file) { return WritesBegun(file).first > 0; });
       std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
     }
     int status = 0;
