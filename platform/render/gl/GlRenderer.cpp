@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/animation/Animator.h"
 #include "platform/log/Log.h"
@@ -600,12 +601,23 @@ struct GlRenderer::Impl {
       return;
     }
     const float border = std::min({texture.sliceBorder * pixelScale, r.width * 0.5f, r.height * 0.5f});
+    if (border <= 0) return;  // nothing to see
     const float bu = static_cast<float>(texture.sliceBorder) / static_cast<float>(texture.width);
     const float bv = static_cast<float>(texture.sliceBorder) / static_cast<float>(texture.height);
     const float xs[4] = {r.x, r.x + border, r.x + r.width - border, r.x + r.width};
     const float ys[4] = {r.y, r.y + border, r.y + r.height - border, r.y + r.height};
-    const float us[4] = {0, bu, 1 - bu, 1};
-    const float vs[4] = {0, bv, 1 - bv, 1};
+    // A middle band drawn smaller than its texels takes only the centre of the
+    // band at the corners' scale: squeezing the whole band would pick a coarse
+    // mip level there and smear the edges into marks beside the box.
+    const float texelsPerPixel = static_cast<float>(texture.sliceBorder) / border;
+    auto middle = [&](float drawn, float border01, int texels) {
+      const float half = std::min(0.5f - border01, drawn * texelsPerPixel * 0.5f / static_cast<float>(texels));
+      return std::pair{0.5f - half, 0.5f + half};
+    };
+    const auto [u1, u2] = middle(xs[2] - xs[1], bu, texture.width);
+    const auto [v1, v2] = middle(ys[2] - ys[1], bv, texture.height);
+    const float us[4] = {0, u1, u2, 1};
+    const float vs[4] = {0, v1, v2, 1};
     for (int j = 0; j < 3; ++j)
       for (int i = 0; i < 3; ++i)
         if (xs[i + 1] > xs[i] && ys[j + 1] > ys[j])
