@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -216,6 +217,39 @@ TEST_F(PanelFlow, EachHudControlOpensItsPanelWithItsStateAndThePanelsCloseContro
     EXPECT_FALSE(game->isPause());
     Advance(0.55f);
     EXPECT_FALSE(At(world, c.panel)->activeSelf());
+  }
+}
+
+// On a fresh profile each use panel offers its tutorial gift once.
+TEST_F(PanelFlow, EachUsePanelOffersItsTutorialGiftOnceOnAFreshProfile) {
+  auto* profile = PlayerPrefsManager::instance;
+  ASSERT_NE(profile, nullptr);
+  struct Case {
+    const char* control;
+    const char* panel;
+    std::function<int()> count;
+  };
+  for (const Case& c : {Case{"UI/GameUI/PropBar/VisitorRefresh", "Panels/VisitorRefreshUsePanel",
+                             [&] { return profile->visitorRefreshNum(); }},
+                        Case{"UI/GameUI/PropBar/VehicleRefresh", "Panels/VehicleRefreshUsePanel",
+                             [&] { return profile->vehicleRefreshNum(); }},
+                        Case{"UI/GameUI/PropBar/VipParcking", "Panels/VipSpotParkingUsePanel",
+                             [&] { return profile->vipParckingNum(); }}}) {
+    SCOPED_TRACE(c.control);
+    const std::string gift = std::string(c.panel) + "/GiftButton";
+    const int before = c.count();
+    ASSERT_TRUE(ButtonAt(c.control)->Click());
+    Advance(0.55f);
+    ASSERT_TRUE(At(world, gift)->activeInHierarchy());
+    ASSERT_TRUE(ButtonAt(gift)->Click());
+    EXPECT_EQ(c.count(), before + 1);
+    Advance(0.55f);
+    EXPECT_FALSE(At(world, c.panel)->activeSelf());
+    ASSERT_TRUE(ButtonAt(c.control)->Click());
+    Advance(0.55f);
+    EXPECT_FALSE(At(world, gift)->activeSelf()) << "given once";
+    ASSERT_TRUE(ButtonAt(std::string(c.panel) + "/CloseButton")->Click());
+    Advance(0.55f);
   }
 }
 
