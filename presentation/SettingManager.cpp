@@ -1,6 +1,7 @@
 #include "presentation/SettingManager.h"
 
 #include "core/play/GameManager.h"
+#include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/World.h"
@@ -20,6 +21,19 @@ void SettingManager::Start() {
 
 void SettingManager::Update() {
   if (LocalizationManager::GetInstance().language != labelsLanguage_) Init();
+  const Input& input = world().input();
+  if (input.GetKeyDown(Key::Escape) || input.GetKeyDown(Key::Back)) SettingKey();
+}
+
+void SettingManager::SettingKey() {
+  if (panelOpen_) {
+    OpenOrCloseSettingPanel(false);
+    return;
+  }
+  // Over another pausing panel (a prompt, the win panel) the key does nothing:
+  // closing the settings would unpause the level under it.
+  const GameManager* game = GameManager::instance;
+  if (game && !game->isPause()) OpenOrCloseSettingPanel(true);
 }
 
 void SettingManager::Init() {
@@ -48,7 +62,10 @@ void SettingManager::ColourSymbolsSwitch() {
   Init();
 }
 
-void SettingManager::OpenOrCloseSettingPanel(bool isopen) { OpenOrClosePanel(settingPanel, isopen, kStateNum, true); }
+void SettingManager::OpenOrCloseSettingPanel(bool isopen) {
+  panelOpen_ = isopen && settingPanel;
+  OpenOrClosePanel(settingPanel, isopen, kStateNum, true);
+}
 
 void SettingManager::SoundMute() {
   if (!audioManager) {

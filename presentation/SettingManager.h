@@ -29,6 +29,8 @@ class SettingManager : public UIManager {
   void Init();
   // The shared panel animation, reporting 4 and pausing while open.
   void OpenOrCloseSettingPanel(bool isopen);
+  // Escape (or a phone's back key): opens the settings in play, closes them when open.
+  void SettingKey();
   void SoundMute();
   void MusicMute();
   // Colour symbols on vehicles and passengers, for colour-blind players.
@@ -42,6 +44,7 @@ class SettingManager : public UIManager {
 
  private:
   std::string labelsLanguage_;
+  bool panelOpen_ = false;
 };
 
 }  // namespace curb

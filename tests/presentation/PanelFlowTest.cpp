@@ -15,6 +15,7 @@
 #include "economy/PlayerPrefsManager.h"
 #include "economy/TipsManager.h"
 #include "level/LevelManager.h"
+#include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/render/Renderers.h"
 #include "platform/scene/World.h"
@@ -251,6 +252,30 @@ TEST_F(PanelFlow, EachUsePanelOffersItsTutorialGiftOnceOnAFreshProfile) {
     ASSERT_TRUE(ButtonAt(std::string(c.panel) + "/CloseButton")->Click());
     Advance(0.55f);
   }
+}
+
+TEST_F(PanelFlow, EscapeOpensTheSettingsInPlayClosesThemAndLeavesOtherPanelsAlone) {
+  GameObject* settings = At(world, "Panels/SettingPanel");
+  ASSERT_NE(settings, nullptr);
+  auto escape = [&] {
+    world.input().SetKeyDown(Key::Escape);
+    Advance(kFrame);
+    world.input().SetKeyUp(Key::Escape);
+    Advance(0.55f);
+  };
+  escape();
+  EXPECT_TRUE(settings->activeSelf());
+  EXPECT_TRUE(log.Contains("上报状态(未发出): 4"));
+  EXPECT_TRUE(game->isPause());
+  escape();
+  EXPECT_FALSE(settings->activeSelf());
+  EXPECT_FALSE(game->isPause());
+
+  ASSERT_TRUE(ButtonAt("UI/GameUI/TopBar/RestartButton")->Click());
+  Advance(0.55f);
+  escape();
+  EXPECT_FALSE(settings->activeSelf()) << "closing it would unpause under the restart panel";
+  EXPECT_TRUE(game->isPause());
 }
 
 TEST_F(PanelFlow, TheRestartPanelsConfirmStartsTheSameLevelAgain) {
