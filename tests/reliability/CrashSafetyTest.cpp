@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -41,6 +42,9 @@ int KillCount() {
 
 // Starts the bot on `dataDir` with its journal at `journal`; the child's output goes nowhere.
 pid_t StartGame(const fs::path& dataDir, const fs::path& journal, int seed) {
+  // Otherwise the child's freopen writes out a copy of what this process still buffers.
+  std::fflush(stdout);
+  std::fflush(stderr);
   const pid_t pid = fork();
   if (pid != 0) return pid;
   setenv(StoreJournal::kEnvironment, journal.c_str(), 1);
