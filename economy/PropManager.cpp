@@ -236,15 +236,6 @@ void PropManager::VipParckingByReward() {
 
 // ---------------------------------------------------------------- queue cutting
 
-void PropManager::Board(GameManager& game, VisitorController* visitor, CarController* car) {
-  visitor->Riding(car);
-  visitor->StartCoroutine(visitor->GoToTheCar(car->GetLastSeatPoint()));
-  game.UpdateQueuePositions();
-  game.SetPickedUpVisitors(game.pickedUpVisitors() + 1);
-  // Once: the passengers made afterwards empty the queue again.
-  if (game.currentVisitors.empty() && !game.gameOver) game.GameOver(true);
-}
-
 void PropManager::QueueCuttingMoment(CarController* car) {
   if (!car) return;
   GameManager* game = GameManager::instance;
@@ -259,16 +250,20 @@ void PropManager::QueueCuttingMoment(CarController* car) {
     if (static_cast<int>(collected.size()) >= freeSeats) break;
     if (visitor && visitor->visitorType == car->visitorType) collected.push_back(visitor);
   }
-  for (VisitorController* visitor : collected) Board(*game, visitor, car);
+  // Once the level has ended nobody boards, out of turn or not.
+  if (game->gameOver) return;
+  for (VisitorController* visitor : collected) game->Board(*visitor, *car);
 
   for (int seat = static_cast<int>(collected.size()); seat < freeSeats; ++seat) {
+    // The fill may have emptied the queue and won: make nobody who cannot board.
+    if (game->gameOver) return;
     VisitorController* fresh = visitorSpawnManager ? visitorSpawnManager->SpawnVisitor(car->visitorType) : nullptr;
     if (!fresh) {
       Log::Error("无法生成插队的游客, 车辆未坐满");
       return;
     }
     game->SetTotalSpawnVisitor(game->totalSpawnVisitor() + 1);
-    Board(*game, fresh, car);
+    game->Board(*fresh, *car);
   }
 }
 

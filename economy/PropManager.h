@@ -81,8 +81,6 @@ class PropManager : public Component {
   // Runs `effect` once a rewarded video has been watched, then says so.
   void AfterVideo(std::function<void()> effect);
   void CloseUsePanel(GameObject* panel);
-  // The boarding step of the level-run controller, out of turn.
-  void Board(GameManager& game, VisitorController* visitor, CarController* car);
 };
 
 }  // namespace curb

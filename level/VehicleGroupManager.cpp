@@ -81,6 +81,7 @@ void VehicleGroupManager::Awake() {
 
 void VehicleGroupManager::ClearFleetBooks() {
   StopAllCoroutines();
+  isRefreshing = false;
   totalBusPool.clear();
   totalVanPool.clear();
   totalCarPool.clear();
@@ -333,6 +334,7 @@ void VehicleGroupManager::LeaveVehicleGroup(CarController& car) {
 // ---------------------------------------------------------------- vehicle refresh
 
 Routine VehicleGroupManager::ShuffleVehicleColors() {
+  isRefreshing = true;
   SetCanClick(false);
   for (int pass = 0; pass < kRefreshPasses; ++pass) {
     ShuffleVehiclePool(totalBusPool, CarType::Bus);
@@ -340,6 +342,7 @@ Routine VehicleGroupManager::ShuffleVehicleColors() {
     ShuffleVehiclePool(totalCarPool, CarType::Car);
     co_await WaitForSeconds(kRefreshPassSeconds);
   }
+  isRefreshing = false;
   SetCanClick(true);
 }
 

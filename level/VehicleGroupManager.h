@@ -82,6 +82,8 @@ class VehicleGroupManager : public Component {
 
   // Re-deals colours within each kind three times, 0.5 s apart, with taps refused.
   Routine ShuffleVehicleColors();
+  // A refresh is dealing colours: taps stay refused until it ends.
+  bool isRefreshing = false;
   void VehicleRefresh();
   // The refresh button: spends a held prop, otherwise asks for a video.
   void VehicleRefreshButtonClick();

@@ -20,9 +20,10 @@ void FewTools::PlayAudio() {
 
 void FewTools::PlayOut() {
   gameObject().SetActive(false);
-  // A pausing panel opened meanwhile keeps taps refused; closing it gives them back.
+  // A pausing panel, the VIP choice or a refresh begun meanwhile keeps taps
+  // refused; whichever ends last gives them back.
   if (GameManager* game = GameManager::instance)
-    game->SetCanClick(!game->isPause());
+    game->SetCanClick(!game->TapsHeld());
   else
     Log::Warning("没有游戏管理, 无法恢复点击");
 }

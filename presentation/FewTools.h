@@ -11,7 +11,7 @@ class FewTools : public Component {
   void DisableClick();
   // The difficulty-increase clip on the sound-effect channel.
   void PlayAudio();
-  // Hides this object and allows taps again (unless the game is paused).
+  // Hides this object and allows taps again, unless something else holds them.
   void PlayOut();
 };
 

@@ -81,6 +81,8 @@ void CarController::Awake() {
   vehicleGroupManager = scene.FindObjectOfType<VehicleGroupManager>();
   agent = gameObject().GetComponent<NavAgent>();
   if (agent) agent->SetEnabled(false);
+  bodyCollider = gameObject().GetComponent<BoxCollider>();
+  if (!bodyCollider) Log::Warning("车辆缺少盒体碰撞器, 直行检测退化为射线: " + gameObject().name);
 }
 
 // --- look
@@ -187,11 +189,19 @@ Routine CarController::MoveForward() {
     spot->Park(*this);
 
   while (true) {
+    // A pausing panel holds the drive where it is.
+    if (world().time().timeScale <= 0) {
+      co_await WaitForFrame();
+      continue;
+    }
     // The fixed step keeps the advance per frame independent of frame rate and time scale.
-    transform().Translate(direction * (moveSpeed * world().time().fixedDeltaTime()));
+    const float step = moveSpeed * world().time().fixedDeltaTime();
     RaycastHit hit;
-    if (world().physics().Raycast(transform().position(), direction, hit, kRayLength)) {
-      if (IsAtRoadTrigger()) {
+    const bool contact = CastAhead(direction, step, hit);
+    // The body stops where it touches, never inside what it met.
+    transform().Translate(direction * (contact ? hit.distance : step));
+    if (contact) {
+      if (hit.gameObject().CompareTag("Road") || IsAtRoadTrigger()) {
         MoveToRoadAndNavigate();
         co_return;
       }
@@ -202,6 +212,32 @@ Routine CarController::MoveForward() {
     }
     co_await WaitForFrame();
   }
+}
+
+namespace {
+
+struct Box {
+  Vector3 center{0};
+  Vector3 halfExtents{0};
+  Quaternion rotation = Identity();
+};
+
+Box WorldBox(const Transform& transform, const BoxCollider* collider) {
+  if (!collider) return Box{transform.position(), Vector3(0), transform.rotation()};
+  return Box{transform.TransformPoint(collider->center), glm::abs(collider->size * transform.lossyScale()) * 0.5f,
+             transform.rotation()};
+}
+
+}  // namespace
+
+bool CarController::CastAhead(const Vector3& direction, float distance, RaycastHit& hit) const {
+  const Box box = WorldBox(transform(), bodyCollider);
+  return world().physics().BoxCast(box.center, box.halfExtents, box.rotation, direction, hit, distance, bodyCollider);
+}
+
+std::vector<RaycastHit> CarController::CastAllAhead(const Vector3& direction, float distance) const {
+  const Box box = WorldBox(transform(), bodyCollider);
+  return world().physics().BoxCastAll(box.center, box.halfExtents, box.rotation, direction, distance, bodyCollider);
 }
 
 bool CarController::IsAtRoadTrigger() const {

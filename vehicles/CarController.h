@@ -15,6 +15,7 @@
 
 namespace curb {
 
+class BoxCollider;
 class BusStopStotManager;
 class GameObject;
 class HelicopterManager;
@@ -29,15 +30,14 @@ class UndergroundParking;
 class VehicleGroup;
 class VehicleGroupManager;
 class VisitorController;
+struct RaycastHit;
 struct Template;
 
 class CarController : public Component {
  public:
   static constexpr float kClosedBody = -2.0f;
   static constexpr float kPooledScale = 0.8f;
-  // Something this close ahead ends the straight drive.
-  static constexpr float kRayLength = 1.2f;
-  // A vehicle this close to a "Road" collider has reached the road.
+  // A vehicle whose centre is this close to a "Road" collider has reached the road.
   static constexpr float kRoadRadius = 1.2f;
   static constexpr float kBounceSeconds = 0.2f;
   static constexpr float kArrivedDistance = 0.1f;
@@ -52,6 +52,8 @@ class CarController : public Component {
   static float OpenBodyFactor(CarType kind);
 
   NavAgent* agent = nullptr;
+  // Found: the vehicle's own box; the straight drive sweeps it ahead.
+  BoxCollider* bodyCollider = nullptr;
   PointManager* pointManager = nullptr;
   BusStopStotManager* busStopStotManager = nullptr;
   HelicopterManager* helicopterManager = nullptr;
@@ -110,9 +112,15 @@ class CarController : public Component {
   void OnPointerDown() override;
   // Starts the straight drive from where the vehicle stands.
   void TryMove();
-  // Drives straight ahead until something is within reach, then leaves for
+  // Drives straight ahead until its body touches something, then leaves for
   // the road or bounces back.
   Routine MoveForward();
+  // The first collider the vehicle's body meets when it moves `distance`
+  // along `direction` from where it stands (its own body aside). Without a
+  // box collider the sweep is a ray from the centre.
+  bool CastAhead(const Vector3& direction, float distance, RaycastHit& hit) const;
+  // Every collider the body meets on the way, nearest first.
+  std::vector<RaycastHit> CastAllAhead(const Vector3& direction, float distance) const;
   // Within reach of a "Road" collider.
   bool IsAtRoadTrigger() const;
   // Back to the tap position in 0.2 s; `hitCar` wobbles if it is a vehicle.

@@ -23,6 +23,7 @@
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/ResourceStore.h"
 #include "platform/storage/SqliteKeyValueStore.h"
+#include "vehicles/CarController.h"
 
 #ifndef CURBSIDE_RESOURCES
 #define CURBSIDE_RESOURCES "resources"
@@ -535,7 +536,8 @@ void CheckGeometry(LevelCheck& check, const std::vector<PlacedVehicle>& vehicles
     for (size_t i = 0; i < footprints.size(); ++i) {
       if (gone[i]) continue;
       const Footprint sweep = Sweep(footprints[i], lot.Diagonal());
-      bool clear = std::none_of(garages.begin(), garages.end(), [&](const Footprint& g) { return Overlaps(sweep, g, -kTolerance); });
+      // Beside the road a vehicle turns onto it whatever stands ahead.
+      bool clear = lot.BesideRoad(footprints[i].centre) || std::none_of(garages.begin(), garages.end(), [&](const Footprint& g) { return Overlaps(sweep, g, -kTolerance); });
       for (size_t o = 0; clear && o < footprints.size(); ++o)
         clear = o == i || gone[o] || !Overlaps(sweep, footprints[o], -kTolerance);
       if (!clear) continue;
@@ -761,6 +763,11 @@ bool LotGeometry::OutOfReach(Vector3 position) const {
   return Distance(camera, position) > cameraReach + std::hypot(bus.length, bus.width);
 }
 
+bool LotGeometry::BesideRoad(Vector2 centre) const {
+  const float edge = std::min(std::min(centre.x - minX, maxX - centre.x), std::min(centre.y - minZ, maxZ - centre.y));
+  return edge <= CarController::kRoadRadius;
+}
+
 bool LotGeometry::Contains(const Footprint& f, float margin) const {
   const Vector2 along = f.forward * f.halfLength, across = RightOf(f.forward) * f.halfWidth;
   for (const Vector2& corner : {f.centre + along + across, f.centre + along - across, f.centre - along + across, f.centre - along - across})
@@ -808,7 +815,11 @@ std::optional<LotGeometry> ReadLotGeometry(ResourceStore& resources, std::vector
       problems.push_back(std::string("Scenes/Game: template ") + kindNames[k] + " lacks its collider or CarController");
       return std::nullopt;
     }
-    const Vector3 size = ReadVector3(*box, "size", Vector3(0));
+    // The body the game sweeps is the collider at the template's scale.
+    Vector3 scale(1);
+    if (const auto found = object->find("scale"); found != object->end())
+      scale = found->is_number() ? Vector3(found->get<float>()) : ReadVector3(*object, "scale", Vector3(1));
+    const Vector3 size = glm::abs(ReadVector3(*box, "size", Vector3(0)) * scale);
     lot.kinds[k] = VehicleKind{size.z, size.x, car->contains("seats") && (*car)["seats"].is_array() ? static_cast<int>((*car)["seats"].size()) : 0};
   }
   const Json* garage = FindByName(templates, "UndergroundParking");

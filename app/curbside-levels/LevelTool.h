@@ -63,6 +63,8 @@ struct LotGeometry {
   // Out of the camera's sight and the player's taps.
   bool OutOfReach(Vector3 position) const;
   bool Contains(const Footprint& footprint, float margin = 0) const;
+  // A vehicle whose centre stands this near the roads reaches them from where it is.
+  bool BesideRoad(Vector2 centre) const;
 };
 
 // Reads the lot from the Game scene; nullopt with a line in `problems` when the scene lacks a part.

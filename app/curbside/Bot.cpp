@@ -68,19 +68,14 @@ std::optional<VisitorType> Bot::VisibleColour(const CarController& car) {
 
 bool Bot::WayToTheRoad(const CarController& car, std::vector<CarController*>& inTheWay) const {
   inTheWay.clear();
-  const Vector3 direction = car.transform().forward();
-  Vector3 origin = car.transform().position();
-  // A ray that starts inside a collider passes through it: step just past
-  // each vehicle hit and look on.
-  for (int hits = 0; hits < 32; ++hits) {
-    RaycastHit hit;
-    if (!world_.physics().Raycast(origin, direction, hit, kRayLength)) return false;
+  // The vehicle's own drive: its body swept ahead, and the road beside it counting as reached.
+  if (car.IsAtRoadTrigger()) return true;
+  for (const RaycastHit& hit : car.CastAllAhead(car.transform().forward(), kRayLength)) {
     GameObject& struck = hit.gameObject();
     if (struck.CompareTag("Road")) return true;
     CarController* other = struck.GetComponent<CarController>();
     if (!other || other == &car) return false;
     if (std::find(inTheWay.begin(), inTheWay.end(), other) == inTheWay.end()) inTheWay.push_back(other);
-    origin = hit.point + direction * 0.05f;
   }
   return false;
 }

@@ -106,6 +106,11 @@ void GameManager::SetIsPause(bool value) {
   SetCanClick(!value);
 }
 
+bool GameManager::TapsHeld() const {
+  return _isPause || gameOver || (busStopStotManager && busStopStotManager->isChoosingCar) ||
+         (vehicleGroupManager && vehicleGroupManager->isRefreshing);
+}
+
 void GameManager::SetCanClick(bool value) {
   _canClick = value;
   if (value) {
@@ -261,25 +266,29 @@ Routine GameManager::Operation() {
 }
 
 void GameManager::VisitorRiding() {
-  if (currentVisitors.empty()) return;
+  if (gameOver || currentVisitors.empty()) return;
   VisitorController* head = currentVisitors.front();
   CarController* car = busStopStotManager ? busStopStotManager->FindAvailableCar(*head) : nullptr;
   if (busStopStotManager && busStopStotManager->FindAvailableCarBefore(*head)) {
     canRiding = true;
     boardingTimer = 0;
   }
-  if (car) {
-    head->Riding(car);
-    head->StartCoroutine(head->GoToTheCar(car->GetLastSeatPoint()));
-    UpdateQueuePositions();
-    SetPickedUpVisitors(pickedUpVisitors() + 1);
-    if (currentVisitors.empty()) GameOver(true);
-  }
+  if (car) Board(*head, *car);
   if (canRiding) {
     boardingTimer += kBoardingInterval;
     // 20 steps of 0.1 make 2.0 give or take rounding.
     if (boardingTimer + 1e-4f >= boardingDuration) canRiding = false;
   }
+}
+
+bool GameManager::Board(VisitorController& visitor, CarController& car) {
+  if (gameOver) return false;
+  visitor.Riding(&car);
+  visitor.StartCoroutine(visitor.GoToTheCar(car.GetLastSeatPoint()));
+  UpdateQueuePositions();
+  SetPickedUpVisitors(pickedUpVisitors() + 1);
+  if (currentVisitors.empty()) GameOver(true);
+  return true;
 }
 
 // ---------------------------------------------------------------- queue

@@ -14,6 +14,7 @@
 namespace curb {
 
 class BusStopStotManager;
+class CarController;
 class EmojiManager;
 class GameUIManager;
 class HelicopterManager;
@@ -71,6 +72,9 @@ class GameManager : public Component {
   // Taps allowed: the prop buttons and slot icons follow.
   bool canClick() const { return _canClick; }
   void SetCanClick(bool value);
+  // Something keeps taps refused whatever else would give them back: a
+  // pausing panel, the level's end, the VIP choice or a running vehicle refresh.
+  bool TapsHeld() const;
   // Setting writes the level caption.
   int currentLevel() const { return _currentLevel; }
   void SetCurrentLevel(int value);
@@ -97,8 +101,13 @@ class GameManager : public Component {
   void ReviveInit();
   // The boarding loop: one boarding step every 0.1 s of game time.
   Routine Operation();
-  // One boarding step.
+  // One boarding step: the head of the queue boards a parked vehicle of its
+  // colour. Nothing boards once the level has ended.
   void VisitorRiding();
+  // `visitor` rides `car` and walks to its seat; the queue closes up, the
+  // count grows, and emptying the queue wins. The one way anybody boards;
+  // false, doing nothing, once the level has ended.
+  bool Board(VisitorController& visitor, CarController& car);
 
   void AddVisitor(VisitorController* visitorController);
   void RemoveVisitor(VisitorController* visitorController);

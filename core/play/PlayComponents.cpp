@@ -63,6 +63,12 @@ void RegisterPlay(ComponentRegistry& registry) {
     ComponentListRef<SpotParking>(context, data, "spotParkings", &slots->spotParkings);
   });
 
+  registry.AddAction("SpotParking.ShakeAndScaleEffect", [](GameObject& target, const Json&) {
+    if (auto* slot = target.GetComponent<SpotParking>())
+      slot->ShakeAndScaleEffect();
+    else
+      Log::Error("点击动作的目标上没有车位: " + target.name);
+  });
   registry.Add("SpotParking", [](GameObject& object, const Json& data, SceneContext& context) {
     auto* slot = object.AddComponent<SpotParking>();
     const int kind = ReadInt(data, "spotParkingType", static_cast<int>(SpotParkingType::Free));

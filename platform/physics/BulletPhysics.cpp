@@ -22,6 +22,8 @@ namespace {
 constexpr float kMinExtent = 1e-4f;
 // Overlaps count contacts up to this separation, so touching counts.
 constexpr float kTouchTolerance = 1e-4f;
+// A swept box must sink this far into a collider to be stopped by it.
+constexpr float kGrazeTolerance = 1e-3f;
 
 btVector3 ToBullet(const Vector3& v) { return btVector3(v.x, v.y, v.z); }
 Vector3 FromBullet(const btVector3& v) { return Vector3(v.x(), v.y(), v.z()); }
@@ -126,6 +128,79 @@ struct RayCandidates : btBroadphaseRayCallback {
   std::vector<Body*> bodies;
 };
 
+struct AabbCandidates : btBroadphaseAabbCallback {
+  bool process(const btBroadphaseProxy* proxy) override {
+    bodies.push_back(BodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)));
+    return true;
+  }
+  std::vector<Body*> bodies;
+};
+
+// An oriented box as the separating-axis test sees it.
+struct Obb {
+  Vector3 center{0};
+  Vector3 axes[3];
+  Vector3 half{0};
+
+  Obb(const Vector3& c, const Quaternion& rotation, const Vector3& h) : center(c), half(h) {
+    axes[0] = rotation * Vector3(1, 0, 0);
+    axes[1] = rotation * Vector3(0, 1, 0);
+    axes[2] = rotation * Vector3(0, 0, 1);
+  }
+  float Radius(const Vector3& axis) const {
+    return half.x * std::abs(glm::dot(axes[0], axis)) + half.y * std::abs(glm::dot(axes[1], axis)) +
+           half.z * std::abs(glm::dot(axes[2], axis));
+  }
+  // World-axis half sizes of the box's bounds.
+  Vector3 Reach() const { return Vector3(Radius(Vector3(1, 0, 0)), Radius(Vector3(0, 1, 0)), Radius(Vector3(0, 0, 1))); }
+};
+
+// How far `mover` travels along the unit `direction` before it sinks into
+// `still`: the separating-axis test with each axis's overlap as an interval of
+// travel. 0 when they already overlap; false when they never meet.
+bool SweepObb(const Obb& mover, const Vector3& direction, const Obb& still, float& distance, Vector3& normal) {
+  Vector3 axes[15];
+  int count = 0;
+  for (int i = 0; i < 3; ++i) axes[count++] = mover.axes[i];
+  for (int i = 0; i < 3; ++i) axes[count++] = still.axes[i];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const Vector3 cross = glm::cross(mover.axes[i], still.axes[j]);
+      const float length = glm::length(cross);
+      if (length > 1e-5f) axes[count++] = cross / length;
+    }
+  const Vector3 between = still.center - mover.center;
+  // Whether they meet counts only real sinking; where they touch is exact.
+  float enter = -std::numeric_limits<float>::infinity();
+  float exit = std::numeric_limits<float>::infinity();
+  float touch = -std::numeric_limits<float>::infinity();
+  for (int a = 0; a < count; ++a) {
+    const Vector3& axis = axes[a];
+    const float contact = mover.Radius(axis) + still.Radius(axis);
+    const float reach = contact - kGrazeTolerance;
+    if (reach <= 0) return false;
+    const float gap = glm::dot(between, axis);
+    const float speed = glm::dot(direction, axis);
+    if (std::abs(speed) < 1e-7f) {
+      if (std::abs(gap) >= reach) return false;
+      continue;
+    }
+    float from = (gap - reach) / speed, to = (gap + reach) / speed;
+    if (from > to) std::swap(from, to);
+    if (from > enter) {
+      enter = from;
+      normal = speed > 0 ? -axis : axis;
+    }
+    exit = std::min(exit, to);
+    if (enter >= exit) return false;
+    touch = std::max(touch, std::min((gap - contact) / speed, (gap + contact) / speed));
+  }
+  if (exit <= 0) return false;
+  distance = std::max(std::min(touch, enter), 0.0f);
+  if (enter <= 0) normal = -direction;
+  return true;
+}
+
 struct SphereContacts : btCollisionWorld::ContactResultCallback {
   unsigned layerMask = 0;
   const btCollisionObject* probe = nullptr;
@@ -195,6 +270,57 @@ class BulletPhysics final : public Physics {
     hit.collider = nearest->collider;
     hit.point = origin + unit * hit.distance;
     return true;
+  }
+
+  bool BoxCast(const Vector3& center, const Vector3& halfExtents, const Quaternion& rotation,
+               const Vector3& direction, RaycastHit& hit, float maxDistance, const Collider* ignore,
+               unsigned layerMask) override {
+    std::vector<RaycastHit> hits = BoxCastAll(center, halfExtents, rotation, direction, maxDistance, ignore, layerMask);
+    if (hits.empty()) return false;
+    hit = hits.front();
+    return true;
+  }
+
+  // Bullet's broadphase picks the candidates; the sweep is an exact
+  // separating-axis test (Bullet's convex sweeps skip starting overlaps).
+  std::vector<RaycastHit> BoxCastAll(const Vector3& center, const Vector3& halfExtents, const Quaternion& rotation,
+                                     const Vector3& direction, float maxDistance, const Collider* ignore,
+                                     unsigned layerMask) override {
+    SyncTransforms();
+    const float length = glm::length(direction);
+    if (!(length > 0) || !std::isfinite(length) || !Finite(center) || !Finite(halfExtents)) {
+      Log::Warning("盒体扫掠的起点、尺寸或方向无效，忽略检测");
+      return {};
+    }
+    if (!(maxDistance >= 0) || bodies_.empty()) return {};
+    const Vector3 unit = direction / length;
+    const float reach = std::min(maxDistance, 1e6f);
+    const Obb mover(center, rotation, glm::abs(halfExtents));
+
+    const Vector3 bounds = mover.Reach();
+    const Vector3 end = center + unit * reach;
+    AabbCandidates candidates;
+    broadphase_.aabbTest(ToBullet(glm::min(center, end) - bounds), ToBullet(glm::max(center, end) + bounds), candidates);
+
+    std::vector<std::pair<uint64_t, RaycastHit>> found;
+    for (const Body* body : candidates.bodies) {
+      if (body->collider == ignore || !OnLayers(*body->collider, layerMask)) continue;
+      const Obb still = body->collider->kind() == ColliderKind::Sphere
+                            ? Obb(body->center, Identity(), Vector3(body->radius))
+                            : Obb(body->center, body->rotation, body->halfExtents);
+      RaycastHit hit;
+      if (!SweepObb(mover, unit, still, hit.distance, hit.normal) || hit.distance > reach) continue;
+      hit.collider = body->collider;
+      hit.point = center + unit * hit.distance;
+      found.emplace_back(body->serial, hit);
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+      return a.second.distance != b.second.distance ? a.second.distance < b.second.distance : a.first < b.first;
+    });
+    std::vector<RaycastHit> hits;
+    hits.reserve(found.size());
+    for (const auto& entry : found) hits.push_back(entry.second);
+    return hits;
   }
 
   std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, unsigned layerMask) override {

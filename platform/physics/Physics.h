@@ -1,6 +1,6 @@
 #pragma once
-// Collision queries against the scene's colliders: ray casts and sphere
-// overlaps. No dynamics: colliders follow their objects' transforms.
+// Collision queries against the scene's colliders: ray casts, box casts and
+// sphere overlaps. No dynamics: colliders follow their objects' transforms.
 //
 // Colliders register themselves while enabled and active, so disabled or
 // inactive objects are never found. Every query first brings the collider
@@ -40,6 +40,23 @@ class Physics {
   virtual bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
                        float maxDistance = std::numeric_limits<float>::infinity(),
                        unsigned layerMask = Layers::DefaultRaycastMask) = 0;
+  // Sweeps an oriented box (centre, half extents, rotation) along `direction`
+  // and reports the first collider it runs into within `maxDistance`:
+  // `distance` is how far the box moves before it touches, 0 for a collider it
+  // already overlaps at the start. Faces that only touch (within 1 mm) do not
+  // stop it, so a box slides past a neighbour it merely grazes. `ignore` is
+  // skipped (the moving object's own collider). `point` is where the box's
+  // centre stands at contact. Spheres are swept against as their bounding
+  // cubes. Equal distances go to the collider registered first.
+  virtual bool BoxCast(const Vector3& center, const Vector3& halfExtents, const Quaternion& rotation,
+                       const Vector3& direction, RaycastHit& hit, float maxDistance,
+                       const Collider* ignore = nullptr, unsigned layerMask = Layers::DefaultRaycastMask) = 0;
+  // The same sweep, reporting every collider it runs into within `maxDistance`,
+  // nearest first.
+  virtual std::vector<RaycastHit> BoxCastAll(const Vector3& center, const Vector3& halfExtents,
+                                             const Quaternion& rotation, const Vector3& direction,
+                                             float maxDistance, const Collider* ignore = nullptr,
+                                             unsigned layerMask = Layers::DefaultRaycastMask) = 0;
   // Every collider on the layers of `layerMask` that touches or lies inside the
   // sphere (exact shapes, not bounding boxes), in registration order.
   virtual std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, unsigned layerMask = ~0u) = 0;

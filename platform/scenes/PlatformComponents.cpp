@@ -252,6 +252,12 @@ void RegisterUi(ComponentRegistry& registry) {
       button->onClick.AddListener([bound] { bound->Invoke(bound->arg); });
     });
   });
+  registry.Add("PointerEvents", [actions](GameObject& object, const Json& data, SceneContext& context) {
+    auto* events = object.AddComponent<PointerEvents>();
+    ReadActions(*actions, context, object, data, "onPointerDown", [events](std::shared_ptr<BoundAction> bound) {
+      events->onPointerDown.AddListener([bound] { bound->Invoke(bound->arg); });
+    });
+  });
   registry.Add("ToggleGroup", [](GameObject& object, const Json& data, SceneContext&) {
     object.AddComponent<ToggleGroup>()->allowSwitchOff = ReadBool(data, "allowSwitchOff", false);
   });

@@ -177,6 +177,14 @@ class Button : public Selectable {
   bool Click();
 };
 
+// Relays a press on the object's 3D collider to listeners wired in the scene,
+// the way a button relays a click on a widget.
+class PointerEvents : public Component {
+ public:
+  ClickEvent onPointerDown;
+  void OnPointerDown() override { onPointerDown.Invoke(); }
+};
+
 class Toggle : public Selectable {
  public:
   BoolEvent onValueChanged;

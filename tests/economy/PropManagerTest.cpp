@@ -326,10 +326,12 @@ TEST_F(PropManagerTest, QueueCuttingThatEmptiesTheQueueWinsOnce) {
   Queue(R);
   Queue(R);
   CarController* car = Park(Free1, R);
+  const int spawned = game->totalSpawnVisitor();
   props->QueueCuttingMoment(car);
-  EXPECT_TRUE(car->IsFull());
   EXPECT_TRUE(game->gameOver);
-  EXPECT_EQ(log.Count("游戏胜利！"), 1) << "the passengers made afterwards empty the queue again";
+  EXPECT_EQ(car->visitors.size(), 2u) << "nobody is made to board after the win";
+  EXPECT_EQ(game->totalSpawnVisitor(), spawned);
+  EXPECT_EQ(log.Count("游戏胜利！"), 1);
 }
 
 }  // namespace

@@ -234,6 +234,70 @@ TEST_F(PhysicsTest, OverlapSphereFindsExactlyTheTouchedShapes) {
             (std::vector<Collider*>{rotated, ball}));
 }
 
+TEST_F(PhysicsTest, BoxCastMeetsWhatTheWholeBoxSweepsAndReportsWhereItTouches) {
+  // A 2 x 1 x 2 box at the origin sweeps along +x towards unit boxes at x = 5:
+  // their near faces are at 4.5, so the box touches after 3.5.
+  const Vector3 half(1, 0.5f, 1);
+  const struct {
+    const char* what;
+    Vector3 at;
+    Vector3 size;
+    float yaw;
+    bool hits;
+    float distance;
+  } cases[] = {
+      {"straight ahead", Vector3(5, 0, 0), Vector3(1), 0, true, 3.5f},
+      {"overlapping half the width", Vector3(5, 0, 1.0f), Vector3(1), 0, true, 3.5f},
+      {"beside the box, faces touching", Vector3(5, 0, 1.5f), Vector3(1), 0, false, 0},
+      {"just clear", Vector3(5, 0, 1.6f), Vector3(1), 0, false, 0},
+      {"turned 45 degrees, met at its corner", Vector3(5, 0, 0), Vector3(1), 45, true, 5 - 0.70710678f - 1},
+      {"beyond the distance", Vector3(12, 0, 0), Vector3(1), 0, false, 0},
+      {"behind", Vector3(-5, 0, 0), Vector3(1), 0, false, 0},
+      {"overlapping at the start", Vector3(1.2f, 0, 0), Vector3(1), 0, true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    BoxCollider* box = Box("obstacle", c.at, c.size);
+    box->transform().SetLocalRotation(Euler(0, c.yaw, 0));
+    RaycastHit hit;
+    EXPECT_EQ(physics().BoxCast(Vector3(0), half, Identity(), Vector3(2, 0, 0), hit, 8), c.hits);
+    if (c.hits) {
+      EXPECT_EQ(hit.collider, box);
+      EXPECT_NEAR(hit.distance, c.distance, kTolerance);
+      EXPECT_TRUE(Approximately(hit.point, Vector3(c.distance, 0, 0), kTolerance));
+    }
+    world.Destroy(&box->gameObject());
+    world.Tick(1.0f / 60);
+  }
+}
+
+TEST_F(PhysicsTest, BoxCastSkipsItsOwnColliderAndListsEveryHitNearestFirst) {
+  BoxCollider* self = Box("self", Vector3(0), Vector3(2, 1, 2));
+  BoxCollider* far = Box("far", Vector3(9, 0, 0.8f));
+  BoxCollider* near = Box("near", Vector3(4, 0, -0.8f));
+  SphereCollider* ball = Sphere("ball", Vector3(6.5f, 0, 0), 0.5f);
+  Box("hidden", Vector3(3, 0, 0))->gameObject().layer = Layers::IgnoreRaycast;
+  const Vector3 half(1, 0.5f, 1);
+
+  RaycastHit hit;
+  ASSERT_TRUE(physics().BoxCast(Vector3(0), half, Identity(), Vector3(1, 0, 0), hit, 20, self));
+  EXPECT_EQ(hit.collider, near);
+  const std::vector<RaycastHit> hits = physics().BoxCastAll(Vector3(0), half, Identity(), Vector3(1, 0, 0), 20, self);
+  ASSERT_EQ(hits.size(), 3u);
+  EXPECT_EQ(hits[0].collider, near);
+  EXPECT_EQ(hits[1].collider, ball);
+  EXPECT_NEAR(hits[1].distance, 5.0f, kTolerance);
+  EXPECT_EQ(hits[2].collider, far);
+  // Without the skip the box stands inside its own collider.
+  ASSERT_TRUE(physics().BoxCast(Vector3(0), half, Identity(), Vector3(1, 0, 0), hit, 20));
+  EXPECT_EQ(hit.collider, self);
+  EXPECT_EQ(hit.distance, 0.0f);
+
+  LogCapture log;
+  EXPECT_FALSE(physics().BoxCast(Vector3(0), half, Identity(), Vector3(0), hit, 20, self));
+  EXPECT_EQ(log.lines().size(), 1u);
+}
+
 TEST_F(PhysicsTest, DestroyingARegisteredObjectIsSafe) {
   BoxCollider* doomed = Box("doomed", Vector3(2, 0, 0));
   BoxCollider* behind = Box("behind", Vector3(6, 0, 0));

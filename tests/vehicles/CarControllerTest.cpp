@@ -180,8 +180,8 @@ TEST_F(CarControllerTest, ABlockedCarBouncesBackFreesItsSlotAndShakesTheCarItHit
   ASSERT_TRUE(RunUntil([&] { return Played(audio->hitCarClip) == 1; }, 1.0f));
   GameObject* effect = world.Find("HitFx(Clone)");
   ASSERT_NE(effect, nullptr);
-  // Met the blocker's back (z 14) from z 15.1: the front was then 1 unit ahead.
-  EXPECT_LT(glm::distance(effect->transform().position(), Vector3(3, 0.5f, 14.1f)), 1e-3f);
+  // Stopped with its front against the blocker's back (z 14), not inside it.
+  EXPECT_LT(glm::distance(effect->transform().position(), Vector3(3, 0.5f, 14.0f)), 1e-3f);
   EXPECT_EQ(car->currentSpotParking, nullptr);
   EXPECT_EQ(SlotAt(Free1)->currentCar, nullptr);
   EXPECT_TRUE(SlotAt(Free1)->parkingAvailable);
