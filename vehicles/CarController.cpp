@@ -240,9 +240,33 @@ std::vector<RaycastHit> CarController::CastAllAhead(const Vector3& direction, fl
   return world().physics().BoxCastAll(box.center, box.halfExtents, box.rotation, direction, distance, bodyCollider);
 }
 
-bool CarController::IsAtRoadTrigger() const {
-  for (Collider* collider : world().physics().OverlapSphere(transform().position(), kRoadRadius))
+bool CarController::IsAtRoadTrigger() const { return IsAtRoadTriggerAt(transform().position()); }
+
+bool CarController::IsAtRoadTriggerAt(const Vector3& position) const {
+  for (Collider* collider : world().physics().OverlapSphere(position, kRoadRadius))
     if (collider && collider->gameObject().CompareTag("Road")) return true;
+  return false;
+}
+
+bool CarController::WayToTheRoad(std::vector<CarController*>* inTheWay) const {
+  if (inTheWay) inTheWay->clear();
+  // Far enough to cross any lot.
+  constexpr float kFarAhead = 100.0f;
+  const Vector3 direction = transform().forward();
+  const std::vector<RaycastHit> hits = CastAllAhead(direction, kFarAhead);
+  if (hits.empty()) return false;
+  // The drive decides at its first contact, where the vehicle then stands.
+  if (hits.front().gameObject().CompareTag("Road") ||
+      IsAtRoadTriggerAt(transform().position() + direction * hits.front().distance))
+    return true;
+  for (const RaycastHit& hit : hits) {
+    GameObject& struck = hit.gameObject();
+    if (struck.CompareTag("Road")) return true;
+    CarController* other = struck.GetComponent<CarController>();
+    if (!other || other == this) return false;
+    if (inTheWay && std::find(inTheWay->begin(), inTheWay->end(), other) == inTheWay->end())
+      inTheWay->push_back(other);
+  }
   return false;
 }
 

@@ -123,6 +123,13 @@ class CarController : public Component {
   std::vector<RaycastHit> CastAllAhead(const Vector3& direction, float distance) const;
   // Within reach of a "Road" collider.
   bool IsAtRoadTrigger() const;
+  // The same test for the vehicle standing at `position`.
+  bool IsAtRoadTriggerAt(const Vector3& position) const;
+  // Whether only vehicles stand between this one and the road, by the straight
+  // drive's own rules: they are listed in `inTheWay`, nearest first, and with
+  // none listed the drive reaches the road now. False when something else
+  // (a garage, nothing at all) ends the way.
+  bool WayToTheRoad(std::vector<CarController*>* inTheWay = nullptr) const;
   // Back to the tap position in 0.2 s; `hitCar` wobbles if it is a vehicle.
   void BackToStartWithCollisionEffect(GameObject* hitCar);
   void MoveToRoadAndNavigate();

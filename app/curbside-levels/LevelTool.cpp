@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <unistd.h>
 
@@ -535,11 +536,13 @@ void CheckGeometry(LevelCheck& check, const std::vector<PlacedVehicle>& vehicles
     progress = false;
     for (size_t i = 0; i < footprints.size(); ++i) {
       if (gone[i]) continue;
-      const Footprint sweep = Sweep(footprints[i], lot.Diagonal());
-      // Beside the road a vehicle turns onto it whatever stands ahead.
-      bool clear = lot.BesideRoad(footprints[i].centre) || std::none_of(garages.begin(), garages.end(), [&](const Footprint& g) { return Overlaps(sweep, g, -kTolerance); });
-      for (size_t o = 0; clear && o < footprints.size(); ++o)
-        clear = o == i || gone[o] || !Overlaps(sweep, footprints[o], -kTolerance);
+      // The drive stops at its first contact; beside the road there it turns onto it anyway.
+      float contact = std::numeric_limits<float>::infinity();
+      for (const Footprint& garage : garages) contact = std::min(contact, DriveDistance(footprints[i], garage, -kTolerance));
+      for (size_t o = 0; o < footprints.size(); ++o)
+        if (o != i && !gone[o]) contact = std::min(contact, DriveDistance(footprints[i], footprints[o], -kTolerance));
+      const bool clear = contact > lot.Diagonal() ||
+                         lot.BesideRoad(footprints[i].centre + footprints[i].forward * contact);
       if (!clear) continue;
       gone[i] = true;
       --left;
@@ -741,6 +744,28 @@ bool Overlaps(const Footprint& a, const Footprint& b, float gap) {
   for (const Vector2& axis : axes)
     if (std::fabs(glm::dot(between, axis)) >= Radius(a, axis) + Radius(b, axis) + gap) return false;
   return true;
+}
+
+float DriveDistance(const Footprint& mover, const Footprint& still, float gap) {
+  constexpr float kNever = std::numeric_limits<float>::infinity();
+  const Vector2 between = still.centre - mover.centre;
+  const Vector2 axes[4] = {mover.forward, RightOf(mover.forward), still.forward, RightOf(still.forward)};
+  float enter = -kNever, exit = kNever;
+  for (const Vector2& axis : axes) {
+    const float reach = Radius(mover, axis) + Radius(still, axis) + gap;
+    const float apart = glm::dot(between, axis);
+    const float speed = glm::dot(mover.forward, axis);
+    if (std::fabs(speed) < 1e-7f) {
+      if (std::fabs(apart) >= reach) return kNever;
+      continue;
+    }
+    float from = (apart - reach) / speed, to = (apart + reach) / speed;
+    if (from > to) std::swap(from, to);
+    enter = std::max(enter, from);
+    exit = std::min(exit, to);
+    if (enter >= exit) return kNever;
+  }
+  return exit <= 0 ? kNever : std::max(enter, 0.0f);
 }
 
 Footprint Sweep(const Footprint& footprint, float distance) {

@@ -37,6 +37,9 @@ struct Footprint {
 };
 
 bool Overlaps(const Footprint& a, const Footprint& b, float gap = 0);
+// How far `mover` drives straight ahead before it meets `still` (sinking more
+// than -`gap` into it); infinity when it never does, 0 when they already overlap.
+float DriveDistance(const Footprint& mover, const Footprint& still, float gap = 0);
 // The area a vehicle sweeps when it drives `distance` straight ahead.
 Footprint Sweep(const Footprint& footprint, float distance);
 
@@ -63,7 +66,7 @@ struct LotGeometry {
   // Out of the camera's sight and the player's taps.
   bool OutOfReach(Vector3 position) const;
   bool Contains(const Footprint& footprint, float margin = 0) const;
-  // A vehicle whose centre stands this near the roads reaches them from where it is.
+  // A vehicle whose centre stands this near the roads turns onto them from where it is.
   bool BesideRoad(Vector2 centre) const;
 };
 

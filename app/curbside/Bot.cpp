@@ -67,17 +67,7 @@ std::optional<VisitorType> Bot::VisibleColour(const CarController& car) {
 }
 
 bool Bot::WayToTheRoad(const CarController& car, std::vector<CarController*>& inTheWay) const {
-  inTheWay.clear();
-  // The vehicle's own drive: its body swept ahead, and the road beside it counting as reached.
-  if (car.IsAtRoadTrigger()) return true;
-  for (const RaycastHit& hit : car.CastAllAhead(car.transform().forward(), kRayLength)) {
-    GameObject& struck = hit.gameObject();
-    if (struck.CompareTag("Road")) return true;
-    CarController* other = struck.GetComponent<CarController>();
-    if (!other || other == &car) return false;
-    if (std::find(inTheWay.begin(), inTheWay.end(), other) == inTheWay.end()) inTheWay.push_back(other);
-  }
-  return false;
+  return car.WayToTheRoad(&inTheWay);
 }
 
 // ---------------------------------------------------------------- the picture

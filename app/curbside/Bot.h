@@ -52,7 +52,6 @@ class Bot {
  public:
   static constexpr float kTapInterval = 0.5f;  // game time
   static constexpr float kSettleLimit = 3.0f;  // game time a straight drive may take at most
-  static constexpr float kRayLength = 100.0f;
   // Layers of vehicles the bot looks through to open a way.
   static constexpr int kPlanDepth = 3;
   // Taps the bot weighs every way of, the moments of play it pictures at most

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "level/LevelManager.h"
 #include "platform/physics/Collider.h"
@@ -130,6 +131,39 @@ TEST_F(VehicleDriveTest, TheDriveAheadCoversTheBodysWholeWidthAndStopsAtFirstCon
         EXPECT_LT(wobble, 0.01f);
       }
     }
+  }
+}
+
+// The bot plans with WayToTheRoad: it must foresee what the drive then does.
+TEST_F(VehicleDriveTest, TheWayToTheRoadForeseesWhatTheDriveDoes) {
+  const struct {
+    const char* what;
+    Vector3 at;
+    float yaw;
+    Vector3 blocker;  // a van heading the same way; y 100 puts it out of play
+    bool reaches;
+  } cases[] = {
+      {"clear to the north road", {0, 0, 16}, 0, {0, 100, 0}, true},
+      {"a van straight ahead", {0, 0, 12}, 0, {0, 0, 16}, false},
+      {"beside the west road with a van ahead", {-12.4f, 0, 10}, 0, {-12.4f, 0, 14}, true},
+      {"backing away from the north road into a van", {-9.2f, 0, 22.8f}, 180, {-9.2f, 0, 20.4f}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearLevel();
+    for (SpotParking* slot : slots->spotParkings) slot->Initialize();
+    CarController* car = Place(CarType::Car, VisitorType::Red, c.at, c.yaw);
+    CarController* van = Place(CarType::Van, VisitorType::Green, c.blocker, c.yaw, 1);
+    std::vector<CarController*> inTheWay;
+    const bool way = car->WayToTheRoad(&inTheWay);
+    EXPECT_EQ(way && inTheWay.empty(), c.reaches);
+    if (!c.reaches) {
+      EXPECT_EQ(inTheWay, std::vector<CarController*>{van});
+    }
+
+    car->OnPointerDown();
+    ASSERT_TRUE(RunUntil([&] { return car->carState() != CarState::Moving; }, 10));
+    EXPECT_EQ(car->carState() == CarState::PickVisitor, c.reaches) << "the drive did otherwise";
   }
 }
 

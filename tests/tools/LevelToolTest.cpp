@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <limits>
 
 #include "level/LevelDataManager.h"
 #include "level/LevelRecords.h"
@@ -57,6 +58,31 @@ TEST_F(LevelToolTest, GenerationIsDeterministicPerSeedAndEveryGeneratedLevelVali
   EXPECT_TRUE(report.problems.empty()) << Lines(report.problems);
   EXPECT_EQ(report.levels, static_cast<int>(other.size()));
   EXPECT_EQ(report.valid, report.levels);
+}
+
+TEST_F(LevelToolTest, TheLotIsReadAtTheTemplatesScaleAndDrivesStopAtFirstContact) {
+  // The game draws every vehicle at 0.8 of its template: so must the tool.
+  EXPECT_NEAR(lot.kinds[0].length, 3.6f * 0.8f, 1e-4f);
+  EXPECT_NEAR(lot.kinds[2].width, 1.2f * 0.8f, 1e-4f);
+
+  const Footprint mover{{0, 0}, {0, 1}, 1, 0.5f};
+  const struct {
+    const char* what;
+    Footprint still;
+    float distance;  // infinity: never met
+  } cases[] = {
+      {"straight ahead", {{0, 5}, {0, 1}, 1, 0.5f}, 3},
+      {"half the width", {{0.5f, 5}, {0, 1}, 1, 0.5f}, 3},
+      {"sides touching", {{1.0f, 5}, {0, 1}, 1, 0.5f}, std::numeric_limits<float>::infinity()},
+      {"behind", {{0, -5}, {0, 1}, 1, 0.5f}, std::numeric_limits<float>::infinity()},
+      {"overlapping already", {{0, 1.5f}, {0, 1}, 1, 0.5f}, 0},
+      {"turned across the way", {{0, 5}, {1, 0}, 1, 0.5f}, 3.5f},
+  };
+  for (const auto& c : cases) EXPECT_FLOAT_EQ(DriveDistance(mover, c.still), c.distance) << c.what;
+
+  // A centre within 1.2 units of the road stands beside it.
+  EXPECT_TRUE(lot.BesideRoad({0, lot.maxZ - 1.0f}));
+  EXPECT_FALSE(lot.BesideRoad({0, lot.maxZ - 1.5f}));
 }
 
 TEST_F(LevelToolTest, EveryShippedLevelValidates) {
