@@ -67,9 +67,10 @@ mergeInto(LibraryManager.library, {
       result = nav.generateSoloNavMesh(positions, indices, {
         cs: cs, ch: ch, walkableSlopeAngle: s[5],
         walkableHeight: Math.ceil(s[3] / ch - 1e-3), walkableClimb: Math.floor(s[4] / ch + 1e-3),
-        walkableRadius: Math.ceil(s[2] / cs - 1e-3), minRegionArea: s[6], mergeRegionArea: s[7],
+        // The generator squares the region sizes and scales the detail settings by the cell size.
+        walkableRadius: Math.ceil(s[2] / cs - 1e-3), minRegionArea: Math.sqrt(s[6]), mergeRegionArea: Math.sqrt(s[7]),
         maxEdgeLen: s[8], maxSimplificationError: 1.3, maxVertsPerPoly: 6,
-        detailSampleDist: cs * 6, detailSampleMaxError: ch,
+        detailSampleDist: 6, detailSampleMaxError: 1,
       });
     } catch (e) {
       result = { success: false, error: String(e) };
