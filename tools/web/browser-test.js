@@ -79,8 +79,16 @@ async function look(page, png, box, other) {
     page.on('pageerror', (e) => fail('page error: ' + e.message));
     const t0 = Date.now();
     await page.goto(url, { waitUntil: 'load' });
+    // The first probe line is printed once the first frame has been drawn.
+    await waitFor((p) => p.level !== undefined, 30000, 'the first frame');
+    const firstFrame = Date.now() - t0;
     const first = await waitFor((p) => p.level >= 1 && p.lot > 0, 30000, 'the first level');
-    console.log(`first level after ${Date.now() - t0} ms: ${JSON.stringify(first)}`);
+    const frameMs = await page.evaluate(() => new Promise((res) => {
+      const times = [];
+      const step = (t) => { times.push(t); if (times.length < 121) requestAnimationFrame(step); else res((times[120] - times[0]) / 120); };
+      requestAnimationFrame(step);
+    }));
+    console.log(`first frame after ${firstFrame} ms, first level after ${Date.now() - t0} ms (${frameMs.toFixed(1)} ms a frame): ${JSON.stringify(first)}`);
     const rect = await page.evaluate(() => { const r = document.getElementById('canvas').getBoundingClientRect(); return { x: r.left, y: r.top, w: r.width, h: r.height }; });
 
     // Tap what the game points at until the level is over (or a minute has passed).
