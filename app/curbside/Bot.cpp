@@ -462,6 +462,10 @@ void Bot::Tap(CarController& car) {
   lastTapTime_ = world_.time().time();
   lastTapped_ = car.gameObject().weak();
   if (recorder_) recorder_->Tap(car);
+  if (pointAt) {
+    pointAt(car);
+    return;
+  }
   car.OnPointerDown();
 }
 

@@ -24,6 +24,7 @@
 // A player's patience is limited: so many props and revives per attempt.
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -91,6 +92,9 @@ class Bot {
 
   // Every tap and click the bot makes from now on is written there (null: none).
   void SetRecorder(PlayRecorder* recorder) { recorder_ = recorder; }
+  // When set, the bot shows the vehicle it means instead of tapping it, and
+  // waits for someone else to tap it (the browser test taps the screen).
+  std::function<void(CarController&)> pointAt;
 
   // The colour a player sees on a vehicle; none for a disguised one.
   static std::optional<VisitorType> VisibleColour(const CarController& car);

@@ -19,7 +19,8 @@ const char* UsageText() {
   return "usage: curbside --headless [--seed S] [--frames N] [--resources DIR] [--data DIR] [--channel NAME]\n"
          "       curbside --headless --bot --levels N --seed S [--start-level L] [--bot-props] [--lang zh|en]\n"
          "                [--resources DIR] [--data DIR] [--record FILE]\n"
-         "       curbside --headless --replay FILE [--resources DIR] [--data DIR]\n";
+         "       curbside --headless --replay FILE [--resources DIR] [--data DIR]\n"
+         "       curbside [--bot] [--font FILE] [--probe] [--screenshot FILE --frames N]   (window)\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -93,6 +94,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     } else if (arg == "--screenshot") {
       if (!value(text)) return std::nullopt;
       options.screenshot = text;
+    } else if (arg == "--probe") {
+      options.probe = true;
     } else if (arg == "--font") {
       if (!value(options.font)) return std::nullopt;
     } else if (arg == "--record") {

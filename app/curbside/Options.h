@@ -34,6 +34,9 @@ struct Options {
   std::optional<std::string> screenshot;
   // A font file instead of the one fontconfig finds.
   std::string font;
+  // Window build: print a "probe:" JSON line whenever the level, the coins or
+  // the next vehicle to tap change (where it stands on screen), for the browser test.
+  bool probe = false;
 };
 
 // Parses argv; on a bad argument returns nullopt and fills `error`.

@@ -8,6 +8,10 @@
 
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -22,6 +26,7 @@
 #include "app/curbside/Bot.h"
 #include "app/curbside/BotPlay.h"
 #include "app/curbside/Options.h"
+#include "app/curbside/PlayProbe.h"
 #include "app/curbside/Replay.h"
 #include "app/curbside/Session.h"
 #include "core/play/GameManager.h"
@@ -161,101 +166,156 @@ int RunReplay(const Options& given) {
   return result;
 }
 
-// Everything the window build adds to a session, torn down before the window closes.
-int PlayInWindow(const Options& options, SdlWindow* window) {
-  const bool capture = options.screenshot.has_value();
-  // The renderer outlives the session whose world draws through it.
-  GlRendererOptions renderOptions;
-  renderOptions.fontFile = options.font;
-  renderOptions.resourceRoot = options.resources.empty() ? CURBSIDE_RESOURCES : options.resources;
-  auto renderer = GlRenderer::Create(renderOptions);
-  if (!renderer) {
-    std::fprintf(stderr, "The renderer could not start (see the log above).\n");
-    return 1;
-  }
-  Session session(options, CURBSIDE_RESOURCES);
-  World& world = session.world();
-  // A person watches the simulated video; the bot takes the reward at once.
-  if (Constant::instance && !options.bot) Constant::instance->isTest = false;
-  bool quit = false;
-  if (Constant::instance && !Constant::instance->quitApplication)
-    Constant::instance->quitApplication = [&quit] { quit = true; };
-  world.ui().SetTextMeasure(
-      [&renderer](std::string_view text, int fontSize) { return renderer->MeasureText(text, fontSize); });
-  if (auto mixer = SdlMixerAudio::Open()) world.audio().SetBackend(std::move(mixer));
+// Everything the window build adds to a session, torn down before the window
+// closes. One Frame() is one pass of the frame loop: the desktop calls it in a
+// loop, the browser once per animation frame.
+class WindowPlay {
+ public:
+  WindowPlay(const Options& options, SdlWindow* window) : options_(options), window_(window) {}
 
-  VideoOverlay overlay(session.host(), [](std::string_view key, int seconds) {
-    return LocalizeFormat(key, {std::to_string(seconds)});
-  });
-  window->onPress = [&](Vector2 point) { return overlay.Press(point, world.ui().screenSize()); };
-  renderer->onOverlay = [&](GlRenderer& r) { overlay.Draw(r, world.ui().screenSize()); };
-
-  std::vector<double> drawTimes;
-  world.onDraw = [&] {
-    const auto start = Clock::now();
-    renderer->Draw(world);
-    if (capture) {
-      renderer->Finish();
-      drawTimes.push_back(Milliseconds(Clock::now() - start));
+  // False when the renderer could not start.
+  bool Start() {
+    // The renderer outlives the session whose world draws through it.
+    GlRendererOptions renderOptions;
+    renderOptions.fontFile = options_.font;
+    renderOptions.resourceRoot = options_.resources.empty() ? CURBSIDE_RESOURCES : options_.resources;
+    renderer_ = GlRenderer::Create(renderOptions);
+    if (!renderer_) {
+      std::fprintf(stderr, "The renderer could not start (see the log above).\n");
+      return false;
     }
-  };
+    session_ = std::make_unique<Session>(options_, CURBSIDE_RESOURCES);
+    World& world = session_->world();
+    // A person watches the simulated video; the bot takes the reward at once.
+    if (Constant::instance && !options_.bot) Constant::instance->isTest = false;
+    if (Constant::instance && !Constant::instance->quitApplication)
+      Constant::instance->quitApplication = [this] { quit_ = true; };
+    world.ui().SetTextMeasure(
+        [this](std::string_view text, int fontSize) { return renderer_->MeasureText(text, fontSize); });
+    if (auto mixer = SdlMixerAudio::Open()) world.audio().SetBackend(std::move(mixer));
 
-  Health::EnsureShown(world);
-  std::optional<Bot> bot;
-  bool levelChosen = options.startLevel == 1;
-  std::vector<double> frameTimes;
-  auto last = Clock::now();
-  for (int frame = 0; !quit; ++frame) {
-    if (!window->PumpEvents(world.input()) || session.host().quitRequested()) break;
-    world.ui().SetScreenSize(window->drawableSize());
+    overlay_ = std::make_unique<VideoOverlay>(session_->host(), [](std::string_view key, int seconds) {
+      return LocalizeFormat(key, {std::to_string(seconds)});
+    });
+    window_->onPress = [this, &world](Vector2 point) { return overlay_->Press(point, world.ui().screenSize()); };
+    renderer_->onOverlay = [this, &world](GlRenderer& r) { overlay_->Draw(r, world.ui().screenSize()); };
+
+    world.onDraw = [this, &world] {
+      const auto start = Clock::now();
+      renderer_->Draw(world);
+      if (capture_) {
+        renderer_->Finish();
+        drawTimes_.push_back(Milliseconds(Clock::now() - start));
+      }
+    };
+
+    Health::EnsureShown(world);
+    levelChosen_ = options_.startLevel == 1;
+    last_ = Clock::now();
+    return true;
+  }
+
+  ~WindowPlay() {
+    if (session_) session_->world().onDraw = nullptr;
+  }
+
+  // One frame; false once the game is over (closed, quit, or the screenshot taken).
+  bool Frame() {
+    if (quit_) return false;
+    World& world = session_->world();
+    if (!window_->PumpEvents(world.input()) || session_->host().quitRequested()) return false;
+    world.ui().SetScreenSize(window_->drawableSize());
     const auto now = Clock::now();
     // Screenshots step fixed frames, so the same command draws the same picture.
-    const float seconds = capture ? Session::kFrameSeconds
-                                  : std::clamp(static_cast<float>(std::chrono::duration<double>(now - last).count()),
-                                               0.0f, 0.1f);
-    last = now;
+    const float seconds = capture_ ? Session::kFrameSeconds
+                                   : std::clamp(static_cast<float>(std::chrono::duration<double>(now - last_).count()),
+                                                0.0f, 0.1f);
+    last_ = now;
 
     if (GameManager* game = GameManager::instance) {
-      if (!levelChosen) {
-        levelChosen = true;
-        game->StartAtLevel(options.startLevel);
+      if (!levelChosen_) {
+        levelChosen_ = true;
+        game->StartAtLevel(options_.startLevel);
       }
-      if (options.bot) {
-        if (!bot) bot.emplace(world, BotSettings{.useProps = options.botProps});
-        bot->Step();
+      if (options_.bot) {
+        if (!bot_) bot_.emplace(world, BotSettings{.useProps = options_.botProps});
+        bot_->Step();
       }
     }
-    overlay.Update(seconds);
+    overlay_->Update(seconds);
     const auto tickStart = Clock::now();
     world.Tick(seconds);
-    window->Present();
-    if (capture) frameTimes.push_back(Milliseconds(Clock::now() - tickStart));
+    window_->Present();
+    if (capture_) frameTimes_.push_back(Milliseconds(Clock::now() - tickStart));
+    if (options_.probe) probe_.Look(world);
+#ifndef __EMSCRIPTEN__
     // Without vsync the loop would spin: hold it near 60 frames a second.
-    if (!capture && !window->vsync()) std::this_thread::sleep_until(now + std::chrono::microseconds(16000));
+    if (!capture_ && !window_->vsync()) std::this_thread::sleep_until(now + std::chrono::microseconds(16000));
+#endif
 
-    if (capture && frame + 1 >= options.frames) {
-      const Vector2 size = world.ui().screenSize();
-      const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
-      if (!WritePng(*options.screenshot, w, h, renderer->ReadPixels(w, h))) return 1;
-      const RenderStats& stats = renderer->lastStats();
-      // The later half of the frames: the level stands, loading is over.
-      const std::vector<double> settledFrames(frameTimes.begin() + static_cast<long>(frameTimes.size() / 2),
-                                              frameTimes.end());
-      const std::vector<double> settledDraws(drawTimes.begin() + static_cast<long>(drawTimes.size() / 2),
-                                             drawTimes.end());
-      std::printf(
-          "{\"screenshot\":\"%s\",\"width\":%d,\"height\":%d,\"frames\":%d,\"scene\":\"%s\",\"driver\":\"%s\","
-          "\"meshes\":%d,\"sprites\":%d,\"labels\":%d,\"widgets\":%d,\"taps\":%d,\"frame_ms_median\":%.2f,"
-          "\"draw_ms_median\":%.2f}\n",
-          options.screenshot->c_str(), w, h, frame + 1, session.scenes().activeSceneName().c_str(),
-          window->driver().c_str(), stats.meshes, stats.sprites, stats.labels, stats.widgets, bot ? bot->taps() : 0, Median(settledFrames),
-          Median(settledDraws));
-      break;
+    if (capture_ && ++frame_ >= options_.frames) {
+      result_ = WriteScreenshot() ? 0 : 1;
+      return false;
     }
+    return true;
   }
-  world.onDraw = nullptr;
-  return 0;
+
+  int result() const { return result_; }
+
+ private:
+  bool WriteScreenshot() {
+    World& world = session_->world();
+    const Vector2 size = world.ui().screenSize();
+    const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
+    if (!WritePng(*options_.screenshot, w, h, renderer_->ReadPixels(w, h))) return false;
+    const RenderStats& stats = renderer_->lastStats();
+    // The later half of the frames: the level stands, loading is over.
+    const std::vector<double> settledFrames(frameTimes_.begin() + static_cast<long>(frameTimes_.size() / 2),
+                                            frameTimes_.end());
+    const std::vector<double> settledDraws(drawTimes_.begin() + static_cast<long>(drawTimes_.size() / 2),
+                                           drawTimes_.end());
+    std::printf(
+        "{\"screenshot\":\"%s\",\"width\":%d,\"height\":%d,\"frames\":%d,\"scene\":\"%s\",\"driver\":\"%s\","
+        "\"meshes\":%d,\"sprites\":%d,\"labels\":%d,\"widgets\":%d,\"taps\":%d,\"frame_ms_median\":%.2f,"
+        "\"draw_ms_median\":%.2f}\n",
+        options_.screenshot->c_str(), w, h, frame_, session_->scenes().activeSceneName().c_str(),
+        window_->driver().c_str(), stats.meshes, stats.sprites, stats.labels, stats.widgets, bot_ ? bot_->taps() : 0,
+        Median(settledFrames), Median(settledDraws));
+    return true;
+  }
+
+  const Options options_;
+  SdlWindow* window_;
+  const bool capture_ = options_.screenshot.has_value();
+  std::unique_ptr<GlRenderer> renderer_;
+  std::unique_ptr<Session> session_;
+  std::unique_ptr<VideoOverlay> overlay_;
+  std::optional<Bot> bot_;
+  PlayProbe probe_;
+  bool quit_ = false;
+  bool levelChosen_ = true;
+  int frame_ = 0;
+  int result_ = 0;
+  Clock::time_point last_;
+  std::vector<double> frameTimes_;
+  std::vector<double> drawTimes_;
+};
+
+#ifdef __EMSCRIPTEN__
+// The browser calls the frame loop; the window and the play live until the page goes.
+struct BrowserPlay {
+  std::unique_ptr<SdlWindow> window;
+  std::unique_ptr<WindowPlay> play;
+};
+
+void BrowserFrame(void* data) {
+  auto* browser = static_cast<BrowserPlay*>(data);
+  if (!browser->play->Frame()) {
+    emscripten_cancel_main_loop();
+    std::puts("The game has ended; reload the page to play again.");
+  }
 }
+#endif
 
 int RunWindow(const Options& options) {
   // A person needs a screen; screenshots and an explicitly chosen driver do not.
@@ -272,11 +332,28 @@ int RunWindow(const Options& options) {
     SdlWindow::Shutdown();
     return 1;
   }
-  const int result = PlayInWindow(options, window.get());
+#ifdef __EMSCRIPTEN__
+  // main returns at once; the runtime stays and the browser runs the frames.
+  auto* browser = new BrowserPlay{std::move(window), nullptr};
+  browser->play = std::make_unique<WindowPlay>(options, browser->window.get());
+  if (!browser->play->Start()) return 1;
+  emscripten_set_main_loop_arg(BrowserFrame, browser, 0, false);
+  return 0;
+#else
+  int result = 1;
+  {
+    WindowPlay play(options, window.get());
+    if (play.Start()) {
+      while (play.Frame()) {
+      }
+      result = play.result();
+    }
+  }
   CURBSIDE_LEAK_CHECK();
   window.reset();
   SdlWindow::Shutdown();
   return result;
+#endif
 }
 
 }  // namespace
@@ -294,6 +371,11 @@ int main(int argc, char** argv) {
     std::fputs(curb::UsageText(), stdout);
     return 0;
   }
+#ifdef __EMSCRIPTEN__
+  // The page mounts the saved profile (IndexedDB) at /data; the font subset is preloaded.
+  if (!options->data) options->data = "/data";
+  if (options->font.empty()) options->font = "/fonts/curbside.ttf";
+#endif
   if (!options->headless) return curb::RunWindow(*options);
   if (options->replay) return curb::RunReplay(*options);
   return options->bot ? curb::RunBot(*options) : curb::RunHeadless(*options);

@@ -1,6 +1,8 @@
 #include "platform/json/Json.h"
 
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 
@@ -94,10 +96,20 @@ std::string DumpJson(const Json& json, int indent) {
 double JsonFloat(float value) {
   if (!std::isfinite(value)) return 0.0;  // JSON has no NaN or infinity
   char buffer[32];
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
+  // This libc++ (the browser build's) has no floating-point to_chars: the
+  // fewest digits that read back as the same float, as to_chars gives.
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(value));
+    if (std::strtof(buffer, nullptr) == value) break;
+  }
+  return std::strtod(buffer, nullptr);
+#else
   const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
   double result = value;
   std::from_chars(buffer, written.ptr, result);
   return result;
+#endif
 }
 
 float AsFloat(const Json& value, std::string_view what, float fallback) {

@@ -11,6 +11,7 @@
 #include "platform/log/Log.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/StoreJournal.h"
+#include "platform/storage/StoreSync.h"
 
 namespace curb {
 
@@ -315,7 +316,10 @@ bool SqliteKeyValueStore::Prepare() {
 
 bool SqliteKeyValueStore::Step(sqlite3_stmt* statement, const char* action, const std::string& key) {
   const int rc = sqlite3_step(statement);
-  if (rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE || rc == SQLITE_ROW) {
+    if (!_inMemory) StoreWritten();
+    return true;
+  }
   Log::Error("Store " + Quoted(_file) + ": could not " + action + " \"" + key + "\" (" + sqlite3_errmsg(_db) + ")");
   return false;
 }

@@ -17,7 +17,7 @@ namespace curb {
 
 namespace {
 
-constexpr const char* kFamily = "WenQuanYi Micro Hei";
+[[maybe_unused]] constexpr const char* kFamily = "WenQuanYi Micro Hei";
 constexpr const char* kPackagedPath = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 constexpr int kMinSize = 4, kMaxSize = 512;
 

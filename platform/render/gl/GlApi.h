@@ -1,9 +1,14 @@
 #pragma once
 // The OpenGL 3.3 core entry points the renderer uses, loaded at run time
-// through the window's GL loader (the system libGL need not export them).
+// through the window's GL loader (the system libGL need not export them). In
+// the browser the same calls are OpenGL ES 3.0 (WebGL 2).
 // Only backend files under platform/render/gl and platform/window include this.
 
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>
+#else
 #include <GL/glcorearb.h>
+#endif
 
 namespace curb::gl {
 
@@ -71,5 +76,9 @@ CURB_GL_FUNCTIONS(CURB_GL_DECLARE)
 // and the missing name in `missing` when one is absent.
 using ProcLookup = void* (*)(const char* name);
 bool Load(ProcLookup lookup, const char** missing);
+
+// The first line(s) of every shader: GLSL 3.30 core, or GLSL ES 3.00 with
+// default precisions. The shader sources start after it.
+extern const char* const kShaderHeader;
 
 }  // namespace curb::gl

@@ -49,8 +49,7 @@ const Vector3 kAsphalt{0.34f, 0.35f, 0.38f};
 const Vector3 kPavement{0.8f, 0.77f, 0.7f};
 const Vector3 kLightTravel = glm::normalize(Vector3(0.35f, -1.0f, 0.45f));
 
-const char* kMeshVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
+const char* kMeshVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec3 aColour;
 layout(location = 3) in float aPaint;
@@ -76,8 +75,7 @@ void main() {
 // and the inner walls are lit as seen from the camera. Solid meshes use the
 // variant without the cut: a shader that may discard loses the early depth
 // test, which the software renderer needs to stay fast.
-const char* kMeshFragment = R"(#version 330 core
-#define CUT
+const char* kMeshFragment = R"(#define CUT
 in vec3 vNormal;
 in vec3 vColour;
 in vec3 vWorld;
@@ -98,8 +96,7 @@ void main() {
 }
 )";
 
-const char* kQuadVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
+const char* kQuadVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColour;
 uniform mat4 uViewProjection;
@@ -112,8 +109,7 @@ void main() {
 }
 )";
 
-const char* kQuadFragment = R"(#version 330 core
-in vec2 vUv;
+const char* kQuadFragment = R"(in vec2 vUv;
 in vec4 vColour;
 uniform sampler2D uTexture;
 out vec4 fragColour;
@@ -171,7 +167,8 @@ struct SceneQuad {
 
 GLuint Compile(GLenum kind, const char* source) {
   GLuint shader = gl::CreateShader(kind);
-  gl::ShaderSource(shader, 1, &source, nullptr);
+  const char* parts[] = {gl::kShaderHeader, source};
+  gl::ShaderSource(shader, 2, parts, nullptr);
   gl::CompileShader(shader);
   GLint ok = 0;
   gl::GetShaderiv(shader, GL_COMPILE_STATUS, &ok);

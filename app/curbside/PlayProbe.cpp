@@ -1,0 +1,61 @@
+#include "app/curbside/PlayProbe.h"
+
+#include <cstdio>
+
+#include "app/curbside/Bot.h"
+#include "core/play/GameManager.h"
+#include "core/play/GuideManager.h"
+#include "economy/PlayerPrefsManager.h"
+#include "platform/render/Camera.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Transform.h"
+#include "platform/scene/World.h"
+#include "platform/scenes/SceneManager.h"
+#include "platform/ui/UiSystem.h"
+#include "vehicles/CarController.h"
+
+namespace curb {
+
+PlayProbe::PlayProbe() = default;
+PlayProbe::~PlayProbe() = default;
+
+void PlayProbe::Look(World& world) {
+  GameManager* game = GameManager::instance;
+  const PlayerPrefsManager* prefs = PlayerPrefsManager::instance;
+  int lot = 0;
+  for (const CarController* car : world.FindObjectsOfType<CarController>())
+    if (car->carState() == CarState::Idle && car->currentVehicleGroup) ++lot;
+  char line[512];
+  std::snprintf(line, sizeof line,
+                "{\"level\":%d,\"money\":%d,\"guide\":[%d,%d,%d,%d],\"lot\":%d,\"game_over\":%s}",
+                game ? game->currentLevel() : 0, prefs ? prefs->money() : -1, prefs && prefs->guideLevel1(),
+                prefs && prefs->guideLevel2(), prefs && prefs->guideLevel3(), prefs && prefs->guideLevel4(), lot,
+                game && game->gameOver ? "true" : "false");
+  if (line != last_) {
+    last_ = line;
+    std::printf("probe: %s\n", line);
+    std::fflush(stdout);
+  }
+  if (!game) {
+    bot_.reset();
+    return;
+  }
+  if (!bot_) {
+    bot_ = std::make_unique<Bot>(world);
+    bot_->pointAt = [this, &world](CarController& car) { Point(world, car); };
+  }
+  bot_->Step();
+}
+
+void PlayProbe::Point(World& world, CarController& car) {
+  const Camera* camera = Camera::Main(world);
+  if (!camera) return;
+  const Vector2 size = world.ui().screenSize();
+  const Vector3 at = camera->WorldToScreenPoint(car.transform().position(), size);
+  if (at.z <= 0) return;
+  std::printf("probe: {\"tap\":{\"car\":\"%s\",\"x\":%.1f,\"y\":%.1f,\"width\":%.0f,\"height\":%.0f}}\n",
+              car.gameObject().name.c_str(), at.x, at.y, size.x, size.y);
+  std::fflush(stdout);
+}
+
+}  // namespace curb

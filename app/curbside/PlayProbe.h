@@ -1,0 +1,29 @@
+#pragma once
+// What the browser test reads from the game: "probe: {...}" lines on stdout,
+// one whenever the scene, level, coins, tutorial flags, vehicles in the lot or
+// the end of the level change, and one for each vehicle the built-in bot
+// would tap, with its screen position in drawable pixels (the test taps there).
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace curb {
+
+class Bot;
+class CarController;
+class World;
+
+class PlayProbe {
+ public:
+  PlayProbe();
+  ~PlayProbe();
+  void Look(World& world);
+
+ private:
+  void Point(World& world, CarController& car);
+  std::unique_ptr<Bot> bot_;
+  std::string last_;
+};
+
+}  // namespace curb

@@ -1,0 +1,45 @@
+# The browser build (the "web" preset, Emscripten): dependencies come from
+# tools/web/build-web-deps.sh (Debian's source packages built to static wasm
+# libraries), navigation from npm's @recast-navigation through the page.
+set(CURBSIDE_WEB_DEPS "${CMAKE_SOURCE_DIR}/build/web-deps" CACHE PATH "Where tools/web/build-web-deps.sh builds")
+if(NOT EXISTS "${CURBSIDE_WEB_DEPS}/done")
+  message(STATUS "Building the wasm dependencies into ${CURBSIDE_WEB_DEPS} (once)")
+  execute_process(COMMAND "${CMAKE_SOURCE_DIR}/tools/web/build-web-deps.sh" "${CURBSIDE_WEB_DEPS}"
+                  RESULT_VARIABLE deps_result)
+  if(NOT deps_result EQUAL 0)
+    message(FATAL_ERROR "tools/web/build-web-deps.sh failed")
+  endif()
+endif()
+set(WEB_PREFIX "${CURBSIDE_WEB_DEPS}/prefix")
+
+# Exceptions are off by default in Emscripten; the game's readers catch parse errors.
+# clang 14 lowers coroutine resumption to tail calls (every current browser has them).
+add_compile_options(-fexceptions -mtail-call -Wno-deprecated-experimental-coroutine)
+add_link_options(-fexceptions -mtail-call)
+
+function(web_library name)
+  add_library(${name} INTERFACE IMPORTED)
+  set(libs "")
+  foreach(lib ${ARGN})
+    list(APPEND libs "${WEB_PREFIX}/lib/lib${lib}.a")
+  endforeach()
+  target_link_libraries(${name} INTERFACE ${libs})
+endfunction()
+
+# Header-only libraries, one folder each (the host's include folder stays off the path);
+# the <coroutine> shim for emscripten's libc++ 13 goes first.
+add_library(curbside_web_headers INTERFACE)
+target_include_directories(curbside_web_headers SYSTEM INTERFACE "${WEB_PREFIX}/include/compat" "${WEB_PREFIX}/include")
+target_compile_definitions(curbside_web_headers INTERFACE FMT_HEADER_ONLY)
+add_library(glm::glm ALIAS curbside_web_headers)
+add_library(nlohmann_json::nlohmann_json ALIAS curbside_web_headers)
+add_library(spdlog::spdlog ALIAS curbside_web_headers)
+link_libraries(curbside_web_headers)
+
+web_library(SQLite::SQLite3 sqlite3)
+web_library(curbside::bullet BulletCollision LinearMath)
+target_include_directories(curbside::bullet INTERFACE "${WEB_PREFIX}/include/bullet")
+# Recast and Detour run in the page (npm's @recast-navigation/wasm).
+add_library(curbside::recast INTERFACE IMPORTED)
+web_library(curbside_web_window SDL2_ttf SDL2_mixer SDL2 freetype stb)
+target_include_directories(curbside_web_window INTERFACE "${WEB_PREFIX}/include/SDL2" "${WEB_PREFIX}/include/stb")
