@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/curbside/Registration.h"
 #include "core/play/GameManager.h"
@@ -27,6 +29,7 @@
 #include "presentation/GameUIManager.h"
 #include "presentation/LoadingManager.h"
 #include "presentation/LocalizationManager.h"
+#include "presentation/LocalizationText.h"
 #include "presentation/SettingManager.h"
 #include "tests/scenes/GameSceneFixture.h"
 
@@ -346,6 +349,42 @@ TEST_F(PanelFlow, TheWinPanelsNextControlGoesOnWithTheChosenCardAndNotWithout) {
   EXPECT_EQ(game->currentLevel(), level + 1);
   EXPECT_FALSE(end->isWinPanelOpened);
   EXPECT_FALSE(game->isPause());
+}
+
+// A price and its label side by side ("100" and "Pay coins") read as two
+// words in either language: the texts, as wide as the layout measures
+// them, keep a gap of a quarter of their height.
+TEST_F(PanelFlow, EveryPriceStandsApartFromItsLabel) {
+  // The drawn span of a one-line text in its rectangle, by its alignment.
+  auto span = [this](const Text& text, const std::string& shown) {
+    const Rect box = text.gameObject().GetComponent<RectTransform>()->canvasRect();
+    const float width = std::min(world.ui().MeasureText(shown, text.fontSize).x, box.width);
+    const int column = static_cast<int>(text.alignment) % 3;
+    const float left = column == 0 ? box.x : column == 1 ? box.x + (box.width - width) / 2 : box.x + box.width - width;
+    return std::pair<float, float>(left, left + width);
+  };
+  int pairs = 0;
+  for (const char* language : {"zh", "en"}) {
+    LocalizationManager::GetInstance().setLang(language);
+    for (Text* price : world.FindObjectsOfType<Text>(true)) {
+      if (price->gameObject().name != "Price") continue;
+      Transform* label = price->transform().parent()->Find("Label");
+      if (!label) continue;
+      const Text* words = label->gameObject().GetComponent<Text>();
+      const auto* key = label->gameObject().GetComponent<LocalizationText>();
+      ASSERT_TRUE(words && key);
+      const std::string wording = Localize(key->key);
+      SCOPED_TRACE(std::string(language) + ": " + price->text + " / " + wording);
+      const auto [priceLeft, priceRight] = span(*price, price->text);
+      const auto [labelLeft, labelRight] = span(*words, wording);
+      EXPECT_GE(labelLeft - priceRight, 0.25f * static_cast<float>(words->fontSize));
+      EXPECT_LE(world.ui().MeasureText(wording, words->fontSize).x,
+                words->gameObject().GetComponent<RectTransform>()->canvasRect().width)
+          << "the label fits on one line";
+      ++pairs;
+    }
+  }
+  EXPECT_GE(pairs, 16) << "every coin button of the panels and the shop";
 }
 
 }  // namespace
