@@ -93,10 +93,10 @@ void PlayerPrefsManager::SetLevel(int value) {
   _level = value;
   Write("Level", value);
   if (!gameUIManager) return;
+  // The loss panel's caption is the display's: it names the stop being
+  // played, which the stored level (always 1) does not.
   if (gameUIManager->gameCurrentLevelText)
     gameUIManager->gameCurrentLevelText->SetText(LocalizeFormat("Hud/Level", {std::to_string(value)}));
-  if (gameUIManager->gameOverCurrentLevelText)
-    gameUIManager->gameOverCurrentLevelText->SetText(LocalizeFormat("Hud/Level", {std::to_string(value - 1)}));
 }
 
 void PlayerPrefsManager::SetVisitorRefreshNum(int value) {

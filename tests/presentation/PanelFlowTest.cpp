@@ -27,9 +27,12 @@
 #include "platform/storage/SqliteKeyValueStore.h"
 #include "platform/ui/Widgets.h"
 #include "presentation/GameUIManager.h"
+#include "presentation/LanguageSwitch.h"
 #include "presentation/LoadingManager.h"
 #include "presentation/LocalizationManager.h"
 #include "presentation/LocalizationText.h"
+#include "presentation/RankingListInfo.h"
+#include "presentation/RankingListManager.h"
 #include "presentation/SettingManager.h"
 #include "tests/scenes/GameSceneFixture.h"
 
@@ -349,6 +352,58 @@ TEST_F(PanelFlow, TheWinPanelsNextControlGoesOnWithTheChosenCardAndNotWithout) {
   EXPECT_EQ(game->currentLevel(), level + 1);
   EXPECT_FALSE(end->isWinPanelOpened);
   EXPECT_FALSE(game->isPause());
+}
+
+// The stored level is always 1, so a caption made from it named "第0关" on
+// every loss. The loss panel names the stop being played, as the HUD does,
+// and the player's own row of the ranking list shows the same number.
+TEST_F(PanelFlow, TheLossPanelNamesTheStopThatWasLost) {
+  GameUIManager* hud = game->gameUIManager;
+  ASSERT_NE(hud->gameOverCurrentLevelText, nullptr);
+  auto* ranking = world.FindObjectOfType<RankingListManager>(true);
+  ASSERT_NE(ranking, nullptr);
+  struct Case {
+    int level;
+    const char* caption;
+    const char* playerRow;
+  };
+  for (const Case& c : {Case{5, "第4站 - 武汉", "4"}, Case{1, "准备阶段", "0"}, Case{12, "第11站 - 无锡", "11"}}) {
+    SCOPED_TRACE(c.level);
+    game->SetCurrentLevel(c.level);
+    game->GameOver(false);
+    Advance(0.55f);
+    ASSERT_TRUE(GameOverManager::instance->isLosePanelOpend);
+    EXPECT_EQ(hud->gameOverCurrentLevelText->text, c.caption);
+    EXPECT_EQ(hud->gameCurrentLevelText->text, c.caption);
+    const RankingListInfo* me = nullptr;
+    for (const RankingListInfo* row : ranking->rankingListInfos)
+      if (row->nameText && row->nameText->text == "我") me = row;
+    ASSERT_NE(me, nullptr);
+    EXPECT_EQ(me->currentLevelText->text, c.playerRow);
+    GameOverManager::instance->Lose(false);
+    Advance(0.55f);
+  }
+}
+
+// A language switch shows on the next frame in every localised text, the
+// level captions included (they once kept "准备阶段" until the next level).
+TEST_F(PanelFlow, TheLevelCaptionsFollowALanguageSwitchOnTheNextFrame) {
+  GameUIManager* hud = game->gameUIManager;
+  ASSERT_EQ(hud->gameCurrentLevelText->text, "准备阶段");
+  auto* language = world.FindObjectOfType<LanguageSwitch>(true);
+  ASSERT_NE(language, nullptr) << "the settings panel's language control";
+  language->Switch();
+  world.Tick(kFrame);
+  EXPECT_EQ(hud->gameCurrentLevelText->text, "Warm-up");
+  EXPECT_EQ(hud->gameOverCurrentLevelText->text, "Warm-up");
+
+  game->SetCurrentLevel(5);
+  world.Tick(kFrame);
+  EXPECT_EQ(hud->gameCurrentLevelText->text, "Stop 4 - Wuhan");
+  language->Switch();
+  world.Tick(kFrame);
+  EXPECT_EQ(hud->gameCurrentLevelText->text, "第4站 - 武汉");
+  EXPECT_EQ(hud->gameOverCurrentLevelText->text, "第4站 - 武汉");
 }
 
 // A price and its label side by side ("100" and "Pay coins") read as two
