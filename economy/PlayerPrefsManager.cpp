@@ -168,7 +168,13 @@ void PlayerPrefsManager::Init() {
   SetVipParckingNum(props);
   if (props > 0) {
     SetSuperPropOpening(false);
-    if (PopupTextManager::instance) PopupTextManager::instance->ShowPopup(Localize("Popup/SuperPropOpening"));
+    if (PopupTextManager* popups = PopupTextManager::instance) {
+      popups->ShowPopup(Localize("Popup/SuperPropOpening"));
+      if (gameUIManager)
+        for (const PropButton* button : {&gameUIManager->visitorRefreshPanel, &gameUIManager->vehicleRefreshPanel,
+                                         &gameUIManager->vipParckingPanel})
+          if (button->propNumText) popups->ShowAddFxText(&button->propNumText->transform(), "+1");
+    }
   }
   SetReviveNum(Read("ReviveNum", kDefaultReviveNum));
   if (KeyValueStore* store = Store()) store->Save();

@@ -354,6 +354,27 @@ TEST_F(PanelFlow, TheWinPanelsNextControlGoesOnWithTheChosenCardAndNotWithout) {
   EXPECT_FALSE(game->isPause());
 }
 
+// A super prop start shows where the props went: a "+1" rises from each of
+// the three prop counts, in the scene's own floating text.
+TEST_F(PanelFlow, ASuperPropStartFloatsAPlusOneFromEachPropCount) {
+  GameUIManager* hud = game->gameUIManager;
+  store->SetInt("superPropOpening", 1);
+  PlayerPrefsManager::instance->Init();
+  for (const PropButton* prop : {&hud->visitorRefreshPanel, &hud->vehicleRefreshPanel, &hud->vipParckingPanel}) {
+    ASSERT_NE(prop->propNumText, nullptr);
+    SCOPED_TRACE(prop->propNumText->transform().parent()->gameObject().name);
+    EXPECT_EQ(prop->propNumText->text, "1");
+    int floats = 0;
+    for (int i = 0; i < prop->propNumText->transform().childCount(); ++i) {
+      GameObject& child = prop->propNumText->transform().GetChild(i)->gameObject();
+      for (const Text* text : child.GetComponentsInChildren<Text>())
+        if (child.activeInHierarchy() && text->text == "+1") ++floats;
+    }
+    EXPECT_EQ(floats, 1);
+  }
+  EXPECT_EQ(store->GetInt("superPropOpening", -1), 0);
+}
+
 // The stored level is always 1, so a caption made from it named "第0关" on
 // every loss. The loss panel names the stop being played, as the HUD does,
 // and the player's own row of the ranking list shows the same number.
