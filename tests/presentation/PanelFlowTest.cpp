@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <variant>
+#include <vector>
 
 #include "app/curbside/Registration.h"
 #include "core/play/GameManager.h"
@@ -17,6 +19,7 @@
 #include "economy/PlayerPrefsManager.h"
 #include "economy/TipsManager.h"
 #include "level/LevelManager.h"
+#include "platform/host/SimulatedHost.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/render/Renderers.h"
@@ -58,7 +61,17 @@ class SceneFlow : public ::testing::Test {
     world.SetResources(&resources);
     world.SetStore(store.get());
     world.SetScenes(&scenes);
+    world.SetHost(&host);
     Constant::Create(world, {.isTest = true});
+  }
+
+  // The numbers reported to the host, in order.
+  std::vector<int> StatesReported() const {
+    std::vector<int> states;
+    for (const HostCall& call : host.calls())
+      if (call.method == "changeState" && !call.args.empty() && std::holds_alternative<int>(call.args[0]))
+        states.push_back(std::get<int>(call.args[0]));
+    return states;
   }
 
   void Run(float seconds) { world.RunFrames(static_cast<int>(seconds / kFrame + 0.5f), kFrame); }
@@ -72,15 +85,16 @@ class SceneFlow : public ::testing::Test {
   std::unique_ptr<SqliteKeyValueStore> store = SqliteKeyValueStore::OpenInMemory();
   ScopedLocalization localization{{.resources = &resources, .store = store.get(), .channel = {}, .language = "zh"}};
   ComponentRegistry registry;
+  SimulatedHost host;  // answers only where a test turns test mode off
   World world;
   SceneManager scenes{world, resources, registry};
 };
 
 TEST_F(SceneFlow, TheTitleScenePassesOnToTheLevelSceneBehindABarThatFillsInTwoSeconds) {
+  Constant::instance->isTest = false;
   ASSERT_TRUE(scenes.LoadSceneNow("Main"));
   world.Tick(kFrame);
-  EXPECT_TRUE(log.Contains("上报状态(未发出): 1"));
-  EXPECT_TRUE(log.Contains("上报状态(未发出): 2"));
+  EXPECT_EQ(StatesReported(), (std::vector<int>{1, 2})) << "the title scene reports 1, its load of the level scene 2";
   LoadingManager* loading = LoadingManager::instance;
   ASSERT_NE(loading, nullptr);
   ASSERT_NE(loading->loadingPanel, nullptr);
