@@ -93,10 +93,10 @@ void PlayerPrefsManager::SetLevel(int value) {
   _level = value;
   Write("Level", value);
   if (!gameUIManager) return;
+  // The loss panel's caption is the display's: it names the stop being
+  // played, which the stored level (always 1) does not.
   if (gameUIManager->gameCurrentLevelText)
     gameUIManager->gameCurrentLevelText->SetText(LocalizeFormat("Hud/Level", {std::to_string(value)}));
-  if (gameUIManager->gameOverCurrentLevelText)
-    gameUIManager->gameOverCurrentLevelText->SetText(LocalizeFormat("Hud/Level", {std::to_string(value - 1)}));
 }
 
 void PlayerPrefsManager::SetVisitorRefreshNum(int value) {
@@ -168,7 +168,13 @@ void PlayerPrefsManager::Init() {
   SetVipParckingNum(props);
   if (props > 0) {
     SetSuperPropOpening(false);
-    if (PopupTextManager::instance) PopupTextManager::instance->ShowPopup(Localize("Popup/SuperPropOpening"));
+    if (PopupTextManager* popups = PopupTextManager::instance) {
+      popups->ShowPopup(Localize("Popup/SuperPropOpening"));
+      if (gameUIManager)
+        for (const PropButton* button : {&gameUIManager->visitorRefreshPanel, &gameUIManager->vehicleRefreshPanel,
+                                         &gameUIManager->vipParckingPanel})
+          if (button->propNumText) popups->ShowAddFxText(&button->propNumText->transform(), "+1");
+    }
   }
   SetReviveNum(Read("ReviveNum", kDefaultReviveNum));
   if (KeyValueStore* store = Store()) store->Save();

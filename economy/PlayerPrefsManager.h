@@ -9,8 +9,6 @@
 // "superPropOpening" (flags as 1 or 0). The prop counts are written but
 // never read back: each start of the level scene begins with none, or one
 // of each after a super prop start.
-// Still to come with the shop and the floating texts: the shop's coin text
-// and the "+1" texts of a super prop start.
 
 #include <string>
 

@@ -20,6 +20,7 @@
 #include "presentation/LocalizationImage.h"
 #include "presentation/LocalizationText.h"
 #include "presentation/MaterialManager.h"
+#include "presentation/RowLayout.h"
 
 namespace curb {
 
@@ -98,6 +99,9 @@ void RegisterLooks(ComponentRegistry& registry) {
 
   registry.Add("CameraManager",
                [](GameObject& object, const Json&, SceneContext&) { object.AddComponent<CameraManager>(); });
+  registry.Add("RowLayout", [](GameObject& object, const Json& data, SceneContext&) {
+    object.AddComponent<RowLayout>()->spacing = ReadFloat(data, "spacing", 20);
+  });
   registry.Add("FaceCamera", [](GameObject& object, const Json& data, SceneContext& context) {
     auto* face = object.AddComponent<FaceCamera>();
     ComponentRef(context, data, "targetCamera", &face->targetCamera);

@@ -12,6 +12,7 @@
 #include "platform/scene/World.h"
 #include "platform/scenes/SceneManager.h"
 #include "platform/ui/Widgets.h"
+#include "presentation/LocalizationManager.h"
 
 namespace curb {
 
@@ -124,6 +125,22 @@ void GameUIManager::TrackReferences() {
 
 void GameUIManager::DropDeadReferences() {
   for (const auto& check : referenceChecks_) check();
+}
+
+void GameUIManager::ShowLevelCaptions(int level) {
+  const std::string caption = GameManager::LevelCaption(level);
+  if (gameCurrentLevelText) gameCurrentLevelText->SetText(caption);
+  if (gameOverCurrentLevelText) gameOverCurrentLevelText->SetText(caption);
+  captionLevel_ = level;
+  captionLanguage_ = LocalizationManager::GetInstance().language;
+}
+
+void GameUIManager::Update() {
+  // No table yet means no texts to follow (a scene built without one).
+  if (!GameManager::instance || !LocalizationManager::HasInstance()) return;
+  const int level = GameManager::instance->currentLevel();
+  if (level == captionLevel_ && LocalizationManager::GetInstance().language == captionLanguage_) return;
+  ShowLevelCaptions(level);
 }
 
 void GameUIManager::ShowVisitorComingPanel(bool openOrClose) {

@@ -8,6 +8,7 @@
 // is looked up at creation and again after each reload.
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "economy/PropButton.h"
@@ -42,8 +43,14 @@ class GameUIManager : public Component {
   // layouts), or hides both.
   void ShowVisitorComingPanel(bool openOrClose);
 
+  // The level caption of the HUD and of the loss panel, for `level`, in the
+  // current language: the loss panel names the stop that is being played.
+  void ShowLevelCaptions(int level);
+
   ~GameUIManager() override;
   void Awake() override;
+  // Captions follow a change of level or of language on the next frame.
+  void Update() override;
   void OnDestroy() override;
 
  private:
@@ -57,6 +64,9 @@ class GameUIManager : public Component {
   std::vector<std::function<void()>> referenceChecks_;
   // The scene being loaded brought a display of its own (the first, or a copy).
   bool displayInThisScene_ = true;
+  // What the captions show now; level 0 when nothing has been written.
+  int captionLevel_ = 0;
+  std::string captionLanguage_;
 };
 
 }  // namespace curb

@@ -133,7 +133,6 @@ TEST_F(PlayerPrefsManagerTest, AFreshStoreStartsOnDefaultsAndShowsThem) {
   EXPECT_FALSE(p.guideLevel1() || p.guideLevel2() || p.guideLevel3() || p.guideLevel4() || p.superPropOpening());
   EXPECT_EQ(s.hud->gameMoneyText->text, "100");
   EXPECT_EQ(s.hud->gameCurrentLevelText->text, "第1关");
-  EXPECT_EQ(s.hud->gameOverCurrentLevelText->text, "第0关");
   for (PropButton* prop : s.props()) {
     EXPECT_EQ(prop->propNumText->text, "0");
     EXPECT_FALSE(Shown(prop->useButton));

@@ -201,18 +201,28 @@ bool LoggedCut(const LogCapture& log, int count) { return log.Contains("削减�
 
 // ---------------------------------------------------------------- choosing the level
 
+// Levels 4, 7, 10 and 13 leave remainder 1 by 3 like the hard steps, but lie
+// below the threshold of 15: they stay simple. An odd level's common draw
+// disguises 1 vehicle below level 4 and never more than 2.
 TEST(VehicleGroupManagerTest, NormalPlayFollowsTheCategoryRulesByLevelNumber) {
   struct Case {
     int level;
     std::set<std::string> categories;
+    int disguisedOnCommon;  // on an odd level's common draw
   };
   const Case cases[] = {
-      {1, {"First_Level"}},
-      {2, {"Simple_Common"}},
-      {15, {"Simple_Common", "Simple_Special"}},
-      {16, {"Hard_Common"}},
-      {17, {"Simple_Common", "Simple_Special"}},
-      {19, {"Hard_Common", "Hard_Special"}},
+      {1, {"First_Level"}, 0},
+      {2, {"Simple_Common"}, 0},
+      {3, {"Simple_Common", "Simple_Special"}, 1},
+      {4, {"Simple_Common"}, 0},
+      {7, {"Simple_Common", "Simple_Special"}, 2},
+      {10, {"Simple_Common"}, 0},
+      {13, {"Simple_Common", "Simple_Special"}, 2},
+      {15, {"Simple_Common", "Simple_Special"}, 2},
+      {16, {"Hard_Common"}, 0},
+      {17, {"Simple_Common", "Simple_Special"}, 2},
+      {19, {"Hard_Common", "Hard_Special"}, 2},
+      {31, {"Hard_Common", "Hard_Special"}, 2},
   };
   for (const Case& c : cases) {
     std::set<std::string> seen;
@@ -224,10 +234,12 @@ TEST(VehicleGroupManagerTest, NormalPlayFollowsTheCategoryRulesByLevelNumber) {
       SCOPED_TRACE("level " + std::to_string(c.level) + " seed " + std::to_string(seed) + ": " + name);
       EXPECT_TRUE(c.categories.count(category));
       seen.insert(category);
-      // Only an odd level's common draw is disguised, with min(L/4+1, 2) vehicles.
       const bool disguises = c.level % 2 == 1 && c.level > 1 && category.ends_with("Common");
-      EXPECT_EQ(scene.Disguised(), disguises ? VehicleGroupManager::DisguiseCount(c.level) : 0);
+      EXPECT_EQ(scene.Disguised(), disguises ? c.disguisedOnCommon : 0);
       EXPECT_EQ(scene.game->currentLevelHaveUnknowCar, disguises);
+      // Group setup puts the black look on what the pick only marked.
+      for (const CarController* car : scene.fleet->totalVehicles)
+        EXPECT_TRUE(FleetScene::Looks(*car, car->isUnKnowCar ? VisitorType::Black : car->visitorType));
     }
     EXPECT_EQ(seen, c.categories) << "level " << c.level << ": every allowed category comes up over the seeds";
   }

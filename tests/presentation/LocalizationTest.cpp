@@ -214,6 +214,39 @@ TEST(LanguageTable, EveryShippedLineHasBothLanguagesWithTheSamePlaceholders) {
   }
 }
 
+// English texts that once told the player something else than what happens:
+// the unlock line also shows for a passenger revive, the double-coin video
+// pays a flat 70, the free-use cards are about props. The Chinese stays as written.
+TEST(LanguageTable, ShippedTextsSayWhatThePlayerGets) {
+  ResourceStore resources(CURBSIDE_RESOURCES);
+  ScopedLocalization scope(&resources, "zh");
+  const LocalizationManager& table = LocalizationManager::GetInstance();
+  struct Case {
+    const char* key;
+    const char* chinese;
+    const char* english;
+  };
+  const Case cases[] = {
+      {"Popup/UnlockNoMoney", "金币不足，解锁失败", "Not enough coins"},
+      {"Panel/Win/DoubleMoney", "看视频领双倍金币", "Watch a video for 70 coins"},
+      {"Popup/DoubleReward", "恭喜获得双倍奖励", "70 coins collected!"},
+      {"Panel/Vip/Choose", "请选择一辆车", "Tap a vehicle to fly it to the VIP Space"},
+      {"Reward/18/Desc", "高级奖励概率+8%，顶级奖励概率+3%", "Advanced cards 8% and top cards 3% more likely"},
+      {"Reward/19/Desc", "高级奖励概率+14%，顶级奖励概率+5%", "Advanced cards 14% and top cards 5% more likely"},
+      {"Reward/20/Desc", "高级奖励概率+19%，顶级奖励概率+7%", "Advanced cards 19% and top cards 7% more likely"},
+      {"Reward/21/Desc", "使用道具时有额外3%的概率不消耗道具", "Props get a further 3% chance of being used for free"},
+      {"Reward/22/Desc", "使用道具时有额外5%的概率不消耗道具", "Props get a further 5% chance of being used for free"},
+      {"Reward/23/Desc", "使用道具时有额外7%的概率不消耗道具", "Props get a further 7% chance of being used for free"},
+      {"Video/NoReward", "现在关闭将没有奖励", "Close now and you get no reward"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    ASSERT_TRUE(table.HasKey(c.key));
+    EXPECT_EQ(table.dic1.at(c.key), c.chinese);
+    EXPECT_EQ(table.dic2.at(c.key), c.english);
+  }
+}
+
 // The game program: the channel decides the first language, --lang overrides it.
 TEST(LanguageAtStart, OverseasStartsInEnglishAndLangOverridesTheChannel) {
   const fs::path data = fs::temp_directory_path() / ("curbside-lang-start-" + std::to_string(::getpid()));

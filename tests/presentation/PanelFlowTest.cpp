@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <variant>
+#include <vector>
 
 #include "app/curbside/Registration.h"
 #include "core/play/GameManager.h"
@@ -15,6 +19,7 @@
 #include "economy/PlayerPrefsManager.h"
 #include "economy/TipsManager.h"
 #include "level/LevelManager.h"
+#include "platform/host/SimulatedHost.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/render/Renderers.h"
@@ -25,8 +30,12 @@
 #include "platform/storage/SqliteKeyValueStore.h"
 #include "platform/ui/Widgets.h"
 #include "presentation/GameUIManager.h"
+#include "presentation/LanguageSwitch.h"
 #include "presentation/LoadingManager.h"
 #include "presentation/LocalizationManager.h"
+#include "presentation/LocalizationText.h"
+#include "presentation/RankingListInfo.h"
+#include "presentation/RankingListManager.h"
 #include "presentation/SettingManager.h"
 #include "tests/scenes/GameSceneFixture.h"
 
@@ -52,7 +61,17 @@ class SceneFlow : public ::testing::Test {
     world.SetResources(&resources);
     world.SetStore(store.get());
     world.SetScenes(&scenes);
+    world.SetHost(&host);
     Constant::Create(world, {.isTest = true});
+  }
+
+  // The numbers reported to the host, in order.
+  std::vector<int> StatesReported() const {
+    std::vector<int> states;
+    for (const HostCall& call : host.calls())
+      if (call.method == "changeState" && !call.args.empty() && std::holds_alternative<int>(call.args[0]))
+        states.push_back(std::get<int>(call.args[0]));
+    return states;
   }
 
   void Run(float seconds) { world.RunFrames(static_cast<int>(seconds / kFrame + 0.5f), kFrame); }
@@ -66,15 +85,16 @@ class SceneFlow : public ::testing::Test {
   std::unique_ptr<SqliteKeyValueStore> store = SqliteKeyValueStore::OpenInMemory();
   ScopedLocalization localization{{.resources = &resources, .store = store.get(), .channel = {}, .language = "zh"}};
   ComponentRegistry registry;
+  SimulatedHost host;  // answers only where a test turns test mode off
   World world;
   SceneManager scenes{world, resources, registry};
 };
 
 TEST_F(SceneFlow, TheTitleScenePassesOnToTheLevelSceneBehindABarThatFillsInTwoSeconds) {
+  Constant::instance->isTest = false;
   ASSERT_TRUE(scenes.LoadSceneNow("Main"));
   world.Tick(kFrame);
-  EXPECT_TRUE(log.Contains("上报状态(未发出): 1"));
-  EXPECT_TRUE(log.Contains("上报状态(未发出): 2"));
+  EXPECT_EQ(StatesReported(), (std::vector<int>{1, 2})) << "the title scene reports 1, its load of the level scene 2";
   LoadingManager* loading = LoadingManager::instance;
   ASSERT_NE(loading, nullptr);
   ASSERT_NE(loading->loadingPanel, nullptr);
@@ -346,6 +366,115 @@ TEST_F(PanelFlow, TheWinPanelsNextControlGoesOnWithTheChosenCardAndNotWithout) {
   EXPECT_EQ(game->currentLevel(), level + 1);
   EXPECT_FALSE(end->isWinPanelOpened);
   EXPECT_FALSE(game->isPause());
+}
+
+// A super prop start shows where the props went: a "+1" rises from each of
+// the three prop counts, in the scene's own floating text.
+TEST_F(PanelFlow, ASuperPropStartFloatsAPlusOneFromEachPropCount) {
+  GameUIManager* hud = game->gameUIManager;
+  store->SetInt("superPropOpening", 1);
+  PlayerPrefsManager::instance->Init();
+  for (const PropButton* prop : {&hud->visitorRefreshPanel, &hud->vehicleRefreshPanel, &hud->vipParckingPanel}) {
+    ASSERT_NE(prop->propNumText, nullptr);
+    SCOPED_TRACE(prop->propNumText->transform().parent()->gameObject().name);
+    EXPECT_EQ(prop->propNumText->text, "1");
+    int floats = 0;
+    for (int i = 0; i < prop->propNumText->transform().childCount(); ++i) {
+      GameObject& child = prop->propNumText->transform().GetChild(i)->gameObject();
+      for (const Text* text : child.GetComponentsInChildren<Text>())
+        if (child.activeInHierarchy() && text->text == "+1") ++floats;
+    }
+    EXPECT_EQ(floats, 1);
+  }
+  EXPECT_EQ(store->GetInt("superPropOpening", -1), 0);
+}
+
+// The stored level is always 1, so a caption made from it named "第0关" on
+// every loss. The loss panel names the stop being played, as the HUD does,
+// and the player's own row of the ranking list shows the same number.
+TEST_F(PanelFlow, TheLossPanelNamesTheStopThatWasLost) {
+  GameUIManager* hud = game->gameUIManager;
+  ASSERT_NE(hud->gameOverCurrentLevelText, nullptr);
+  auto* ranking = world.FindObjectOfType<RankingListManager>(true);
+  ASSERT_NE(ranking, nullptr);
+  struct Case {
+    int level;
+    const char* caption;
+    const char* playerRow;
+  };
+  for (const Case& c : {Case{5, "第4站 - 武汉", "4"}, Case{1, "准备阶段", "0"}, Case{12, "第11站 - 无锡", "11"}}) {
+    SCOPED_TRACE(c.level);
+    game->SetCurrentLevel(c.level);
+    game->GameOver(false);
+    Advance(0.55f);
+    ASSERT_TRUE(GameOverManager::instance->isLosePanelOpend);
+    EXPECT_EQ(hud->gameOverCurrentLevelText->text, c.caption);
+    EXPECT_EQ(hud->gameCurrentLevelText->text, c.caption);
+    const RankingListInfo* me = nullptr;
+    for (const RankingListInfo* row : ranking->rankingListInfos)
+      if (row->nameText && row->nameText->text == "我") me = row;
+    ASSERT_NE(me, nullptr);
+    EXPECT_EQ(me->currentLevelText->text, c.playerRow);
+    GameOverManager::instance->Lose(false);
+    Advance(0.55f);
+  }
+}
+
+// A language switch shows on the next frame in every localised text, the
+// level captions included (they once kept "准备阶段" until the next level).
+TEST_F(PanelFlow, TheLevelCaptionsFollowALanguageSwitchOnTheNextFrame) {
+  GameUIManager* hud = game->gameUIManager;
+  ASSERT_EQ(hud->gameCurrentLevelText->text, "准备阶段");
+  auto* language = world.FindObjectOfType<LanguageSwitch>(true);
+  ASSERT_NE(language, nullptr) << "the settings panel's language control";
+  language->Switch();
+  world.Tick(kFrame);
+  EXPECT_EQ(hud->gameCurrentLevelText->text, "Warm-up");
+  EXPECT_EQ(hud->gameOverCurrentLevelText->text, "Warm-up");
+
+  game->SetCurrentLevel(5);
+  world.Tick(kFrame);
+  EXPECT_EQ(hud->gameCurrentLevelText->text, "Stop 4 - Wuhan");
+  language->Switch();
+  world.Tick(kFrame);
+  EXPECT_EQ(hud->gameCurrentLevelText->text, "第4站 - 武汉");
+  EXPECT_EQ(hud->gameOverCurrentLevelText->text, "第4站 - 武汉");
+}
+
+// A price and its label side by side ("100" and "Pay coins") read as two
+// words in either language: the texts, as wide as the layout measures
+// them, keep a gap of a quarter of their height.
+TEST_F(PanelFlow, EveryPriceStandsApartFromItsLabel) {
+  // The drawn span of a one-line text in its rectangle, by its alignment.
+  auto span = [this](const Text& text, const std::string& shown) {
+    const Rect box = text.gameObject().GetComponent<RectTransform>()->canvasRect();
+    const float width = std::min(world.ui().MeasureText(shown, text.fontSize).x, box.width);
+    const int column = static_cast<int>(text.alignment) % 3;
+    const float left = column == 0 ? box.x : column == 1 ? box.x + (box.width - width) / 2 : box.x + box.width - width;
+    return std::pair<float, float>(left, left + width);
+  };
+  int pairs = 0;
+  for (const char* language : {"zh", "en"}) {
+    LocalizationManager::GetInstance().setLang(language);
+    for (Text* price : world.FindObjectsOfType<Text>(true)) {
+      if (price->gameObject().name != "Price") continue;
+      Transform* label = price->transform().parent()->Find("Label");
+      if (!label) continue;
+      const Text* words = label->gameObject().GetComponent<Text>();
+      const auto* key = label->gameObject().GetComponent<LocalizationText>();
+      ASSERT_TRUE(words && key);
+      const std::string wording = Localize(key->key);
+      SCOPED_TRACE(std::string(language) + ": " + price->text + " / " + wording);
+      const auto [priceLeft, priceRight] = span(*price, price->text);
+      const auto [labelLeft, labelRight] = span(*words, wording);
+      EXPECT_GE(labelLeft - priceRight, 0.25f * static_cast<float>(words->fontSize));
+      EXPECT_LE(world.ui().MeasureText(wording, words->fontSize).x,
+                words->gameObject().GetComponent<RectTransform>()->canvasRect().width)
+          << "the label fits on one line";
+      ++pairs;
+    }
+  }
+  EXPECT_GE(pairs, 16) << "every coin button of the panels and the shop";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 
 #include "fuzz/Harness.h"
@@ -38,16 +39,35 @@ const Reader kReaders[] = {
     {"fuzz_store_values", fuzz::StoreValues},     {"fuzz_store_file", fuzz::StoreFile},
 };
 
+// A target without a saved case would pass here having read nothing: every
+// target keeps at least one, and every fuzz target has its reader listed.
 TEST(FuzzRegression, EverySavedCaseGoesThroughItsReaderSafely) {
   for (const Reader& reader : kReaders) {
+    SCOPED_TRACE(reader.target);
     const fs::path folder = kCases / reader.target;
-    if (!fs::is_directory(folder)) continue;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-      SCOPED_TRACE(entry.path().string());
-      LogCapture quiet;
-      reader.feed(Bytes(entry.path()));
+    int cases = 0;
+    if (fs::is_directory(folder)) {
+      for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        SCOPED_TRACE(entry.path().string());
+        LogCapture quiet;
+        reader.feed(Bytes(entry.path()));
+        ++cases;
+      }
     }
+    EXPECT_GT(cases, 0) << "no saved case under " << folder.string();
   }
+  std::set<std::string> listed;
+  for (const Reader& reader : kReaders) listed.insert(reader.target);
+  const fs::path targets = kCases.parent_path().parent_path().parent_path() / "fuzz";
+  int sources = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(targets)) {
+    const std::string name = entry.path().stem().string();
+    if (entry.path().extension() != ".cpp" || !name.starts_with("fuzz_")) continue;
+    ++sources;
+    EXPECT_TRUE(listed.count(name)) << name << " has no reader in this test";
+  }
+  EXPECT_EQ(sources, static_cast<int>(listed.size()));
 }
 
 // A store file with our table plus someone else's trigger or view passed the
