@@ -119,9 +119,11 @@ TEST(ChannelButtons, EachChannelShowsItsSetOnTheTitleAndInTheSettings) {
     const Shown onTitle = ShownUnder(world, title);
     EXPECT_EQ(onTitle.kinds, c.title);
     ExpectApartAndInside(onTitle, Rect{0, 0, world.ui().screenSize().x, world.ui().screenSize().y});
-    for (ButtonMgr* button : onTitle.buttons)
-      if (button->kind == BTN::AGE)
+    for (ButtonMgr* button : onTitle.buttons) {
+      if (button->kind == BTN::AGE) {
         EXPECT_EQ(button->gameObject().GetComponent<Image>()->sprite, "My/Textrues/" + std::to_string(c.age));
+      }
+    }
 
     ASSERT_TRUE(world.RunUntil([&] { return run.scenes.activeSceneName() == "Game" && GameManager::instance; }, 4,
                                kFrame));
