@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdlib>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -65,6 +66,7 @@ bool IsDamage(int rc) {
 struct Problem {
   std::string what;
   bool moveAside = true;
+  bool locked = false;  // another process holds the file; it was waited for already
 };
 
 Problem FromSqlite(sqlite3* db, int rc, const char* doing) {
@@ -74,7 +76,7 @@ Problem FromSqlite(sqlite3* db, int rc, const char* doing) {
     case SQLITE_NOTADB: return {"is not a database (" + detail + ")"};
     case SQLITE_CORRUPT: return {"is damaged (" + detail + ")"};
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: return {"is locked by another process (" + detail + ")", false};
+    case SQLITE_LOCKED: return {"is locked by another process (" + detail + ")", false, true};
     default: return {std::string("failed while ") + doing + " (" + detail + ")", false};
   }
 }
@@ -149,6 +151,14 @@ std::optional<Problem> CheckIntegrity(sqlite3* db) {
   if ((rc & 0xff) == SQLITE_CORRUPT) return Problem{"failed its integrity check (" + std::string(sqlite3_errmsg(db)) + ")"};
   if (rc != SQLITE_OK) return FromSqlite(db, rc, "checking its integrity");
   if (rows.size() == 1 && rows[0] == "ok") return std::nullopt;
+  // A page the check could not read for an I/O reason is reported as a row
+  // ("Page 3: unable to get the page. error code=10"): that is trouble, not damage.
+  for (const std::string& row : rows) {
+    const size_t at = row.find("error code=");
+    if (at == std::string::npos) continue;
+    const int code = std::atoi(row.c_str() + at + 11);
+    if (!IsDamage(code)) return Problem{"failed while checking its integrity (" + row + ")", false};
+  }
   std::string report = rows.empty() ? "no result" : rows[0];
   if (rows.size() > 1) report += " (and " + std::to_string(rows.size() - 1) + " more)";
   for (char& c : report) {
@@ -434,6 +444,11 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const fs::path& f
   };
 
   if (auto store = openHere()) return store;
+  // One failed read or open can be a passing fault: look once more (a lock was waited for already).
+  if (!problem.moveAside && !problem.locked) {
+    Log::Warning("Store " + Quoted(file) + " " + problem.what + "; trying once more");
+    if (auto store = openHere()) return store;
+  }
   if (!problem.moveAside || !fs::exists(fs::symlink_status(file))) {
     // Trouble, not damage: the file may be fine the next time it is opened.
     return inMemory(fs::exists(fs::symlink_status(file)) ? ReadWhatCanBeRead(file, options) : Rows{},
