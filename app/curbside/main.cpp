@@ -226,6 +226,7 @@ int PlayInWindow(const Options& options, SdlWindow* window) {
       }
     }
     overlay.Update(seconds);
+    session.ServiceStore();
     const auto tickStart = Clock::now();
     world.Tick(seconds);
     window->Present();
