@@ -234,6 +234,11 @@ PlaySummary PlayWithBot(Session& session, const Options& options,
     if (onAttempt) onAttempt(result);
 
     if (attempt + 1 == options.levels) break;
+    // Whatever its options say, a replay plays only as far as its actions reach.
+    if (replay && replay->played()) {
+      Log::Warning("回放的动作已全部播放, 其余 " + std::to_string(options.levels - attempt - 1) + " 个关卡不再进行");
+      break;
+    }
     if (win && end && end->isWinPanelOpened) {
       GoToNextLevel(*game, *end);
       if (onLevelStart) onLevelStart(*game, false);

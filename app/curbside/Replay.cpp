@@ -54,8 +54,9 @@ bool ReadOption(const std::vector<std::string>& words, Options& options) {
   const std::string& name = words[1];
   const std::string& value = words[2];
   if (name == "seed") return Number(value, options.seed);
-  if (name == "levels") return Number(value, options.levels) && options.levels >= 1;
-  if (name == "start-level") return Number(value, options.startLevel) && options.startLevel >= 1;
+  if (name == "levels") return Number(value, options.levels) && options.levels >= 1 && options.levels <= kMaxLevels;
+  if (name == "start-level")
+    return Number(value, options.startLevel) && options.startLevel >= 1 && options.startLevel <= kMaxStartLevel;
   if (name == "bot-props") {
     if (value != "0" && value != "1") return false;
     options.botProps = value == "1";

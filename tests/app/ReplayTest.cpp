@@ -98,6 +98,29 @@ TEST(Replay, ARecordedBotPlayReplaysToTheSameLines) {
   EXPECT_EQ(replayed.lines, recorded.lines);
 }
 
+// A recording that claims more levels than its actions cover stops where they end.
+TEST(Replay, PlaysOnlyAsFarAsTheRecordedActionsReach) {
+  LogCapture log;
+  TempDir dir("reach");
+  const fs::path file = dir.path / "play.rec";
+  const PlayResult recorded = Record(dir.path / "recorded", file, 1);
+  ASSERT_EQ(recorded.lines.size(), 2u);
+  std::string text = ReadFile(file);
+  const size_t at = text.find("option levels 1\n");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 16, "option levels 3\n");
+  WriteFile(file, text);
+
+  std::string error;
+  const auto script = ReadReplay(file.string(), error);
+  ASSERT_TRUE(script) << error;
+  EXPECT_EQ(script->options.levels, 3);
+  const PlayResult replayed = Replay(dir.path / "replayed", *script);
+  EXPECT_TRUE(replayed.completed);
+  EXPECT_EQ(replayed.lines, recorded.lines);
+  EXPECT_TRUE(log.Contains("回放的动作已全部播放, 其余 2 个关卡不再进行", LogLevel::Warning));
+}
+
 TEST(Replay, AReplayThatNoLongerMatchesTheGameStopsThePlay) {
   LogCapture log;
   TempDir dir("diverged");
