@@ -8,6 +8,7 @@
 #include "app/curbside/Bot.h"
 #include "app/curbside/Options.h"
 #include "app/curbside/Replay.h"
+#include "app/curbside/StopSignals.h"
 #include "app/curbside/Session.h"
 #include "core/play/GameManager.h"
 #include "economy/GameOverManager.h"
@@ -212,6 +213,12 @@ PlaySummary PlayWithBot(Session& session, const Options& options,
         }
       }
       if (!bot.onTrack()) return finish();
+      if (StopRequested()) {
+        Log::Warning("机器人: 收到结束信号, 本关未完成, 运行结束");
+        summary.completed = true;
+        summary.stopped = true;
+        return finish();
+      }
       session.Tick();
     }
 

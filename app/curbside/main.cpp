@@ -24,6 +24,7 @@
 #include "app/curbside/Options.h"
 #include "app/curbside/Replay.h"
 #include "app/curbside/Session.h"
+#include "app/curbside/StopSignals.h"
 #include "core/play/GameManager.h"
 #include "economy/Constant.h"
 #include "economy/Health.h"
@@ -77,13 +78,14 @@ int RunHeadless(const Options& options) {
   World& world = session.world();
   Health::EnsureShown(world);
 
-  for (int frame = 0; frame < options.frames && !session.host().quitRequested(); ++frame) session.Tick();
+  for (int frame = 0; frame < options.frames && !session.host().quitRequested() && !StopRequested(); ++frame)
+    session.Tick();
 
   const double wallSeconds = std::chrono::duration<double>(Clock::now() - wallStart).count();
   std::printf("{\"frames\":%d,\"scene\":\"%s\",\"sim_seconds\":%.3f,\"wall_seconds\":%.3f}\n",
               static_cast<int>(world.time().frameCount()), session.scenes().activeSceneName().c_str(),
               world.time().unscaledTime(), wallSeconds);
-  return 0;
+  return StopRequested() ? 128 + StopSignal() : 0;
 }
 
 void PrintAttempt(const AttemptResult& attempt) {
@@ -119,7 +121,7 @@ int RunBot(const Options& options) {
   }
   if (!summary.completed) return 1;
   std::printf("%s\n", SummaryLine(summary).c_str());
-  return 0;
+  return summary.stopped ? 128 + StopSignal() : 0;
 }
 
 // Plays a recording back in the bot's place, on a fresh profile unless --data names one.
@@ -152,6 +154,7 @@ int RunReplay(const Options& given) {
       result = 1;
     } else {
       std::printf("%s\n", SummaryLine(summary).c_str());
+      if (summary.stopped) result = 128 + StopSignal();
     }
   }
   if (!fresh.empty()) {
@@ -205,7 +208,7 @@ int PlayInWindow(const Options& options, SdlWindow* window) {
   bool levelChosen = options.startLevel == 1;
   std::vector<double> frameTimes;
   auto last = Clock::now();
-  for (int frame = 0; !quit; ++frame) {
+  for (int frame = 0; !quit && !StopRequested(); ++frame) {
     if (!window->PumpEvents(world.input()) || session.host().quitRequested()) break;
     world.ui().SetScreenSize(window->drawableSize());
     const auto now = Clock::now();
@@ -284,6 +287,7 @@ int RunWindow(const Options& options) {
 }  // namespace curb
 
 int main(int argc, char** argv) {
+  curb::InstallStopSignals();
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   auto options = curb::ParseOptions(args, error);
