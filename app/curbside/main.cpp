@@ -35,8 +35,10 @@
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/scene/World.h"
 #include "platform/scenes/SceneManager.h"
+#include "platform/storage/ResourceStore.h"
 #include "platform/storage/SqliteKeyValueStore.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/window/ErrorBox.h"
 #include "platform/window/Screenshot.h"
 #include "platform/window/SdlWindow.h"
 #include "platform/window/VideoOverlay.h"
@@ -70,6 +72,21 @@ double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   const size_t middle = values.size() / 2;
   return values.size() % 2 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
+}
+
+constexpr const char* kLevelScene = "Game";
+
+// Without the level scene the title's start button could do nothing: say so and stop.
+bool LevelSceneMissing(const Options& options, bool window) {
+  ResourceStore resources(options.resources.empty() ? CURBSIDE_RESOURCES : options.resources);
+  if (resources.Exists(std::string("Scenes/") + kLevelScene)) return false;
+  const std::string message = "游戏文件不完整：找不到关卡场景 Scenes/" + std::string(kLevelScene) +
+                              "，请重新安装游戏。\nThe game files are incomplete: the level scene Scenes/" +
+                              kLevelScene + " is missing (looked in " + resources.root().string() +
+                              "). Please reinstall the game.";
+  std::fprintf(stderr, "%s\n", message.c_str());
+  if (window && !options.screenshot) ShowErrorBox("Curbside", message);
+  return true;
 }
 
 int RunHeadless(const Options& options) {
@@ -299,6 +316,7 @@ int main(int argc, char** argv) {
     std::fputs(curb::UsageText(), stdout);
     return 0;
   }
+  if (curb::LevelSceneMissing(*options, !options->headless)) return 1;
   if (!options->headless) return curb::RunWindow(*options);
   if (options->replay) return curb::RunReplay(*options);
   return options->bot ? curb::RunBot(*options) : curb::RunHeadless(*options);
