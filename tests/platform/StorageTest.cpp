@@ -203,6 +203,18 @@ INSTANTIATE_TEST_SUITE_P(
                         "is not a regular file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(KeyValueStoreTest, AStoreTruncatedToNothingIsLoggedAsSuch) {
+  WriteBytes(dir / "store.db", "");
+  LogCapture log;
+  auto store = SqliteKeyValueStore::Open(dir / "store.db");
+  EXPECT_TRUE(log.Contains("is empty (0 bytes)", LogLevel::Error));
+  EXPECT_FALSE(store->inMemory());
+  store.reset();
+  log.Clear();
+  SqliteKeyValueStore::Open(dir / "store.db");
+  EXPECT_FALSE(log.Contains("is empty")) << "a fresh store made in its place is not empty";
+}
+
 TEST_F(KeyValueStoreTest, EarlierMovedAsideFilesAreKept) {
   const fs::path file = dir / "store.db";
   WriteBytes(file, "first broken file");
