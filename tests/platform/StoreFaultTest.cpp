@@ -48,6 +48,20 @@ int CodeFor(FaultOp op, const ErrorKind& error) {
   return SQLITE_IOERR;
 }
 
+// Every plan a table of faults holds: each operation, each error, once or
+// sticky, at each of the `calls` points that operation has in a clean run.
+template <typename RunCase>
+void ForEveryFault(const std::vector<int>& calls, RunCase runCase) {
+  for (size_t o = 0; o < std::size(kOps); ++o)
+    for (const ErrorKind& error : kErrors)
+      for (bool sticky : {false, true})
+        for (int nth = 1; nth <= calls[o]; ++nth) {
+          SCOPED_TRACE(std::string(ToString(kOps[o])) + " #" + std::to_string(nth) + " " + error.name +
+                       (sticky ? " (sticky)" : ""));
+          runCase(FaultPlan{kOps[o], nth, CodeFor(kOps[o], error), sticky});
+        }
+}
+
 // A profile as the game leaves it.
 void WriteProfile(KeyValueStore& store) {
   store.SetInt("Money", 260);
@@ -72,7 +86,9 @@ class StoreFaultTest : public ::testing::Test {
  protected:
   void SetUp() override {
     FaultVfs::Register();
-    dir = fs::temp_directory_path() /
+    // Memory-backed when there is one: hundreds of cases of synced writes, and the faults are injected anyway.
+    const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    dir = base /
           ("curbside-faults-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
            std::to_string(::getpid()));
     fs::remove_all(dir);
@@ -118,37 +134,29 @@ TEST_F(StoreFaultTest, AFaultAtAnyPointOfOpeningLosesNothingAndMovesNothing) {
 
   int injected = 0, cases = 0, ranInMemory = 0;
   LogCapture quiet;
-  for (size_t o = 0; o < std::size(kOps); ++o) {
-    for (const ErrorKind& error : kErrors) {
-      for (bool sticky : {false, true}) {
-        for (int nth = 1; nth <= calls[o]; ++nth) {
-          SCOPED_TRACE(std::string(ToString(kOps[o])) + " #" + std::to_string(nth) + " " + error.name +
-                       (sticky ? " (sticky)" : ""));
-          MakeProfile();
-          const std::string before = FileBytes(file);
-          FaultVfs::Arm(FaultPlan{kOps[o], nth, CodeFor(kOps[o], error), sticky});
-          auto store = SqliteKeyValueStore::Open(file, options);
-          injected += FaultVfs::Injected();
-          FaultVfs::Disarm();
-          ++cases;
+  ForEveryFault(calls, [&](const FaultPlan& plan) {
+    MakeProfile();
+    const std::string before = FileBytes(file);
+    FaultVfs::Arm(plan);
+    auto store = SqliteKeyValueStore::Open(file, options);
+    injected += FaultVfs::Injected();
+    FaultVfs::Disarm();
+    ++cases;
 
-          EXPECT_FALSE(AnythingMovedAside()) << "a healthy file was moved aside";
-          EXPECT_NE(store->openState(), SqliteKeyValueStore::OpenState::Recovered);
-          if (store->inMemory()) {
-            ++ranInMemory;
-            EXPECT_EQ(FileBytes(file), before) << "the file is left as it was";
-            EXPECT_EQ(store->TakeNotice(), StoreNotice::NotSaving) << "the player hears of it";
-          } else {
-            EXPECT_EQ(ProfileMismatch(*store, 260), "");
-          }
-          store.reset();
-          auto reopened = SqliteKeyValueStore::Open(file);
-          EXPECT_FALSE(reopened->inMemory()) << "the next start uses the file again";
-          EXPECT_EQ(ProfileMismatch(*reopened, 260), "");
-        }
-      }
+    EXPECT_FALSE(AnythingMovedAside()) << "a healthy file was moved aside";
+    EXPECT_NE(store->openState(), SqliteKeyValueStore::OpenState::Recovered);
+    if (store->inMemory()) {
+      ++ranInMemory;
+      EXPECT_EQ(FileBytes(file), before) << "the file is left as it was";
+      EXPECT_EQ(store->TakeNotice(), StoreNotice::NotSaving) << "the player hears of it";
+    } else {
+      EXPECT_EQ(ProfileMismatch(*store, 260), "");
     }
-  }
+    store.reset();
+    auto reopened = SqliteKeyValueStore::Open(file);
+    EXPECT_FALSE(reopened->inMemory()) << "the next start uses the file again";
+    EXPECT_EQ(ProfileMismatch(*reopened, 260), "");
+  });
   EXPECT_GT(ranInMemory, 0);
   RecordProperty("faults_injected", injected);
   std::printf("open: %d cases, %d faults injected and survived, %d ran in memory\n", cases, injected, ranInMemory);
@@ -181,40 +189,32 @@ TEST_F(StoreFaultTest, AFaultAtAnyPointOfPlayLosesNoWrite) {
 
   int injected = 0, cases = 0, told = 0;
   LogCapture quiet;
-  for (size_t o = 0; o < std::size(kOps); ++o) {
-    for (const ErrorKind& error : kErrors) {
-      for (bool sticky : {false, true}) {
-        for (int nth = 1; nth <= calls[o]; ++nth) {
-          SCOPED_TRACE(std::string(ToString(kOps[o])) + " #" + std::to_string(nth) + " " + error.name +
-                       (sticky ? " (sticky)" : ""));
-          MakeProfile();
-          auto store = SqliteKeyValueStore::Open(file, options);
-          ASSERT_FALSE(store->inMemory());
-          FaultVfs::Arm(FaultPlan{kOps[o], nth, CodeFor(kOps[o], error), sticky});
-          std::string readProblems;
-          play(*store, readProblems);
-          const int faults = FaultVfs::Injected();
-          injected += faults;
-          FaultVfs::Disarm();
-          ++cases;
-          EXPECT_EQ(readProblems, "") << "reads see every write, queued or not";
-          store->RetryPending();
-          EXPECT_EQ(store->pendingWrites(), 0u) << "the writes go through once the fault clears";
-          int notices = 0;
-          while (std::optional<StoreNotice> notice = store->TakeNotice()) {
-            EXPECT_EQ(*notice, StoreNotice::WritesWaiting);
-            ++notices;
-          }
-          EXPECT_LE(notices, 1) << "told once";
-          told += notices;
-          store.reset();
-          EXPECT_FALSE(AnythingMovedAside());
-          auto reopened = SqliteKeyValueStore::Open(file);
-          EXPECT_EQ(ProfileMismatch(*reopened, 265), "");
-        }
-      }
+  ForEveryFault(calls, [&](const FaultPlan& plan) {
+    MakeProfile();
+    auto store = SqliteKeyValueStore::Open(file, options);
+    ASSERT_FALSE(store->inMemory());
+    FaultVfs::Arm(plan);
+    std::string readProblems;
+    play(*store, readProblems);
+    const int faults = FaultVfs::Injected();
+    injected += faults;
+    FaultVfs::Disarm();
+    ++cases;
+    EXPECT_EQ(readProblems, "") << "reads see every write, queued or not";
+    store->RetryPending();
+    EXPECT_EQ(store->pendingWrites(), 0u) << "the writes go through once the fault clears";
+    int notices = 0;
+    while (std::optional<StoreNotice> notice = store->TakeNotice()) {
+      EXPECT_EQ(*notice, StoreNotice::WritesWaiting);
+      ++notices;
     }
-  }
+    EXPECT_LE(notices, 1) << "told once";
+    told += notices;
+    store.reset();
+    EXPECT_FALSE(AnythingMovedAside());
+    auto reopened = SqliteKeyValueStore::Open(file);
+    EXPECT_EQ(ProfileMismatch(*reopened, 265), "");
+  });
   EXPECT_GT(told, 0);
   std::printf("play: %d cases, %d faults injected and survived, player told in %d\n", cases, injected, told);
 }
