@@ -449,9 +449,10 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const fs::path& f
     Log::Warning("Store " + Quoted(file) + " " + problem.what + "; trying once more");
     if (auto store = openHere()) return store;
   }
-  if (!problem.moveAside || !fs::exists(fs::symlink_status(file))) {
+  if (!fs::exists(fs::symlink_status(file))) return inMemory({}, "Store " + Quoted(file) + " " + problem.what);
+  if (!problem.moveAside) {
     // Trouble, not damage: the file may be fine the next time it is opened.
-    return inMemory(fs::exists(fs::symlink_status(file)) ? ReadWhatCanBeRead(file, options) : Rows{},
+    return inMemory(ReadWhatCanBeRead(file, options),
                     "Store " + Quoted(file) + " " + problem.what + "; the file is left as it is for the next start");
   }
 
