@@ -109,6 +109,8 @@ bool ReadRecord(const std::vector<std::string>& words, ReplayRecord& record) {
 
 }  // namespace
 
+constexpr size_t kMaxLineBytes = 512;
+
 std::optional<ReplayScript> ReadReplay(const std::string& path, std::string& error) {
   std::ifstream in(path);
   if (!in) {
@@ -127,6 +129,8 @@ std::optional<ReplayScript> ReadReplay(const std::string& path, std::string& err
   };
   while (std::getline(in, line)) {
     ++number;
+    // Every line the recorder writes is short; anything longer is not ours, and must not reach the log whole.
+    if (line.size() > kMaxLineBytes) return bad("a line of " + std::to_string(line.size()) + " bytes");
     const std::vector<std::string> words = Words(line);
     if (number == 1) {
       int version = 0;

@@ -159,6 +159,8 @@ TEST(Replay, RefusesADamagedRecordingNamingTheLine) {
       {"frames backwards", head + "12 step tap 40 0\n11 step tap 41 0\nend 2\n", ":5: actions out of frame order"},
       {"count mismatch", head + "12 step tap 40 0\nend 2\n", "says 2 actions"},
       {"after the end", head + "end 0\n12 step tap 40 0\n", ":5: text after the end"},
+      {"levels past the bound", head + "option levels 1000001\nend 0\n", ":4: bad option"},
+      {"overlong line", head + "option channel " + std::string(600, 'x') + "\nend 0\n", ":4: a line of 615 bytes"},
   };
   TempDir dir("broken");
   for (const Case& c : cases) {
