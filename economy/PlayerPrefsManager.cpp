@@ -74,6 +74,15 @@ int PlayerPrefsManager::Read(const std::string& key, int fallback) const {
   return store ? store->GetInt(key, fallback) : fallback;
 }
 
+int PlayerPrefsManager::ReadChecked(const std::string& key, int fallback, int low, int high) const {
+  const int value = Read(key, fallback);
+  if (value >= low && value <= high) return value;
+  const int clamped = value < low ? low : high;
+  Log::Warning("存档中 " + key + " 的值 " + std::to_string(value) + " 超出范围 [" + std::to_string(low) + ", " +
+               std::to_string(high) + "]，已改为 " + std::to_string(clamped));
+  return clamped;
+}
+
 void PlayerPrefsManager::ShowPropCount(PropButton* button, int value) const {
   if (!button) return;
   if (button->propNumText) button->propNumText->SetText(std::to_string(value));
@@ -147,19 +156,19 @@ void PlayerPrefsManager::SetSuperPropOpening(bool value) {
 }
 
 void PlayerPrefsManager::Init() {
-  SetMoney(Read("Money", kDefaultMoney));
-  SetLevel(Read("Level", kDefaultLevel));
-  SetGuideLevel1(Read("guideLevel1", 0) != 0);
-  SetGuideLevel2(Read("guideLevel2", 0) != 0);
-  SetGuideLevel3(Read("guideLevel3", 0) != 0);
-  SetGuideLevel4(Read("guideLevel4", 0) != 0);
+  SetMoney(ReadChecked("Money", kDefaultMoney, 0, kMaxMoney));
+  SetLevel(ReadChecked("Level", kDefaultLevel, 1, kMaxLevel));
+  SetGuideLevel1(ReadChecked("guideLevel1", 0, 0, 1) != 0);
+  SetGuideLevel2(ReadChecked("guideLevel2", 0, 0, 1) != 0);
+  SetGuideLevel3(ReadChecked("guideLevel3", 0, 0, 1) != 0);
+  SetGuideLevel4(ReadChecked("guideLevel4", 0, 0, 1) != 0);
   // A player who finished the first tutorial level gets no more tutorial levels.
   if (guideLevel1()) {
     SetGuideLevel2(true);
     SetGuideLevel3(true);
     SetGuideLevel4(true);
   }
-  SetSuperPropOpening(Read("superPropOpening", 0) != 0);
+  SetSuperPropOpening(ReadChecked("superPropOpening", 0, 0, 1) != 0);
   // Prop counts are never read back: a scene start begins with none, or one
   // of each after a super prop start.
   const int props = superPropOpening() ? 1 : 0;
@@ -176,7 +185,7 @@ void PlayerPrefsManager::Init() {
           if (button->propNumText) popups->ShowAddFxText(&button->propNumText->transform(), "+1");
     }
   }
-  SetReviveNum(Read("ReviveNum", kDefaultReviveNum));
+  SetReviveNum(ReadChecked("ReviveNum", kDefaultReviveNum, 0, kDefaultReviveNum));
   if (KeyValueStore* store = Store()) store->Save();
 }
 

@@ -4,6 +4,9 @@
 // display shows of it. The first live one is `instance`; a later copy
 // removes its own object.
 //
+// Stored values are checked when read (see the limits below); a value out
+// of range is clamped with a warning and written back.
+//
 // Keys: "Money", "Level", "VisitorRefreshNum", "VehicleRefreshNum",
 // "VipParckingNum", "ReviveNum", "guideLevel1".."guideLevel4",
 // "superPropOpening" (flags as 1 or 0). The prop counts are written but
@@ -29,6 +32,11 @@ class PlayerPrefsManager : public Component {
   static constexpr int kDefaultMoney = 100;
   static constexpr int kDefaultLevel = 1;
   static constexpr int kDefaultReviveNum = 3;
+  // What play can reach: coins come 70 at a time, the stored level is never
+  // advanced and free revives are only ever spent. A stored value outside
+  // these is bad data, clamped with a warning.
+  static constexpr int kMaxMoney = 9'999'999;
+  static constexpr int kMaxLevel = 9'999;
 
   GameUIManager* gameUIManager = nullptr;
   TipsManager* tipsManager = nullptr;
@@ -70,6 +78,8 @@ class PlayerPrefsManager : public Component {
   KeyValueStore* Store() const;
   void Write(const std::string& key, int value) const;
   int Read(const std::string& key, int fallback) const;
+  // The stored value clamped to [low, high], with a warning when it was outside.
+  int ReadChecked(const std::string& key, int fallback, int low, int high) const;
   void ShowPropCount(PropButton* button, int value) const;
 
   int _money = 0;

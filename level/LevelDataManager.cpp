@@ -106,7 +106,17 @@ std::optional<LevelVisitorConfig> LevelDataManager::ParseConfig(std::string_view
     Log::Error("游客生成配置缺少 spawnRanges 数组" + Where(what));
     return std::nullopt;
   }
+  if (ranges->size() > kMaxRanges) {
+    Log::Error("游客生成配置的生成区间超过 " + std::to_string(kMaxRanges) + " 个 (" + std::to_string(ranges->size()) +
+               "), 未加载" + Where(what));
+    return std::nullopt;
+  }
   for (const Json& entry : *ranges) {
+    if (auto indices = entry.find("allowedVisitorIndices");
+        entry.is_object() && indices != entry.end() && indices->is_array() && indices->size() > kMaxRangeIndices) {
+      Log::Error("生成区间的 allowedVisitorIndices 超过 " + std::to_string(kMaxRangeIndices) + " 项, 未加载" + Where(what));
+      return std::nullopt;
+    }
     if (!entry.is_object()) {
       Log::Error("生成区间不是对象, 已跳过" + Where(what));
       continue;
@@ -123,6 +133,10 @@ std::optional<LevelVisitorConfig> LevelDataManager::ParseConfig(std::string_view
   auto colours = data.find("visitorGenerationOrder");
   if (colours != data.end() && !colours->is_array()) {
     Log::Error("游客生成配置的 visitorGenerationOrder 不是数组" + Where(what));
+  } else if (colours != data.end() && colours->size() > kMaxRangeIndices) {
+    Log::Error("游客生成配置的 visitorGenerationOrder 超过 " + std::to_string(kMaxRangeIndices) + " 项, 未加载" +
+               Where(what));
+    return std::nullopt;
   } else if (colours != data.end()) {
     for (const Json& entry : *colours) {
       const auto colour = static_cast<VisitorType>(AsInt(entry, "visitorGenerationOrder", -1));

@@ -41,7 +41,9 @@
 // Unknown fields are ignored. Bad entries (a range that is not an object, an
 // index that is not a non-negative integer, a colour outside 0..8) are
 // skipped with an error; a file that is not JSON, not an object, or lacks
-// levelName or spawnRanges is skipped whole with an error.
+// levelName or spawnRanges is skipped whole with an error, and so is one past
+// the limits (kMaxRanges ranges; kMaxRangeIndices entries in a range's index
+// list or in the colour list; shipped files have up to 101 ranges, 8 indices and 8 colours).
 
 #include <memory>
 #include <optional>
@@ -61,6 +63,8 @@ class LevelDataManager : public Component {
  public:
   static constexpr std::string_view kFolder = "Data/VisitorConfig";
   static constexpr std::string_view kFilePrefix = "VisitorConfig_";
+  static constexpr size_t kMaxRanges = 4096;
+  static constexpr size_t kMaxRangeIndices = 1000;
 
   // Scene-set: where the files live and which category folders are read, in order.
   std::string folder{kFolder};

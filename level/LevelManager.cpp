@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "core/PoolMgr.h"
+#include "level/LevelDataManager.h"
 #include "level/LevelRecords.h"
 #include "level/VehicleGroup.h"
 #include "level/VehicleGroupManager.h"
@@ -196,6 +198,8 @@ bool LevelManager::LoadVehicleData(const std::string& levelName) {
     Log::Error("关卡 " + levelName + " 的数据文件格式错误，未加载");
     return false;
   }
+  // A level that would stand with no vehicle, or with no passenger for its vehicles, can never be won.
+  if (!IsPlayable(levelName, vehiclePath, vehicleData->vehicles)) return false;
   currentIsNormalLevel = parts->tier != "Hard";
 
   TearDownLevel();
@@ -206,7 +210,7 @@ bool LevelManager::LoadVehicleData(const std::string& levelName) {
   Log::Info("数据数量：" + std::to_string(vehicles.size()));
   int created = 0;
   for (const VehicleData& entry : vehicles) {
-    if (!IsKind(entry.carType)) continue;
+    if (!IsKind(entry.carType)) continue;  // named by IsPlayable
     if (FindSameVehicle(entry.carType, entry.position, entry.rotation)) continue;
     const Template* recipe = TemplateOf(*vehicleGroupManager, entry.carType);
     if (!recipe) {
@@ -265,6 +269,47 @@ bool LevelManager::LoadVehicleData(const std::string& levelName) {
 
   Log::Info("关卡 " + levelName + " 的车辆信息和地下停车场信息加载完成");
   return true;
+}
+
+bool LevelManager::IsPlayable(const std::string& levelName, const std::string& vehiclePath,
+                              const std::vector<VehicleData>& vehicles) const {
+  const std::vector<VehicleGroup*>& groups = vehicleGroupManager->vehicleGroups;
+  std::set<int> groupsUsed;
+  int unknownKinds = 0, badGroups = 0;
+  for (const VehicleData& entry : vehicles) {
+    if (!IsKind(entry.carType) || !TemplateOf(*vehicleGroupManager, entry.carType)) {
+      if (unknownKinds++ == 0)
+        Log::Warning("未知车辆类型 " + std::to_string(static_cast<int>(entry.carType)) + ", 已跳过: " + vehiclePath);
+      continue;
+    }
+    if (entry.vehicleGroupIndex < 0 || entry.vehicleGroupIndex >= static_cast<int>(groups.size()) ||
+        !groups[entry.vehicleGroupIndex]) {
+      ++badGroups;
+      continue;
+    }
+    groupsUsed.insert(entry.vehicleGroupIndex);
+  }
+  if (unknownKinds > 1) Log::Warning("共 " + std::to_string(unknownKinds) + " 辆车类型未知, 已跳过: " + vehiclePath);
+  if (groupsUsed.empty()) {
+    Log::Error("关卡文件 " + vehiclePath + " 没有能生成的车辆 (共 " + std::to_string(vehicles.size()) + " 条, 类型未知 " +
+               std::to_string(unknownKinds) + ", 车辆组无效 " + std::to_string(badGroups) + "), 未加载");
+    return false;
+  }
+  // Without a configuration every group gets passengers; a configuration must give some to these groups.
+  const LevelDataManager* data = world().FindObjectOfType<LevelDataManager>(true);
+  const std::shared_ptr<LevelVisitorConfig> config = data ? data->LoadLevelConfigByName(levelName) : nullptr;
+  if (!config) return true;
+  const std::vector<VisitorSpawnRange>& ranges = config->spawnRanges;
+  const bool startsAtZero =
+      std::any_of(ranges.begin(), ranges.end(), [](const VisitorSpawnRange& range) { return range.Holds(0); });
+  const bool reachesAGroup = std::any_of(ranges.begin(), ranges.end(), [&](const VisitorSpawnRange& range) {
+    return std::any_of(range.allowedVisitorIndices.begin(), range.allowedVisitorIndices.end(),
+                       [&](int32_t index) { return groupsUsed.count(index) > 0; });
+  });
+  if (startsAtZero && reachesAGroup) return true;
+  Log::Error("关卡 " + levelName + " 的游客生成配置 " + LevelDataManager::ConfigPath(levelName) +
+             (startsAtZero ? " 没有为它的车辆组安排游客" : " 没有从 0 开始的生成区间") + ", 未加载");
+  return false;
 }
 
 bool LevelManager::SaveVehicleData(const std::string& levelName) {

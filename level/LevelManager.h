@@ -11,6 +11,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/Types.h"
 #include "level/LevelPool.h"
@@ -20,6 +21,7 @@
 namespace curb {
 
 class CarController;
+struct VehicleData;
 class UndergroundParkingManager;
 class VehicleGroupManager;
 
@@ -52,7 +54,10 @@ class LevelManager : public Component {
 
   // Replaces the lot with the level's vehicles and garages. False, with an
   // error and the previous level left standing, when the name is not three
-  // parts, a file is missing or a file is not a layout; totalCarNum then reads 0.
+  // parts, a file is missing or a file is not a layout, or the level could
+  // never be won: no entry builds a vehicle, or its spawn configuration has no
+  // range from 0 or gives no passenger to any group its vehicles are in.
+  // totalCarNum then reads 0.
   bool LoadVehicleData(const std::string& levelName);
   // Authoring: writes the lot as "VehicleData_<name>.json" and
   // "UndergroundParkingData_<name>.json" into kSavedFolder. False (with an
@@ -62,6 +67,8 @@ class LevelManager : public Component {
   void FindVehiclesWithSamePosition();
 
  private:
+  bool IsPlayable(const std::string& levelName, const std::string& vehiclePath,
+                  const std::vector<VehicleData>& vehicles) const;
   CarController* FindSameVehicle(CarType kind, const Vector3& position, const Quaternion& rotation) const;
   void TearDownLevel();
 };

@@ -55,11 +55,19 @@ std::optional<VehicleSaveData> ReadVehicleSaveData(std::string_view text, std::s
   const std::optional<Json> root = ParseJson(text, what);
   const Json* list = ListOf(root, "vehicles", what);
   if (!list) return std::nullopt;
+  if (list->size() > kMaxLayoutVehicles) {
+    Log::Error("关卡文件的车辆超过 " + std::to_string(kMaxLayoutVehicles) + " 辆 (" + std::to_string(list->size()) +
+               ")，未加载: " + std::string(what));
+    return std::nullopt;
+  }
   VehicleSaveData data;
-  for (const Json& entry : *list) {
+  for (size_t i = 0; i < list->size(); ++i) {
+    const Json& entry = (*list)[i];
+    // Skipping it would shift every later vehicle, and the garage file names vehicles by position.
     if (!entry.is_object()) {
-      Log::Error("车辆条目不是对象，已跳过: " + std::string(what));
-      continue;
+      Log::Error("车辆条目 vehicles[" + std::to_string(i) + "] 不是对象 (" + DumpJson(entry).substr(0, 40) +
+                 ")，整个文件未加载: " + std::string(what));
+      return std::nullopt;
     }
     VehicleData vehicle;
     // A missing or broken kind or group must not turn into a real one: -1 is skipped by the loader.
@@ -77,6 +85,11 @@ std::optional<UndergroundParkingSaveData> ReadUndergroundParkingSaveData(std::st
   const std::optional<Json> root = ParseJson(text, what);
   const Json* list = ListOf(root, "parkingDataList", what);
   if (!list) return std::nullopt;
+  if (list->size() > kMaxGarages) {
+    Log::Error("地下停车场超过 " + std::to_string(kMaxGarages) + " 个 (" + std::to_string(list->size()) +
+               ")，未加载: " + std::string(what));
+    return std::nullopt;
+  }
   UndergroundParkingSaveData data;
   for (const Json& entry : *list) {
     if (!entry.is_object()) {
@@ -88,6 +101,11 @@ std::optional<UndergroundParkingSaveData> ReadUndergroundParkingSaveData(std::st
     garage.position = ReadVector3(entry, "position", garage.position);
     garage.rotation = ReadQuaternion(entry, "rotation", garage.rotation);
     if (auto indices = entry.find("vehicleIndicesInParking"); indices != entry.end()) {
+      if (indices->is_array() && indices->size() > kMaxLayoutVehicles) {
+        Log::Error("vehicleIndicesInParking 超过 " + std::to_string(kMaxLayoutVehicles) + " 项 (" +
+                   std::to_string(indices->size()) + ")，未加载: " + std::string(what));
+        return std::nullopt;
+      }
       if (indices->is_array()) {
         // A broken index reads as -1, which the loader skips as out of range.
         for (const Json& index : *indices) garage.vehicleIndicesInParking.push_back(AsInt(index, what, -1));

@@ -11,7 +11,12 @@
 //                 "rotation": {x,y,z,w}, "vehicleIndicesInParking": [i, ...]}, ...]}
 // Other fields are ignored. Numbers are single precision. An entry without a
 // usable carType or vehicleGroupIndex reads them as -1, which builds nothing.
+// A layout entry that is not an object refuses the whole file (the garage
+// file counts positions in the list). Limits, far above the shipped files
+// (108 vehicles, 3 garages, 10 queued): kMaxLayoutVehicles vehicles per layout
+// and queued per garage, kMaxGarages garages; a file past one is refused whole.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +26,9 @@
 #include "platform/math/Math.h"
 
 namespace curb {
+
+constexpr size_t kMaxLayoutVehicles = 1000;
+constexpr size_t kMaxGarages = 64;
 
 struct VehicleData {
   // Read as stored: a value outside Bus, Van, Car survives so the loader can skip it.
@@ -50,9 +58,10 @@ struct UndergroundParkingSaveData {
 std::string WriteVehicleSaveData(const VehicleSaveData& data);
 std::string WriteUndergroundParkingSaveData(const UndergroundParkingSaveData& data);
 
-// nullopt, with an error naming `what`, when the text is not JSON or has no
-// list under the record's one field. A broken entry inside the list is
-// skipped with an error; any other broken field takes its default.
+// nullopt, with an error naming `what`, when the text is not JSON, has no
+// list under the record's one field, a layout entry is not an object or a
+// limit is passed. A garage entry that is not an object is skipped with an
+// error; any other broken field takes its default.
 std::optional<VehicleSaveData> ReadVehicleSaveData(std::string_view text, std::string_view what);
 std::optional<UndergroundParkingSaveData> ReadUndergroundParkingSaveData(std::string_view text,
                                                                          std::string_view what);

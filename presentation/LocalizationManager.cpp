@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/log/Log.h"
+#include "platform/storage/DataFolder.h"
 #include "platform/storage/KeyValueStore.h"
 #include "platform/storage/ResourceStore.h"
 
@@ -14,6 +15,37 @@ namespace {
 
 constexpr std::string_view kTablePath = "My/lang";
 constexpr const char* kLangKey = "lang";
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
+bool IsUtf8(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    int extra = 0;
+    unsigned int point = 0;
+    if (c >= 0xC2 && c <= 0xDF) extra = 1, point = c & 0x1F;
+    else if (c >= 0xE0 && c <= 0xEF) extra = 2, point = c & 0x0F;
+    else if (c >= 0xF0 && c <= 0xF4) extra = 3, point = c & 0x07;
+    else return false;
+    if (i + extra >= text.size()) return false;  // cut off
+    for (int k = 1; k <= extra; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      point = (point << 6) | (next & 0x3F);
+    }
+    if ((extra == 2 && (point < 0x800 || (point >= 0xD800 && point <= 0xDFFF))) ||
+        (extra == 3 && (point < 0x10000 || point > 0x10FFFF)))
+      return false;
+    i += static_cast<size_t>(extra) + 1;
+  }
+  return true;
+}
+
+std::string PrintableText(std::string_view text) { return PrintableName(text.substr(0, 80)); }
 
 std::unique_ptr<LocalizationManager>& Instance() {
   static std::unique_ptr<LocalizationManager> instance;
@@ -69,7 +101,7 @@ LocalizationManager::LocalizationManager(const LocalizationSetup& setup) : store
   if (!setup.resources) {
     Log::Warning("没有资源库, 语言表为空");
   } else if (std::optional<std::string> text = setup.resources->LoadText(kTablePath)) {
-    Load(*text, kTablePath);
+    if (Load(*text, kTablePath) == 0) Log::Error("语言表为空: My/lang，所有文本都将是空的");
   } else {
     Log::Error("语言表缺失: My/lang");
   }
@@ -83,14 +115,24 @@ LocalizationManager::LocalizationManager(const LocalizationSetup& setup) : store
     return;
   }
   if (!store_->HasKey(kLangKey)) store_->SetString(kLangKey, ChannelDefault(setup));
-  setLang(store_->GetString(kLangKey, "zh"));
+  std::string stored = store_->GetString(kLangKey, "zh");
+  if (stored != "zh" && stored != "en") {
+    Log::Warning("存档中的语言 " + PrintableText(stored) + " 不是 zh 或 en，改用 " + ChannelDefault(setup));
+    stored = ChannelDefault(setup);
+  }
+  setLang(stored);
 }
 
 int LocalizationManager::Load(std::string_view text, std::string_view source) {
   int added = 0;
   int lineNumber = 0;
+  int notUtf8 = 0;
   size_t start = 0;
   while (start <= text.size()) {
+    if (dic1.size() >= kMaxEntries) {
+      Log::Error(std::string(source) + " 超过 " + std::to_string(kMaxEntries) + " 条，其余部分未读取");
+      break;
+    }
     size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
     std::string_view line = text.substr(start, end - start);
@@ -99,6 +141,16 @@ int LocalizationManager::Load(std::string_view text, std::string_view source) {
     // A table saved with Windows line ends must not put '\r' at the end of every English text.
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() || line.front() == '#') continue;
+    const std::string where = std::string(source) + " 第" + std::to_string(lineNumber) + "行";
+    if (line.size() > kMaxLineBytes) {
+      Log::Warning(where + "超过 " + std::to_string(kMaxLineBytes) + " 字节, 已跳过");
+      continue;
+    }
+    // A table saved in another encoding would show as garbage: name the first such line, count the rest.
+    if (!IsUtf8(line)) {
+      if (notUtf8++ == 0) Log::Error(where + "不是 UTF-8 编码, 已跳过");
+      continue;
+    }
 
     std::vector<std::string_view> fields;
     size_t fieldStart = 0;
@@ -108,7 +160,6 @@ int LocalizationManager::Load(std::string_view text, std::string_view source) {
       if (cut == std::string_view::npos) break;
       fieldStart = cut + 1;
     }
-    const std::string where = std::string(source) + " 第" + std::to_string(lineNumber) + "行";
     if (fields.size() < 3 || fields[0].empty()) {
       Log::Warning(where + "格式错误, 已跳过: " + std::string(line));
       continue;
@@ -121,13 +172,17 @@ int LocalizationManager::Load(std::string_view text, std::string_view source) {
     dic2.emplace(std::string(fields[0]), std::string(fields[2]));
     ++added;
   }
+  if (notUtf8 > 1) Log::Error(std::string(source) + " 共有 " + std::to_string(notUtf8) + " 行不是 UTF-8 编码");
   return added;
 }
 
 std::string LocalizationManager::GetValue(std::string_view key) const {
   const auto& table = language == "zh" ? dic1 : dic2;
   auto found = table.find(key);
-  return found == table.end() ? std::string() : found->second;
+  if (found != table.end()) return found->second;
+  // Once per key: a text on screen asks every frame.
+  if (!dic1.empty() && missing_.emplace(key).second) Log::Warning("语言表缺少键: " + PrintableText(key));
+  return std::string();
 }
 
 void LocalizationManager::setLang(std::string lan) {

@@ -10,7 +10,9 @@
 // Texts may hold placeholders {0}, {1}... that LocalizeFormat fills.
 //
 // The language is "zh" or "en" (anything else reads the English table) and
-// is persisted under "lang". Set-up: the program (and every test that reads
+// is persisted under "lang"; a stored value other than the two is logged and
+// replaced by the channel's default. A table that is empty, has lines that are
+// not UTF-8 (skipped) or lacks a key the game asks for (once per key) is logged. Set-up: the program (and every test that reads
 // texts) calls Configure with its stores before the first GetInstance, and a
 // test calls Reset when its stores go away.
 
@@ -18,6 +20,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -52,6 +55,10 @@ class LocalizationManager {
   // Counts Configure calls, so a scope resets only the setup it made.
   static uint64_t configureCount();
 
+  // Limits of a table: longer lines are skipped, entries past the cap are not read.
+  static constexpr size_t kMaxLineBytes = 4096;
+  static constexpr size_t kMaxEntries = 20000;
+
   // "zh" at creation; set through setLang.
   std::string language = "zh";
   std::map<std::string, std::string, std::less<>> dic1;  // Chinese
@@ -74,6 +81,8 @@ class LocalizationManager {
   explicit LocalizationManager(const LocalizationSetup& setup);
 
   KeyValueStore* store_ = nullptr;
+  // Keys asked for and missing, each logged once.
+  mutable std::set<std::string, std::less<>> missing_;
 };
 
 // Configures the manager for as long as it lives, then resets it unless a

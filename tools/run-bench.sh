@@ -41,7 +41,7 @@ run() {
 
 for group in "${groups[@]}"; do
   case "$group" in
-    logic) run logic 'BM_LogicFrame|BM_LevelSetup|BM_Physics|BM_StoreWrite' ;;
+    logic) run logic 'BM_LogicFrame|BM_LevelSetup|BM_Physics|BM_Store' ;;
     play) run play 'BM_HeadlessPlay|BM_PeakMemory' ;;
     window) run window 'BM_Window' ;;
     *) echo "run-bench: unknown group $group (logic, play, window)" >&2; exit 2 ;;

@@ -8,6 +8,7 @@
 #include "app/curbside/Bot.h"
 #include "app/curbside/Options.h"
 #include "app/curbside/Replay.h"
+#include "app/curbside/StopSignals.h"
 #include "app/curbside/Session.h"
 #include "core/play/GameManager.h"
 #include "economy/GameOverManager.h"
@@ -212,6 +213,12 @@ PlaySummary PlayWithBot(Session& session, const Options& options,
         }
       }
       if (!bot.onTrack()) return finish();
+      if (StopRequested()) {
+        Log::Warning("机器人: 收到结束信号, 本关未完成, 运行结束");
+        summary.completed = true;
+        summary.stopped = true;
+        return finish();
+      }
       session.Tick();
     }
 
@@ -234,6 +241,11 @@ PlaySummary PlayWithBot(Session& session, const Options& options,
     if (onAttempt) onAttempt(result);
 
     if (attempt + 1 == options.levels) break;
+    // Whatever its options say, a replay plays only as far as its actions reach.
+    if (replay && replay->played()) {
+      Log::Warning("回放的动作已全部播放, 其余 " + std::to_string(options.levels - attempt - 1) + " 个关卡不再进行");
+      break;
+    }
     if (win && end && end->isWinPanelOpened) {
       GoToNextLevel(*game, *end);
       if (onLevelStart) onLevelStart(*game, false);

@@ -37,6 +37,8 @@ struct PlaySummary {
   double wallSeconds = 0;
   // False when the play could not start (no level scene, no level controller).
   bool completed = false;
+  // A stop signal ended the play before its last attempt (completed stays true).
+  bool stopped = false;
 };
 
 // {"level":L,"name":"...","result":"win"|"lose","taps":T,"passengers":P,"sim_seconds":X,

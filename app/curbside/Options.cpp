@@ -1,10 +1,28 @@
 #include "app/curbside/Options.h"
 
 #include <charconv>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/storage/DataFolder.h"
 
 namespace curb {
 
 namespace {
+
+// True when `file` would land inside `folder` (or is it), following the links that exist.
+bool IsInside(const std::filesystem::path& file, const std::filesystem::path& folder) {
+  std::error_code error;
+  const std::filesystem::path target = std::filesystem::weakly_canonical(std::filesystem::absolute(file, error), error);
+  const std::filesystem::path root = std::filesystem::weakly_canonical(std::filesystem::absolute(folder, error), error);
+  if (error) return false;
+  auto part = target.begin();
+  for (auto it = root.begin(); it != root.end(); ++it, ++part) {
+    if (it->empty()) continue;  // a trailing separator
+    if (part == target.end() || *part != *it) return false;
+  }
+  return true;
+}
 
 template <class T>
 bool ParseNumber(const std::string& text, T& out) {
@@ -39,11 +57,19 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       out = args[++i];
       return true;
     };
-    auto positive = [&](int& out) {
+    auto positive = [&](int& out, int most) {
       std::string text;
       if (!value(text)) return false;
-      if (!ParseNumber(text, out) || out < 1) {
-        error = arg + " needs a number >= 1, got " + text;
+      if (!ParseNumber(text, out) || out < 1 || out > most) {
+        error = arg + " needs a number from 1 to " + std::to_string(most) + ", got " + text;
+        return false;
+      }
+      return true;
+    };
+    auto folder = [&](std::string& out) {
+      if (!value(out)) return false;
+      if (out.empty()) {
+        error = arg + " needs a folder, got an empty name";
         return false;
       }
       return true;
@@ -62,14 +88,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       }
     } else if (arg == "--frames") {
       if (!value(text)) return std::nullopt;
-      if (!ParseNumber(text, options.frames) || options.frames < 0) {
-        error = "--frames needs a number >= 0, got " + text;
+      if (!ParseNumber(text, options.frames) || options.frames < 0 || options.frames > kMaxFrames) {
+        error = "--frames needs a number from 0 to " + std::to_string(kMaxFrames) + ", got " + text;
         return std::nullopt;
       }
     } else if (arg == "--resources") {
-      if (!value(options.resources)) return std::nullopt;
+      if (!folder(options.resources)) return std::nullopt;
     } else if (arg == "--data") {
-      if (!value(text)) return std::nullopt;
+      if (!folder(text)) return std::nullopt;
       options.data = text;
     } else if (arg == "--channel") {
       playGiven = true;
@@ -77,10 +103,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     } else if (arg == "--bot") {
       options.bot = true;
     } else if (arg == "--levels") {
-      if (!positive(options.levels)) return std::nullopt;
+      if (!positive(options.levels, kMaxLevels)) return std::nullopt;
       levelsGiven = true;
     } else if (arg == "--start-level") {
-      if (!positive(options.startLevel)) return std::nullopt;
+      if (!positive(options.startLevel, kMaxStartLevel)) return std::nullopt;
       startLevelGiven = true;
     } else if (arg == "--bot-props") {
       options.botProps = true;
@@ -100,6 +126,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       if (!value(options.font)) return std::nullopt;
     } else if (arg == "--record") {
       if (!value(text)) return std::nullopt;
+      if (text.empty()) {
+        error = "--record needs a file name";
+        return std::nullopt;
+      }
       options.record = text;
     } else if (arg == "--replay") {
       if (!value(text)) return std::nullopt;
@@ -123,6 +153,16 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
   if (options.record && (!options.headless || !options.bot)) {
     error = "--record needs --headless --bot";
     return std::nullopt;
+  }
+  // Writing the recording over the profile (DATA/store.db) would destroy it.
+  if (options.record) {
+    std::optional<std::filesystem::path> data;
+    if (options.data) data = *options.data;
+    const std::filesystem::path dataDir = DefaultDataDir(data);
+    if (IsInside(*options.record, dataDir)) {
+      error = "--record must name a file outside the data folder " + dataDir.string() + ", got " + *options.record;
+      return std::nullopt;
+    }
   }
   // The window build may start at any level; a headless run does so only with the bot.
   if (!options.bot && (levelsGiven || options.botProps || (startLevelGiven && options.headless))) {

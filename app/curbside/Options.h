@@ -8,6 +8,12 @@
 
 namespace curb {
 
+// Past these no play is meant to go, and level arithmetic (vehicle limits,
+// seat counts, frame numbers) stays far inside int.
+constexpr int kMaxLevels = 1'000'000;
+constexpr int kMaxStartLevel = 100'000;
+constexpr int kMaxFrames = 100'000'000;  // about 19 days at 60 frames a second
+
 struct Options {
   bool headless = false;
   uint64_t seed = 1;
@@ -39,7 +45,8 @@ struct Options {
   bool probe = false;
 };
 
-// Parses argv; on a bad argument returns nullopt and fills `error`.
+// Parses argv; on a bad argument returns nullopt and fills `error`. --data and
+// --resources must not be empty, --record must not name a file inside the data folder.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
 const char* UsageText();
 

@@ -54,8 +54,9 @@ bool ReadOption(const std::vector<std::string>& words, Options& options) {
   const std::string& name = words[1];
   const std::string& value = words[2];
   if (name == "seed") return Number(value, options.seed);
-  if (name == "levels") return Number(value, options.levels) && options.levels >= 1;
-  if (name == "start-level") return Number(value, options.startLevel) && options.startLevel >= 1;
+  if (name == "levels") return Number(value, options.levels) && options.levels >= 1 && options.levels <= kMaxLevels;
+  if (name == "start-level")
+    return Number(value, options.startLevel) && options.startLevel >= 1 && options.startLevel <= kMaxStartLevel;
   if (name == "bot-props") {
     if (value != "0" && value != "1") return false;
     options.botProps = value == "1";
@@ -108,6 +109,8 @@ bool ReadRecord(const std::vector<std::string>& words, ReplayRecord& record) {
 
 }  // namespace
 
+constexpr size_t kMaxLineBytes = 512;
+
 std::optional<ReplayScript> ReadReplay(const std::string& path, std::string& error) {
   std::ifstream in(path);
   if (!in) {
@@ -126,6 +129,8 @@ std::optional<ReplayScript> ReadReplay(const std::string& path, std::string& err
   };
   while (std::getline(in, line)) {
     ++number;
+    // Every line the recorder writes is short; anything longer is not ours, and must not reach the log whole.
+    if (line.size() > kMaxLineBytes) return bad("a line of " + std::to_string(line.size()) + " bytes");
     const std::vector<std::string> words = Words(line);
     if (number == 1) {
       int version = 0;

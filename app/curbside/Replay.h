@@ -117,6 +117,8 @@ class ReplayPlayer : public Player {
   int revivesUsed() const override { return revives_; }
   bool onTrack() const override { return !diverged_; }
 
+  // Every recorded action has been played.
+  bool played() const { return next_ >= script_.records.size(); }
   // The play is over: actions still waiting mean the game went another way.
   void EndOfPlay();
 

@@ -15,6 +15,7 @@
 #include "platform/storage/ResourceStore.h"
 #include "platform/storage/SqliteKeyValueStore.h"
 #include "presentation/LocalizationManager.h"
+#include "presentation/PopupTextManager.h"
 
 namespace curb {
 
@@ -76,6 +77,28 @@ Session::~Session() {
 
 bool Session::LoadScene(std::string_view name) { return scenes_->LoadSceneNow(name); }
 
-void Session::Tick() { world_->Tick(kFrameSeconds); }
+void Session::Tick() {
+  ServiceStore();
+  world_->Tick(kFrameSeconds);
+}
+
+namespace {
+const char* StoreNoticeKey(StoreNotice notice) {
+  switch (notice) {
+    case StoreNotice::NotSaving: return "Store/NotSaving";
+    case StoreNotice::Recovered: return "Store/Recovered";
+    case StoreNotice::WritesWaiting: return "Store/WritesWaiting";
+  }
+  return "Store/NotSaving";
+}
+}  // namespace
+
+void Session::ServiceStore() {
+  store_->RetryPending();
+  // The popups live in the level scene: a notice waits until it is there.
+  if (!PopupTextManager::instance) return;
+  while (const std::optional<StoreNotice> notice = store_->TakeNotice())
+    PopupTextManager::instance->ShowPopup(Localize(StoreNoticeKey(*notice)));
+}
 
 }  // namespace curb

@@ -40,6 +40,8 @@ class Session {
   // Loads a scene at once; the first frame then runs its starts.
   bool LoadScene(std::string_view name);
   void Tick();
+  // Retries the store's waiting writes and shows its notices once a popup can; once a frame.
+  void ServiceStore();
 
  private:
   // Declared so that the world goes before the stores and readers it uses.

@@ -29,6 +29,7 @@
 #include "app/curbside/PlayProbe.h"
 #include "app/curbside/Replay.h"
 #include "app/curbside/Session.h"
+#include "app/curbside/StopSignals.h"
 #include "core/play/GameManager.h"
 #include "economy/Constant.h"
 #include "economy/Health.h"
@@ -39,8 +40,10 @@
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/scene/World.h"
 #include "platform/scenes/SceneManager.h"
+#include "platform/storage/ResourceStore.h"
 #include "platform/storage/SqliteKeyValueStore.h"
 #include "platform/ui/UiSystem.h"
+#include "platform/window/ErrorBox.h"
 #include "platform/window/Screenshot.h"
 #include "platform/window/SdlWindow.h"
 #include "platform/window/VideoOverlay.h"
@@ -76,19 +79,35 @@ double Median(std::vector<double> values) {
   return values.size() % 2 ? values[middle] : 0.5 * (values[middle - 1] + values[middle]);
 }
 
+constexpr const char* kLevelScene = "Game";
+
+// Without the level scene the title's start button could do nothing: say so and stop.
+bool LevelSceneMissing(const Options& options, bool window) {
+  ResourceStore resources(options.resources.empty() ? CURBSIDE_RESOURCES : options.resources);
+  if (resources.Exists(std::string("Scenes/") + kLevelScene)) return false;
+  const std::string message = "游戏文件不完整：找不到关卡场景 Scenes/" + std::string(kLevelScene) +
+                              "，请重新安装游戏。\nThe game files are incomplete: the level scene Scenes/" +
+                              kLevelScene + " is missing (looked in " + resources.root().string() +
+                              "). Please reinstall the game.";
+  std::fprintf(stderr, "%s\n", message.c_str());
+  if (window && !options.screenshot) ShowErrorBox("Curbside", message);
+  return true;
+}
+
 int RunHeadless(const Options& options) {
   const auto wallStart = Clock::now();
   Session session(options, CURBSIDE_RESOURCES);
   World& world = session.world();
   Health::EnsureShown(world);
 
-  for (int frame = 0; frame < options.frames && !session.host().quitRequested(); ++frame) session.Tick();
+  for (int frame = 0; frame < options.frames && !session.host().quitRequested() && !StopRequested(); ++frame)
+    session.Tick();
 
   const double wallSeconds = std::chrono::duration<double>(Clock::now() - wallStart).count();
   std::printf("{\"frames\":%d,\"scene\":\"%s\",\"sim_seconds\":%.3f,\"wall_seconds\":%.3f}\n",
               static_cast<int>(world.time().frameCount()), session.scenes().activeSceneName().c_str(),
               world.time().unscaledTime(), wallSeconds);
-  return 0;
+  return StopRequested() ? 128 + StopSignal() : 0;
 }
 
 void PrintAttempt(const AttemptResult& attempt) {
@@ -124,7 +143,7 @@ int RunBot(const Options& options) {
   }
   if (!summary.completed) return 1;
   std::printf("%s\n", SummaryLine(summary).c_str());
-  return 0;
+  return summary.stopped ? 128 + StopSignal() : 0;
 }
 
 // Plays a recording back in the bot's place, on a fresh profile unless --data names one.
@@ -157,6 +176,7 @@ int RunReplay(const Options& given) {
       result = 1;
     } else {
       std::printf("%s\n", SummaryLine(summary).c_str());
+      if (summary.stopped) result = 128 + StopSignal();
     }
   }
   if (!fresh.empty()) {
@@ -221,7 +241,7 @@ class WindowPlay {
 
   // One frame; false once the game is over (closed, quit, or the screenshot taken).
   bool Frame() {
-    if (quit_) return false;
+    if (quit_ || StopRequested()) return false;
     World& world = session_->world();
     if (!window_->PumpEvents(world.input()) || session_->host().quitRequested()) return false;
     world.ui().SetScreenSize(window_->drawableSize());
@@ -243,6 +263,7 @@ class WindowPlay {
       }
     }
     overlay_->Update(seconds);
+    session_->ServiceStore();
     const auto tickStart = Clock::now();
     world.Tick(seconds);
     window_->Present();
@@ -360,6 +381,7 @@ int RunWindow(const Options& options) {
 }  // namespace curb
 
 int main(int argc, char** argv) {
+  curb::InstallStopSignals();
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   auto options = curb::ParseOptions(args, error);
@@ -376,6 +398,7 @@ int main(int argc, char** argv) {
   if (!options->data) options->data = "/data";
   if (options->font.empty()) options->font = "/fonts/curbside.ttf";
 #endif
+  if (curb::LevelSceneMissing(*options, !options->headless)) return 1;
   if (!options->headless) return curb::RunWindow(*options);
   if (options->replay) return curb::RunReplay(*options);
   return options->bot ? curb::RunBot(*options) : curb::RunHeadless(*options);

@@ -1,5 +1,6 @@
 #include "platform/json/Json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -76,7 +77,45 @@ const Json* VectorField(const Json& object, std::string_view key) {
 
 }  // namespace
 
+namespace {
+
+// The deepest nesting of arrays and objects in `text`, counted outside strings;
+// stops counting once past `limit`.
+int NestingDepth(std::string_view text, int limit) {
+  int depth = 0, deepest = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+      continue;
+    }
+    if (c == '"') inString = true;
+    else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+      if (deepest > limit) return deepest;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+}  // namespace
+
 std::optional<Json> ParseJson(std::string_view text, std::string_view what) {
+  // Checked before parsing: deep nesting costs recursion in every reader that walks the tree.
+  if (text.size() > kMaxJsonBytes) {
+    Log::Error("Refusing JSON of " + std::string(what) + ": " + std::to_string(text.size()) + " bytes, more than " +
+               std::to_string(kMaxJsonBytes));
+    return std::nullopt;
+  }
+  if (NestingDepth(text, kMaxJsonDepth) > kMaxJsonDepth) {
+    Log::Error("Refusing JSON of " + std::string(what) + ": nested deeper than " + std::to_string(kMaxJsonDepth) +
+               " levels");
+    return std::nullopt;
+  }
   try {
     return Json::parse(text.begin(), text.end());
   } catch (const Json::exception& error) {

@@ -20,7 +20,12 @@ namespace curb {
 
 using Json = nlohmann::json;
 
-// Parses `text`; on failure logs an error naming `what` (a file or resource) and the reason.
+// Limits of every JSON text the game reads, far above any shipped file (76 KB,
+// 18 levels deep): a text beyond either is refused whole with one error.
+constexpr size_t kMaxJsonBytes = 8u << 20;
+constexpr int kMaxJsonDepth = 64;
+
+// Parses `text`; on failure (or past the limits) logs an error naming `what` (a file or resource) and the reason.
 std::optional<Json> ParseJson(std::string_view text, std::string_view what);
 
 // Text of `json`, indented by `indent` spaces per level (-1: one line). Invalid

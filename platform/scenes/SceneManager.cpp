@@ -59,7 +59,7 @@ bool SceneManager::Build(const std::string& name, const std::string& text) {
   SceneContext context(world_, nullptr);
   std::vector<std::string> visited{name};
   std::vector<std::function<void()>> placed;
-  BuildPart(name, *description, context, visited, placed);
+  BuildPart(name, *description, context, visited, placed, 0);
   for (auto& build : placed) build();
   context.RunDeferred();
   world_.EndConstruction();
@@ -69,7 +69,8 @@ bool SceneManager::Build(const std::string& name, const std::string& text) {
 }
 
 void SceneManager::BuildPart(const std::string& name, const Json& description, SceneContext& context,
-                             std::vector<std::string>& visited, std::vector<std::function<void()>>& placed) {
+                             std::vector<std::string>& visited, std::vector<std::function<void()>>& placed,
+                             int depth) {
   // Included parts first, so their templates exist before this part's objects.
   if (auto includes = description.find("include"); includes != description.end() && includes->is_array()) {
     for (const Json& entry : *includes) {
@@ -78,6 +79,15 @@ void SceneManager::BuildPart(const std::string& name, const Json& description, S
         Log::Error("场景引用不合法或重复: " + name + " -> " + part);
         continue;
       }
+      // One line, then the rest of this list is left alone.
+      if (depth + 1 > kMaxIncludeDepth) {
+        Log::Error("场景引用超过 " + std::to_string(kMaxIncludeDepth) + " 层, 其余引用未加载: " + name + " -> " + part);
+        break;
+      }
+      if (visited.size() >= kMaxParts) {
+        Log::Error("场景引用超过 " + std::to_string(kMaxParts) + " 个, 其余引用未加载: " + name + " -> " + part);
+        break;
+      }
       auto text = resources_.LoadText("Scenes/" + part);
       auto parsed = text ? ParseJson(*text, "Scenes/" + part) : std::nullopt;
       if (!parsed || !parsed->is_object()) {
@@ -85,7 +95,7 @@ void SceneManager::BuildPart(const std::string& name, const Json& description, S
         continue;
       }
       visited.push_back(part);
-      BuildPart(part, *parsed, context, visited, placed);
+      BuildPart(part, *parsed, context, visited, placed, depth + 1);
     }
   }
   if (auto templates = description.find("templates"); templates != description.end() && templates->is_array()) {

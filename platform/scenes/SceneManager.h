@@ -55,6 +55,12 @@ class SceneLoad {
 
 class SceneManager {
  public:
+  // A scene's parts include parts of their own; past these (the shipped Game
+  // scene includes 10 parts, one level deep) an include is refused with an error.
+  // Object nesting inside a part is bounded by the JSON reader's depth limit.
+  static constexpr int kMaxIncludeDepth = 8;
+  static constexpr size_t kMaxParts = 64;
+
   SceneManager(World& world, ResourceStore& resources, const ComponentRegistry& registry);
   ~SceneManager();
   SceneManager(const SceneManager&) = delete;
@@ -78,7 +84,7 @@ class SceneManager {
  private:
   bool Build(const std::string& name, const std::string& text);
   void BuildPart(const std::string& name, const nlohmann::json& description, SceneContext& context,
-                 std::vector<std::string>& visited, std::vector<std::function<void()>>& placed);
+                 std::vector<std::string>& visited, std::vector<std::function<void()>>& placed, int depth);
   bool Check(const std::string& name);
 
   World& world_;

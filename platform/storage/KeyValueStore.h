@@ -3,9 +3,19 @@
 // A key holds either an integer or a string. Reading a key that holds the
 // other kind, or no value, gives the default. Failures are logged, never thrown.
 
+#include <cstddef>
+#include <optional>
 #include <string>
 
 namespace curb {
+
+// Something about the store the player should hear of once: the game shows it
+// in a popup; the store has logged the details already.
+enum class StoreNotice {
+  NotSaving,     // the file could not be used at start: this run keeps values in memory only
+  Recovered,     // the file was damaged: what could be read was kept, the rest is defaults
+  WritesWaiting, // writes fail (no space, read-only, I/O): they are kept and retried
+};
 
 class KeyValueStore {
  public:
@@ -21,6 +31,14 @@ class KeyValueStore {
   // Makes everything set so far durable. Stores whose every Set is already
   // durable use it to tidy their files.
   virtual void Save() = 0;
+
+  // Retries writes that could not go through yet (another process holds the
+  // file, the disk is full). Called once a frame; never blocks.
+  virtual void RetryPending() {}
+  // Writes made but not yet on disk.
+  virtual size_t pendingWrites() const { return 0; }
+  // The next notice for the player, each at most once per run.
+  virtual std::optional<StoreNotice> TakeNotice() { return std::nullopt; }
 };
 
 }  // namespace curb

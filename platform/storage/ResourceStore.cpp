@@ -1,6 +1,7 @@
 #include "platform/storage/ResourceStore.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 
 #include "platform/log/Log.h"
@@ -66,9 +67,21 @@ std::optional<fs::path> ResourceStore::Find(std::string_view path, bool warnWhen
   return best;
 }
 
+namespace {
+// Game data is never this big: a larger file is a mistake, not something to read into memory.
+bool TooLarge(const fs::path& file) {
+  std::error_code error;
+  const uintmax_t size = fs::file_size(file, error);
+  if (error || size <= ResourceStore::kMaxFileBytes) return false;
+  Log::Error("Refusing resource " + PrintableName(file.string()) + ": " + std::to_string(size) + " bytes, more than " +
+             std::to_string(ResourceStore::kMaxFileBytes));
+  return true;
+}
+}  // namespace
+
 std::optional<std::string> ResourceStore::LoadText(std::string_view path) {
   const std::optional<fs::path> file = Find(path, true);
-  if (!file) return std::nullopt;
+  if (!file || TooLarge(*file)) return std::nullopt;
   std::optional<std::string> text = ReadFileText(*file);
   if (!text) {
     Log::Error("Could not read resource " + PrintableName(file->string()));
@@ -104,7 +117,13 @@ std::vector<std::pair<std::string, std::string>> ResourceStore::LoadAllTexts(std
   }
   if (error) Log::Error("Could not list resource folder " + PrintableName(directory.string()) + ": " + error.message());
 
+  if (chosen.size() > kMaxFolderFiles) {
+    Log::Error("Resource folder " + PrintableName(folder) + " holds " + std::to_string(chosen.size()) +
+               " files; reading the first " + std::to_string(kMaxFolderFiles));
+    chosen.erase(std::next(chosen.begin(), static_cast<long>(kMaxFolderFiles)), chosen.end());
+  }
   for (auto& [name, file] : chosen) {
+    if (TooLarge(file)) continue;
     std::optional<std::string> text = ReadFileText(file);
     if (!text) {
       Log::Error("Could not read resource " + PrintableName(file.string()) + "; skipping it");

@@ -10,6 +10,8 @@
 // A UTF-8 byte order mark at the start of a text is dropped. Symbolic links
 // inside the root are followed: the shipped tree is trusted, names from data are not.
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -21,6 +23,11 @@ namespace curb {
 
 class ResourceStore {
  public:
+  // A file larger than this is refused with an error (the largest shipped text is under 100 KB);
+  // a folder with more files than this is read up to the cap, with an error.
+  static constexpr uintmax_t kMaxFileBytes = 16u << 20;
+  static constexpr size_t kMaxFolderFiles = 10000;
+
   explicit ResourceStore(std::filesystem::path root) : _root(std::move(root)) {}
 
   // The text, or nullopt with an error (refused path, unreadable) or a warning (missing).

@@ -2,8 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdlib>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -19,9 +21,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using Value = SqliteKeyValueStore::Value;
+using Rows = std::map<std::string, Value>;
+
 constexpr int kSchemaVersion = 1;
 constexpr int kKindInt = 0;
 constexpr int kKindText = 1;
+// Salvage gives up on a damaged file after this many probes past unreadable pages.
+constexpr int kSalvageProbes = 4096;
 
 constexpr const char* kCreateSchema =
     "CREATE TABLE prefs ("
@@ -47,10 +54,20 @@ constexpr std::array<Column, 4> kColumns = {{
 
 std::string Quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
 
+const char* VfsName(const StoreOpenOptions& options) { return options.vfs.empty() ? nullptr : options.vfs.c_str(); }
+
+// Damage and foreign files are moved aside; anything else (I/O, space,
+// permissions, locks) says nothing about the file, which is kept as it is.
+bool IsDamage(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
 // Why a file could not serve as the store, and whether moving it aside helps.
 struct Problem {
   std::string what;
   bool moveAside = true;
+  bool locked = false;  // another process holds the file; it was waited for already
 };
 
 Problem FromSqlite(sqlite3* db, int rc, const char* doing) {
@@ -60,8 +77,8 @@ Problem FromSqlite(sqlite3* db, int rc, const char* doing) {
     case SQLITE_NOTADB: return {"is not a database (" + detail + ")"};
     case SQLITE_CORRUPT: return {"is damaged (" + detail + ")"};
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: return {"is locked by another process (" + detail + ")", false};
-    default: return {std::string("failed while ") + doing + " (" + detail + ")"};
+    case SQLITE_LOCKED: return {"is locked by another process (" + detail + ")", false, true};
+    default: return {std::string("failed while ") + doing + " (" + detail + ")", false};
   }
 }
 
@@ -103,7 +120,7 @@ std::optional<Problem> CheckSchema(sqlite3* db, bool& fresh) {
   rc = sqlite3_prepare_v2(db, "SELECT name, type, pk FROM pragma_table_info('prefs') ORDER BY cid", -1, &info, nullptr);
   size_t index = 0;
   bool matches = rc == SQLITE_OK;
-  while (matches && sqlite3_step(info) == SQLITE_ROW) {
+  while (matches && (rc = sqlite3_step(info)) == SQLITE_ROW) {
     const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(info, 0));
     const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(info, 1));
     matches = index < kColumns.size() && name != nullptr && type != nullptr &&
@@ -112,6 +129,7 @@ std::optional<Problem> CheckSchema(sqlite3* db, bool& fresh) {
     ++index;
   }
   sqlite3_finalize(info);
+  if (matches && rc != SQLITE_DONE) return FromSqlite(db, rc, "reading its columns");
   if (!matches || index != kColumns.size()) return wrong;
   return std::nullopt;
 }
@@ -125,21 +143,166 @@ std::optional<Problem> CreateSchema(sqlite3* db) {
   return problem;
 }
 
+// The full check: besides the pages, every index must agree with its table
+// (a lookup through a stale index silently reads defaults). A profile is a
+// few pages, so it costs well under a millisecond (bench/StoreBench.cpp).
 std::optional<Problem> CheckIntegrity(sqlite3* db) {
   std::vector<std::string> rows;
-  const int rc = QueryTexts(db, "PRAGMA quick_check", rows);
+  const int rc = QueryTexts(db, "PRAGMA integrity_check", rows);
   if ((rc & 0xff) == SQLITE_CORRUPT) return Problem{"failed its integrity check (" + std::string(sqlite3_errmsg(db)) + ")"};
   if (rc != SQLITE_OK) return FromSqlite(db, rc, "checking its integrity");
   if (rows.size() == 1 && rows[0] == "ok") return std::nullopt;
+  // A page the check could not read for an I/O reason is reported as a row
+  // ("Page 3: unable to get the page. error code=10"): that is trouble, not damage.
+  for (const std::string& row : rows) {
+    const size_t at = row.find("error code=");
+    if (at == std::string::npos) continue;
+    const int code = std::atoi(row.c_str() + at + 11);
+    if (!IsDamage(code)) return Problem{"failed while checking its integrity (" + row + ")", false};
+  }
   std::string report = rows.empty() ? "no result" : rows[0];
+  if (rows.size() > 1) report += " (and " + std::to_string(rows.size() - 1) + " more)";
   for (char& c : report) {
     if (c == '\n') c = ';';  // keep the log line on one line
   }
   return Problem{"failed its integrity check (" + report + ")"};
 }
 
+// One row of the prefs table, or nullopt when its columns do not make a value.
+std::optional<std::pair<std::string, Value>> RowValue(sqlite3_stmt* statement, int first) {
+  if (sqlite3_column_type(statement, first) != SQLITE_TEXT) return std::nullopt;
+  std::string key(reinterpret_cast<const char*>(sqlite3_column_text(statement, first)),
+                  static_cast<size_t>(sqlite3_column_bytes(statement, first)));
+  const int kind = sqlite3_column_int(statement, first + 1);
+  if (kind == kKindInt && sqlite3_column_type(statement, first + 2) == SQLITE_INTEGER) {
+    const sqlite3_int64 value = sqlite3_column_int64(statement, first + 2);
+    if (value < INT_MIN || value > INT_MAX) return std::nullopt;
+    return std::make_pair(std::move(key), Value(static_cast<int>(value)));
+  }
+  if (kind == kKindText && sqlite3_column_type(statement, first + 3) == SQLITE_TEXT) {
+    const auto* text = static_cast<const char*>(sqlite3_column_blob(statement, first + 3));
+    return std::make_pair(std::move(key),
+                          Value(std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(statement, first + 3)))));
+  }
+  return std::nullopt;
+}
+
+// Every row that can be read, walking the table by rowid and stepping over
+// pages that fail, then through the key index for rows the walk could not
+// reach. Returns the SQLite result of the first failure (SQLITE_OK when none).
+int ReadRows(sqlite3* db, Rows& rows) {
+  int firstFailure = SQLITE_OK;
+  auto failed = [&](int rc) {
+    if (firstFailure == SQLITE_OK) firstFailure = rc;
+  };
+  sqlite3_stmt* walk = nullptr;
+  int rc = sqlite3_prepare_v2(
+      db, "SELECT rowid, key, kind, int_value, text_value FROM prefs NOT INDEXED WHERE rowid >= ?1 ORDER BY rowid", -1,
+      &walk, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_finalize(walk);
+    return rc;
+  }
+  sqlite3_int64 next = INT64_MIN;
+  int probes = 0;
+  sqlite3_int64 skip = 1;
+  while (probes < kSalvageProbes) {
+    sqlite3_reset(walk);
+    sqlite3_bind_int64(walk, 1, next);
+    bool progressed = false;
+    while ((rc = sqlite3_step(walk)) == SQLITE_ROW) {
+      progressed = true;
+      skip = 1;
+      next = sqlite3_column_int64(walk, 0);
+      if (auto row = RowValue(walk, 1)) rows.insert(std::move(*row));
+      if (next == INT64_MAX) break;
+      ++next;
+    }
+    if (rc == SQLITE_DONE || rc == SQLITE_ROW) break;
+    failed(rc);
+    if (!IsDamage(rc)) break;  // an I/O error is not a page to step over
+    // The page holding `next` is unreadable: seek further on, faster each time.
+    ++probes;
+    if (!progressed && next == INT64_MIN) next = 0;
+    if (next > INT64_MAX - skip) break;
+    next += skip;
+    skip = std::min<sqlite3_int64>(skip * 2, 1 << 16);
+  }
+  sqlite3_finalize(walk);
+  if (firstFailure == SQLITE_OK) return SQLITE_OK;
+
+  // Rows under a damaged table page may still be found through the index.
+  sqlite3_stmt* keys = nullptr;
+  sqlite3_stmt* byRowid = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT rowid FROM prefs INDEXED BY sqlite_autoindex_prefs_1 ORDER BY key", -1, &keys,
+                         nullptr) == SQLITE_OK &&
+      sqlite3_prepare_v2(db, "SELECT key, kind, int_value, text_value FROM prefs WHERE rowid = ?1", -1, &byRowid,
+                         nullptr) == SQLITE_OK) {
+    while (sqlite3_step(keys) == SQLITE_ROW) {
+      sqlite3_reset(byRowid);
+      sqlite3_bind_int64(byRowid, 1, sqlite3_column_int64(keys, 0));
+      if (sqlite3_step(byRowid) == SQLITE_ROW)
+        if (auto row = RowValue(byRowid, 0)) rows.insert(std::move(*row));
+    }
+  }
+  sqlite3_finalize(keys);
+  sqlite3_finalize(byRowid);
+  return firstFailure;
+}
+
+// What could be read from `file`, opened read-only so nothing of it changes.
+Rows ReadWhatCanBeRead(const fs::path& file, const StoreOpenOptions& options) {
+  Rows rows;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, VfsName(options)) == SQLITE_OK) {
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, static_cast<int>(options.lockWaitOutsidePlay.count()));
+    ReadRows(db, rows);
+  }
+  sqlite3_close(db);
+  return rows;
+}
+
+// A copy of the damaged file and its write-ahead log, read and removed
+// again: opening the original, even read-only, may fold its log in.
+Rows SalvageFromCopy(const fs::path& file, const StoreOpenOptions& options) {
+  std::error_code error;
+  if (!fs::is_regular_file(file, error)) return {};
+  fs::path copy = file;
+  copy += ".salvage";
+  const auto removeCopy = [&] {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+      fs::path side = copy;
+      side += suffix;
+      fs::remove(side, error);
+    }
+  };
+  removeCopy();
+  fs::copy_file(file, copy, error);
+  if (error) {
+    Log::Error("Could not copy " + Quoted(file) + " to salvage it: " + error.message());
+    return {};
+  }
+  fs::path wal = file;
+  wal += "-wal";
+  if (fs::exists(wal, error)) {
+    fs::path walCopy = copy;
+    walCopy += "-wal";
+    fs::copy_file(wal, walCopy, error);
+  }
+  Rows rows;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READWRITE, VfsName(options)) == SQLITE_OK) {
+    sqlite3_extended_result_codes(db, 1);
+    ReadRows(db, rows);
+  }
+  sqlite3_close(db);
+  removeCopy();
+  return rows;
+}
+
 // Opens `file` as a store ready for use, or says why it cannot be one.
-sqlite3* OpenStore(const fs::path& file, Problem& problem) {
+sqlite3* OpenStore(const fs::path& file, const StoreOpenOptions& options, Problem& problem) {
   std::error_code error;
   if (file.has_parent_path()) {
     fs::create_directories(file.parent_path(), error);
@@ -148,22 +311,28 @@ sqlite3* OpenStore(const fs::path& file, Problem& problem) {
       return nullptr;
     }
   }
-  if (fs::exists(fs::symlink_status(file)) && !fs::is_regular_file(file, error)) {
+  const fs::file_status status = fs::symlink_status(file, error);
+  if (fs::exists(status) && !fs::is_regular_file(file, error)) {
     problem = {"is not a regular file"};
     return nullptr;
   }
+  if (fs::exists(status) && fs::file_size(file, error) == 0 && !error) {
+    fs::path wal = file;
+    wal += "-wal";
+    if (!fs::exists(wal, error))
+      Log::Error("Store " + Quoted(file) + " is empty (0 bytes): whatever it held is gone; starting a fresh store");
+  }
 
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, VfsName(options));
   if (rc != SQLITE_OK) {
     problem = FromSqlite(db, rc, "opening");
-    problem.moveAside = fs::exists(fs::symlink_status(file));
     sqlite3_close(db);
     return nullptr;
   }
   sqlite3_extended_result_codes(db, 1);
   // A second copy of the game may be writing; wait for it rather than call the file broken.
-  sqlite3_busy_timeout(db, 2000);
+  sqlite3_busy_timeout(db, static_cast<int>(options.lockWaitOutsidePlay.count()));
 
   // Check before anything writes: switching to WAL rewrites the file header.
   bool fresh = false;
@@ -231,6 +400,8 @@ void BindKey(sqlite3_stmt* statement, const std::string& key) {
   sqlite3_bind_text64(statement, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
 }
 
+std::string Describe(const std::string& key) { return "\"" + key + "\""; }
+
 }  // namespace
 
 struct SqliteKeyValueStore::Statements {
@@ -238,58 +409,107 @@ struct SqliteKeyValueStore::Statements {
   sqlite3_stmt* set = nullptr;
   sqlite3_stmt* remove = nullptr;
   sqlite3_stmt* removeAll = nullptr;
+  sqlite3_stmt* begin = nullptr;
+  sqlite3_stmt* commit = nullptr;
+  sqlite3_stmt* rollback = nullptr;
 
   ~Statements() {
-    for (sqlite3_stmt* statement : {get, set, remove, removeAll}) sqlite3_finalize(statement);
+    for (sqlite3_stmt* statement : {get, set, remove, removeAll, begin, commit, rollback}) sqlite3_finalize(statement);
   }
 };
 
-std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const fs::path& file) {
+std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const fs::path& file, const StoreOpenOptions& options) {
   Problem problem;
-  if (sqlite3* db = OpenStore(file, problem)) {
-    std::unique_ptr<SqliteKeyValueStore> store(new SqliteKeyValueStore(db, file, false));
-    if (store->Prepare()) return store;
-    problem = {"could not prepare its statements"};
+  auto openHere = [&]() -> std::unique_ptr<SqliteKeyValueStore> {
+    sqlite3* db = OpenStore(file, options, problem);
+    if (!db) return nullptr;
+    std::unique_ptr<SqliteKeyValueStore> store(new SqliteKeyValueStore(db, file, false, options));
+    if (!store->Prepare()) {
+      problem = {"could not prepare its statements (" + std::string(sqlite3_errmsg(db)) + ")", false};
+      return nullptr;
+    }
+    // What a failing read falls back on; the integrity check has just read every page.
+    ReadRows(db, store->_known);
+    sqlite3_busy_timeout(db, 0);  // from here on a lock makes a write wait in the queue, never the frame
+    return store;
+  };
+  // Values of a file this run cannot use, kept in memory for the run.
+  auto inMemory = [&](const Rows& rows, const std::string& why) {
+    std::unique_ptr<SqliteKeyValueStore> store = OpenInMemory();
+    if (!rows.empty() && store->Fill(rows)) store->_salvagedKeys = static_cast<int>(rows.size());
+    store->_openState = OpenState::InMemory;
+    store->Notify(StoreNotice::NotSaving);
+    Log::Error(why + "; keeping settings in memory for this run, starting from " +
+               (rows.empty() ? std::string("defaults") : std::to_string(rows.size()) + " values read from it"));
+    return store;
+  };
+
+  if (auto store = openHere()) return store;
+  // One failed read or open can be a passing fault: look once more (a lock was waited for already).
+  if (!problem.moveAside && !problem.locked) {
+    Log::Warning("Store " + Quoted(file) + " " + problem.what + "; trying once more");
+    if (auto store = openHere()) return store;
+  }
+  if (!fs::exists(fs::symlink_status(file))) return inMemory({}, "Store " + Quoted(file) + " " + problem.what);
+  if (!problem.moveAside) {
+    // Trouble, not damage: the file may be fine the next time it is opened.
+    return inMemory(ReadWhatCanBeRead(file, options),
+                    "Store " + Quoted(file) + " " + problem.what + "; the file is left as it is for the next start");
   }
 
-  if (problem.moveAside && fs::exists(fs::symlink_status(file))) {
-    if (const std::optional<fs::path> movedTo = MoveAside(file)) {
-      Log::Error("Store " + Quoted(file) + " " + problem.what + "; moved it to " + Quoted(*movedTo) +
-                 " and started a fresh store");
-      if (sqlite3* db = OpenStore(file, problem)) {
-        std::unique_ptr<SqliteKeyValueStore> store(new SqliteKeyValueStore(db, file, false));
-        if (store->Prepare()) return store;
-        problem = {"could not prepare its statements"};
-      }
-      Log::Error("Could not make a fresh store at " + Quoted(file) + ": it " + problem.what +
-                 "; keeping settings in memory for this run");
-      return OpenInMemory();
-    }
+  const std::string damage = problem.what;
+  const Rows salvaged = SalvageFromCopy(file, options);
+  const std::optional<fs::path> movedTo = MoveAside(file);
+  if (!movedTo) return inMemory(salvaged, "Store " + Quoted(file) + " " + damage + " and could not be moved aside");
+  std::unique_ptr<SqliteKeyValueStore> store = openHere();
+  if (!store) {
+    return inMemory(salvaged, "Store " + Quoted(file) + " " + damage + "; moved it to " + Quoted(*movedTo) +
+                                  " but could not make a fresh store: it " + problem.what);
   }
-  Log::Error("Store " + Quoted(file) + " " + problem.what +
-             "; keeping settings in memory for this run, the game starts on defaults");
-  return OpenInMemory();
+  if (!salvaged.empty() && !store->Fill(salvaged)) {
+    return inMemory(salvaged, "Store " + Quoted(file) + " " + damage + "; moved it to " + Quoted(*movedTo) +
+                                  " but could not write the values saved from it to a fresh store");
+  }
+  store->_openState = OpenState::Recovered;
+  store->_salvagedKeys = static_cast<int>(salvaged.size());
+  store->Notify(StoreNotice::Recovered);
+  Log::Error("Store " + Quoted(file) + " " + damage + "; moved it to " + Quoted(*movedTo) +
+             " and started a fresh store with the " + std::to_string(salvaged.size()) + " values still readable");
+  return store;
 }
 
 std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::OpenInMemory() {
   sqlite3* db = nullptr;
   if (sqlite3_open(":memory:", &db) == SQLITE_OK) {
-    std::unique_ptr<SqliteKeyValueStore> store(new SqliteKeyValueStore(db, ":memory:", true));
+    std::unique_ptr<SqliteKeyValueStore> store(new SqliteKeyValueStore(db, ":memory:", true, {}));
     if (!CreateSchema(db) && store->Prepare()) return store;
   } else {
     sqlite3_close(db);
   }
   // Only an allocation failure gets here; the store then answers every Get with its default.
   Log::Error("Could not create an in-memory store; settings will not be kept");
-  return std::unique_ptr<SqliteKeyValueStore>(new SqliteKeyValueStore(nullptr, ":memory:", true));
+  return std::unique_ptr<SqliteKeyValueStore>(new SqliteKeyValueStore(nullptr, ":memory:", true, {}));
 }
 
-SqliteKeyValueStore::SqliteKeyValueStore(sqlite3* db, fs::path file, bool inMemory)
-    : _db(db), _statements(std::make_unique<Statements>()), _file(std::move(file)), _inMemory(inMemory) {
+SqliteKeyValueStore::SqliteKeyValueStore(sqlite3* db, fs::path file, bool inMemory, const StoreOpenOptions& options)
+    : _db(db),
+      _statements(std::make_unique<Statements>()),
+      _file(std::move(file)),
+      _inMemory(inMemory),
+      _options(options) {
   if (!_inMemory && _db != nullptr) _journal = StoreJournal::FromEnvironment();
 }
 
 SqliteKeyValueStore::~SqliteKeyValueStore() {
+  if (!_pending.empty() && _db != nullptr) {
+    // Closing is not a frame: a lock may be waited for here.
+    sqlite3_busy_timeout(_db, static_cast<int>(_options.lockWaitOutsidePlay.count()));
+    _retryAt = {};
+    Flush();
+    if (!_pending.empty())
+      Log::Error("Store " + Quoted(_file) + ": " + std::to_string(_pending.size()) +
+                 " writes could not be saved before closing (" + sqlite3_errmsg(_db) + ")");
+  }
   _statements.reset();
   sqlite3_close(_db);
 }
@@ -304,6 +524,9 @@ bool SqliteKeyValueStore::Prepare() {
        "text_value = excluded.text_value"},
       {&_statements->remove, "DELETE FROM prefs WHERE key = ?1"},
       {&_statements->removeAll, "DELETE FROM prefs"},
+      {&_statements->begin, "BEGIN IMMEDIATE"},
+      {&_statements->commit, "COMMIT"},
+      {&_statements->rollback, "ROLLBACK"},
   };
   for (const auto& [slot, sql] : statements) {
     if (sqlite3_prepare_v3(_db, sql, -1, SQLITE_PREPARE_PERSISTENT, slot, nullptr) != SQLITE_OK) {
@@ -314,118 +537,226 @@ bool SqliteKeyValueStore::Prepare() {
   return true;
 }
 
-bool SqliteKeyValueStore::Step(sqlite3_stmt* statement, const char* action, const std::string& key) {
-  const int rc = sqlite3_step(statement);
-  if (rc == SQLITE_DONE || rc == SQLITE_ROW) {
-    if (!_inMemory) StoreWritten();
-    return true;
+bool SqliteKeyValueStore::Fill(const Rows& rows) {
+  if (_db == nullptr || sqlite3_exec(_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+  sqlite3_stmt* set = _statements->set;
+  for (const auto& [key, value] : rows) {
+    ResetOnExit reset{set};
+    BindKey(set, key);
+    if (const int* number = std::get_if<int>(&value)) {
+      sqlite3_bind_int(set, 2, kKindInt);
+      sqlite3_bind_int64(set, 3, *number);
+      sqlite3_bind_null(set, 4);
+    } else {
+      const std::string& text = std::get<std::string>(value);
+      sqlite3_bind_int(set, 2, kKindText);
+      sqlite3_bind_null(set, 3);
+      sqlite3_bind_text64(set, 4, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+    }
+    if (sqlite3_step(set) != SQLITE_DONE) {
+      sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+      return false;
+    }
   }
-  Log::Error("Store " + Quoted(_file) + ": could not " + action + " \"" + key + "\" (" + sqlite3_errmsg(_db) + ")");
-  return false;
+  if (sqlite3_exec(_db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+  }
+  _known.insert(rows.begin(), rows.end());
+  return true;
+}
+
+std::optional<Value> SqliteKeyValueStore::Lookup(const std::string& key) {
+  for (auto write = _pending.rbegin(); write != _pending.rend(); ++write) {
+    if (write->kind == Write::DeleteAll) return std::nullopt;
+    if (write->key != key) continue;
+    if (write->kind == Write::Delete) return std::nullopt;
+    return write->value;
+  }
+  sqlite3_stmt* get = _statements->get;
+  if (get == nullptr) return std::nullopt;
+  ResetOnExit reset{get};
+  BindKey(get, key);
+  const int rc = sqlite3_step(get);
+  if (rc == SQLITE_DONE) {
+    _known.erase(key);
+    return std::nullopt;
+  }
+  if (rc == SQLITE_ROW) {
+    std::optional<Value> value;
+    if (sqlite3_column_int(get, 0) == kKindInt) {
+      const sqlite3_int64 number = sqlite3_column_int64(get, 1);
+      if (number < INT_MIN || number > INT_MAX) {
+        Log::Warning("Store key " + Describe(key) + " holds " + std::to_string(number) + ", beyond int range; using the default");
+        return std::nullopt;
+      }
+      value = static_cast<int>(number);
+    } else {
+      const auto* text = static_cast<const char*>(sqlite3_column_blob(get, 2));
+      value = text == nullptr ? std::string() : std::string(text, static_cast<size_t>(sqlite3_column_bytes(get, 2)));
+    }
+    _known[key] = *value;
+    return value;
+  }
+  // The file let us down on a read: a default here would be written back as the new value.
+  if (!_readFailureLogged) {
+    _readFailureLogged = true;
+    Log::Error("Store " + Quoted(_file) + ": could not read " + Describe(key) + " (" + sqlite3_errmsg(_db) +
+               "); answering with the last values read");
+  }
+  auto known = _known.find(key);
+  if (known == _known.end()) return std::nullopt;
+  return known->second;
 }
 
 int SqliteKeyValueStore::GetInt(const std::string& key, int defaultValue) {
-  sqlite3_stmt* get = _statements->get;
-  if (get == nullptr) return defaultValue;
-  ResetOnExit reset{get};
-  BindKey(get, key);
-  if (sqlite3_step(get) != SQLITE_ROW) return defaultValue;
-  if (sqlite3_column_int(get, 0) != kKindInt) {
-    Log::Warning("Store key \"" + key + "\" holds a string, read as an integer; using the default");
-    return defaultValue;
-  }
-  const sqlite3_int64 value = sqlite3_column_int64(get, 1);
-  if (value < INT_MIN || value > INT_MAX) {
-    Log::Warning("Store key \"" + key + "\" holds " + std::to_string(value) + ", beyond int range; using the default");
-    return defaultValue;
-  }
-  return static_cast<int>(value);
+  const std::optional<Value> value = Lookup(key);
+  if (!value) return defaultValue;
+  if (const int* number = std::get_if<int>(&*value)) return *number;
+  Log::Warning("Store key " + Describe(key) + " holds a string, read as an integer; using the default");
+  return defaultValue;
 }
 
 std::string SqliteKeyValueStore::GetString(const std::string& key, const std::string& defaultValue) {
-  sqlite3_stmt* get = _statements->get;
-  if (get == nullptr) return defaultValue;
-  ResetOnExit reset{get};
-  BindKey(get, key);
-  if (sqlite3_step(get) != SQLITE_ROW) return defaultValue;
-  if (sqlite3_column_int(get, 0) != kKindText) {
-    Log::Warning("Store key \"" + key + "\" holds an integer, read as a string; using the default");
-    return defaultValue;
-  }
-  const auto* text = static_cast<const char*>(sqlite3_column_blob(get, 2));
-  return text == nullptr ? std::string() : std::string(text, static_cast<size_t>(sqlite3_column_bytes(get, 2)));
+  const std::optional<Value> value = Lookup(key);
+  if (!value) return defaultValue;
+  if (const std::string* text = std::get_if<std::string>(&*value)) return *text;
+  Log::Warning("Store key " + Describe(key) + " holds an integer, read as a string; using the default");
+  return defaultValue;
 }
 
-void SqliteKeyValueStore::SetInt(const std::string& key, int value) {
-  sqlite3_stmt* set = _statements->set;
-  if (set == nullptr) return;
-  ResetOnExit reset{set};
-  BindKey(set, key);
-  sqlite3_bind_int(set, 2, kKindInt);
-  sqlite3_bind_int64(set, 3, value);
-  sqlite3_bind_null(set, 4);
-  if (!_journal) {
-    Step(set, "store", key);
-    return;
-  }
-  const uint64_t seq = _journal->BeginSetInt(key, value);
-  _journal->End(seq, Step(set, "store", key));
-}
+bool SqliteKeyValueStore::HasKey(const std::string& key) { return Lookup(key).has_value(); }
+
+void SqliteKeyValueStore::SetInt(const std::string& key, int value) { Enqueue(Write{Write::Set, key, value}); }
 
 void SqliteKeyValueStore::SetString(const std::string& key, const std::string& value) {
-  sqlite3_stmt* set = _statements->set;
-  if (set == nullptr) return;
-  ResetOnExit reset{set};
-  BindKey(set, key);
-  sqlite3_bind_int(set, 2, kKindText);
-  sqlite3_bind_null(set, 3);
-  sqlite3_bind_text64(set, 4, value.data(), value.size(), SQLITE_STATIC, SQLITE_UTF8);
-  if (!_journal) {
-    Step(set, "store", key);
-    return;
-  }
-  const uint64_t seq = _journal->BeginSetString(key, value);
-  _journal->End(seq, Step(set, "store", key));
+  Enqueue(Write{Write::Set, key, value});
 }
 
-bool SqliteKeyValueStore::HasKey(const std::string& key) {
-  sqlite3_stmt* get = _statements->get;
-  if (get == nullptr) return false;
-  ResetOnExit reset{get};
-  BindKey(get, key);
-  return sqlite3_step(get) == SQLITE_ROW;
+void SqliteKeyValueStore::DeleteKey(const std::string& key) { Enqueue(Write{Write::Delete, key, 0}); }
+
+void SqliteKeyValueStore::DeleteAll() { Enqueue(Write{Write::DeleteAll, {}, 0}); }
+
+void SqliteKeyValueStore::Enqueue(Write write) {
+  if (_statements->set == nullptr) return;
+  _pending.push_back(std::move(write));
+  if (_pending.size() == 1 || Clock::now() >= _retryAt) Flush();
 }
 
-void SqliteKeyValueStore::DeleteKey(const std::string& key) {
-  sqlite3_stmt* remove = _statements->remove;
-  if (remove == nullptr) return;
-  ResetOnExit reset{remove};
-  BindKey(remove, key);
-  if (!_journal) {
-    Step(remove, "delete", key);
-    return;
-  }
-  const uint64_t seq = _journal->BeginDelete(key);
-  _journal->End(seq, Step(remove, "delete", key));
+void SqliteKeyValueStore::RetryPending() {
+  if (!_pending.empty() && Clock::now() >= _retryAt) Flush();
 }
 
-void SqliteKeyValueStore::DeleteAll() {
-  sqlite3_stmt* removeAll = _statements->removeAll;
-  if (removeAll == nullptr) return;
-  ResetOnExit reset{removeAll};
-  if (!_journal) {
-    Step(removeAll, "delete", "every key");
+void SqliteKeyValueStore::Flush() {
+  while (!_pending.empty()) {
+    const int rc = Commit(_pending.front());
+    if (rc != SQLITE_OK) {
+      NoteFailure(rc);
+      return;
+    }
+    _pending.pop_front();
+  }
+  if (_failureLogged != 0) {
+    Log::Info("Store " + Quoted(_file) + ": the waiting writes are saved");
+    _failureLogged = 0;
+  }
+  _retryAt = {};
+}
+
+int SqliteKeyValueStore::Commit(const Write& write) {
+  sqlite3_stmt* begin = _statements->begin;
+  int rc = sqlite3_step(begin);
+  sqlite3_reset(begin);
+  if (rc != SQLITE_DONE) return rc;
+
+  sqlite3_stmt* statement = write.kind == Write::Set      ? _statements->set
+                            : write.kind == Write::Delete ? _statements->remove
+                                                          : _statements->removeAll;
+  std::optional<uint64_t> seq;
+  {
+    ResetOnExit reset{statement};
+    if (write.kind != Write::DeleteAll) BindKey(statement, write.key);
+    if (write.kind == Write::Set) {
+      if (const int* number = std::get_if<int>(&write.value)) {
+        sqlite3_bind_int(statement, 2, kKindInt);
+        sqlite3_bind_int64(statement, 3, *number);
+        sqlite3_bind_null(statement, 4);
+        if (_journal) seq = _journal->BeginSetInt(write.key, *number);
+      } else {
+        const std::string& text = std::get<std::string>(write.value);
+        sqlite3_bind_int(statement, 2, kKindText);
+        sqlite3_bind_null(statement, 3);
+        sqlite3_bind_text64(statement, 4, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+        if (_journal) seq = _journal->BeginSetString(write.key, text);
+      }
+    } else if (_journal) {
+      seq = write.kind == Write::Delete ? _journal->BeginDelete(write.key) : _journal->BeginDeleteAll();
+    }
+    rc = sqlite3_step(statement);
+  }
+  if (rc == SQLITE_DONE) {
+    sqlite3_stmt* commit = _statements->commit;
+    rc = sqlite3_step(commit);
+    sqlite3_reset(commit);
+  }
+  if (rc != SQLITE_DONE) {
+    // Keep the error: the rollback would replace it.
+    const int failure = rc;
+    if (!sqlite3_get_autocommit(_db)) {
+      sqlite3_step(_statements->rollback);
+      sqlite3_reset(_statements->rollback);
+    }
+    if (seq) _journal->End(*seq, false);
+    return failure;
+  }
+  if (seq) _journal->End(*seq, true);
+  // The browser keeps the file in memory until it is copied back to its storage.
+  if (!_inMemory) StoreWritten();
+  if (write.kind == Write::Set)
+    _known[write.key] = write.value;
+  else if (write.kind == Write::Delete)
+    _known.erase(write.key);
+  else
+    _known.clear();
+  return SQLITE_OK;
+}
+
+void SqliteKeyValueStore::NoteFailure(int rc) {
+  const int primary = rc & 0xff;
+  const bool locked = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+  // Another process lets go soon: try every frame. A full disk or a read-only file takes longer.
+  _retryAt = locked ? Clock::time_point{} : Clock::now() + _options.retryInterval;
+  if (_failureLogged == primary) return;
+  _failureLogged = primary;
+  const std::string waiting = std::to_string(_pending.size()) + " writes wait";
+  if (locked) {
+    Log::Warning("Store " + Quoted(_file) + " is locked by another process; " + waiting +
+                 " and go through once it is free");
     return;
   }
-  const uint64_t seq = _journal->BeginDeleteAll();
-  _journal->End(seq, Step(removeAll, "delete", "every key"));
+  Log::Error("Store " + Quoted(_file) + ": could not save (" + sqlite3_errstr(rc) + ": " + sqlite3_errmsg(_db) +
+             "); " + waiting + " and are retried");
+  Notify(StoreNotice::WritesWaiting);
+}
+
+void SqliteKeyValueStore::Notify(StoreNotice notice) {
+  if (std::find(_told.begin(), _told.end(), notice) != _told.end()) return;
+  _told.push_back(notice);
+  _notices.push_back(notice);
+}
+
+std::optional<StoreNotice> SqliteKeyValueStore::TakeNotice() {
+  if (_notices.empty()) return std::nullopt;
+  const StoreNotice notice = _notices.front();
+  _notices.erase(_notices.begin());
+  return notice;
 }
 
 void SqliteKeyValueStore::Save() {
-  if (_db == nullptr || _inMemory) return;
+  if (_db == nullptr || _inMemory || !_pending.empty()) return;
   const int rc = sqlite3_wal_checkpoint_v2(_db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
   // Busy means a reader holds old pages; the next checkpoint catches up, nothing is at risk.
-  if (rc != SQLITE_OK && rc != SQLITE_BUSY) {
+  if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED) {
     Log::Warning("Store " + Quoted(_file) + ": checkpoint failed (" + sqlite3_errmsg(_db) + ")");
   }
 }

@@ -71,6 +71,24 @@ TEST(BotOptions, ParsesTheBotCommandLineAndRejectsBadOnes) {
       {{"--headless", "--levels", "3"}, false, "need --bot"},
       {{"--headless", "--bot-props"}, false, "need --bot"},
       {{"--headless", "--bots"}, false, "unknown option"},
+      // Bounds: nothing a level number or count feeds can overflow.
+      {{"--headless", "--bot", "--levels", "1000000"}, true, ""},
+      {{"--headless", "--bot", "--levels", "1000001"}, false, "from 1 to 1000000"},
+      {{"--headless", "--bot", "--start-level", "100000"}, true, ""},
+      {{"--headless", "--bot", "--start-level", "100001"}, false, "from 1 to 100000"},
+      {{"--headless", "--bot", "--start-level", "2147483648"}, false, "--start-level"},
+      {{"--headless", "--frames", "100000001"}, false, "--frames"},
+      {{"--headless", "--data", ""}, false, "--data needs a folder"},
+      {{"--headless", "--resources", ""}, false, "--resources needs a folder"},
+      // The recording must not land on the profile or anything else in the data folder.
+      {{"--headless", "--bot", "--data", "/tmp/cs-data", "--record", "/tmp/cs-data/store.db"}, false, "outside the data"},
+      {{"--headless", "--bot", "--data", "/tmp/cs-data", "--record", "/tmp/cs-data/x/../store.db"}, false,
+       "outside the data"},
+      {{"--headless", "--bot", "--data", "/tmp/cs-data/", "--record", "/tmp/cs-data/new/play.rec"}, false,
+       "outside the data"},
+      {{"--headless", "--bot", "--data", "/tmp/cs-data", "--record", "/tmp/cs-data/../play.rec"}, true, ""},
+      {{"--headless", "--bot", "--data", "/tmp/cs-data", "--record", "/tmp/cs-data-2/play.rec"}, true, ""},
+      {{"--headless", "--bot", "--record", ""}, false, "--record needs a file name"},
   };
   for (const Case& c : cases) {
     std::string joined;
@@ -115,6 +133,20 @@ std::vector<std::string> RunProgram(const std::string& arguments, int& exitCode)
   std::istringstream stream(out);
   for (std::string line; std::getline(stream, line);) lines.push_back(line);
   return lines;
+}
+
+// The profile survives a --record aimed at it, also by a path that only leads there.
+TEST(BotProgram, ARecordingAimedIntoTheDataFolderIsRefusedAndTheProfileKept) {
+  TempDir data("record-into-data");
+  if (auto store = SqliteKeyValueStore::Open(DefaultStorePath(data.path))) store->SetInt("Money", 260);
+  fs::create_directories(data.path / "sub");
+  for (const fs::path& target : {data.path / "store.db", data.path / "sub" / ".." / "store.db"}) {
+    SCOPED_TRACE(target.string());
+    int exitCode = 0;
+    RunProgram("--headless --bot --levels 1 --data " + data.path.string() + " --record " + target.string(), exitCode);
+    EXPECT_EQ(exitCode, 2);
+    EXPECT_EQ(SqliteKeyValueStore::Open(DefaultStorePath(data.path))->GetInt("Money"), 260);
+  }
 }
 
 TEST(BotProgram, PrintsOneWellFormedLinePerAttemptThenTheSummary) {

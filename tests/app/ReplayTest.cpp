@@ -98,6 +98,29 @@ TEST(Replay, ARecordedBotPlayReplaysToTheSameLines) {
   EXPECT_EQ(replayed.lines, recorded.lines);
 }
 
+// A recording that claims more levels than its actions cover stops where they end.
+TEST(Replay, PlaysOnlyAsFarAsTheRecordedActionsReach) {
+  LogCapture log;
+  TempDir dir("reach");
+  const fs::path file = dir.path / "play.rec";
+  const PlayResult recorded = Record(dir.path / "recorded", file, 1);
+  ASSERT_EQ(recorded.lines.size(), 2u);
+  std::string text = ReadFile(file);
+  const size_t at = text.find("option levels 1\n");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 16, "option levels 3\n");
+  WriteFile(file, text);
+
+  std::string error;
+  const auto script = ReadReplay(file.string(), error);
+  ASSERT_TRUE(script) << error;
+  EXPECT_EQ(script->options.levels, 3);
+  const PlayResult replayed = Replay(dir.path / "replayed", *script);
+  EXPECT_TRUE(replayed.completed);
+  EXPECT_EQ(replayed.lines, recorded.lines);
+  EXPECT_TRUE(log.Contains("回放的动作已全部播放, 其余 2 个关卡不再进行", LogLevel::Warning));
+}
+
 TEST(Replay, AReplayThatNoLongerMatchesTheGameStopsThePlay) {
   LogCapture log;
   TempDir dir("diverged");
@@ -136,6 +159,8 @@ TEST(Replay, RefusesADamagedRecordingNamingTheLine) {
       {"frames backwards", head + "12 step tap 40 0\n11 step tap 41 0\nend 2\n", ":5: actions out of frame order"},
       {"count mismatch", head + "12 step tap 40 0\nend 2\n", "says 2 actions"},
       {"after the end", head + "end 0\n12 step tap 40 0\n", ":5: text after the end"},
+      {"levels past the bound", head + "option levels 1000001\nend 0\n", ":4: bad option"},
+      {"overlong line", head + "option channel " + std::string(600, 'x') + "\nend 0\n", ":4: a line of 615 bytes"},
   };
   TempDir dir("broken");
   for (const Case& c : cases) {

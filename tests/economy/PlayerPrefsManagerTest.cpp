@@ -3,7 +3,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <climits>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -284,6 +286,61 @@ TEST_F(PlayerPrefsManagerTest, ACorruptStoreIsMovedAsideAndTheProfileStartsOnDef
 
   s.profile->SetMoney(40);
   EXPECT_EQ(Start().profile->money(), 40) << "the fresh store keeps what is set from now on";
+}
+
+}  // namespace
+}  // namespace curb
+
+namespace curb {
+namespace {
+
+// Values no play can leave behind (an edited or damaged file) are clamped
+// with a warning naming the key, and the clamped value is what is stored.
+TEST_F(PlayerPrefsManagerTest, StoredValuesOutsideWhatPlayCanReachAreClampedWithAWarning) {
+  struct Case {
+    const char* key;
+    int stored;
+    int loaded;
+  };
+  const Case cases[] = {
+      {"Money", -50, 0},
+      {"Money", INT_MAX, PlayerPrefsManager::kMaxMoney},
+      {"Money", PlayerPrefsManager::kMaxMoney, PlayerPrefsManager::kMaxMoney},
+      {"Level", 0, 1},
+      {"Level", -3, 1},
+      {"Level", INT_MAX, PlayerPrefsManager::kMaxLevel},
+      {"ReviveNum", -1, 0},
+      {"ReviveNum", 500, 3},
+      {"ReviveNum", 0, 0},
+      {"guideLevel1", 7, 1},
+      {"guideLevel3", -2, 0},
+      {"superPropOpening", 9, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " = " + std::to_string(c.stored));
+    session.reset();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    Stored({{c.key, c.stored}});
+    log.Clear();
+    Session& s = Start();
+    const std::map<std::string, int> loaded = {
+        {"Money", s.profile->money()},           {"Level", s.profile->level()},
+        {"ReviveNum", s.profile->reviveNum()},   {"guideLevel1", s.profile->guideLevel1()},
+        {"guideLevel3", s.profile->guideLevel3()}, {"superPropOpening", s.profile->superPropOpening() ? 1 : -1},
+    };
+    // A super prop start is used up at once: the flag reads back as the props it gave.
+    if (std::string(c.key) == "superPropOpening")
+      EXPECT_EQ(s.profile->visitorRefreshNum(), c.loaded);
+    else
+      EXPECT_EQ(loaded.at(c.key), c.loaded);
+    const bool outside = c.stored != c.loaded;
+    EXPECT_EQ(log.Contains(std::string("存档中 ") + c.key, LogLevel::Warning), outside);
+    if (std::string(c.key) != "superPropOpening") {
+      session.reset();
+      EXPECT_EQ(StoredInt(c.key), c.loaded) << "the clamped value is what the store keeps";
+    }
+  }
 }
 
 }  // namespace

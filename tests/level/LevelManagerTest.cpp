@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/PoolMgr.h"
+#include "level/LevelDataManager.h"
 #include "level/LevelManager.h"
 #include "level/LevelRecords.h"
 #include "level/VehicleGroup.h"
@@ -209,6 +210,41 @@ TEST(LevelManagerTest, LevelsThatCannotBeBuiltLeaveTheLastOneStanding) {
     ExpectLot(lot, kSimpleCommon1Lot);
     EXPECT_EQ(lot.garages->undergroundParkings.size(), 2u);
   }
+}
+
+// Files that parse but make a level nobody can win are refused before the
+// old level goes: the caller then falls back as for a missing file.
+// Simple_Common_1 there is one car in group 0 with a configuration for all groups.
+TEST(LevelManagerTest, LevelsThatCanNeverBeWonAreRefusedNamingTheFile) {
+  const fs::path root = fs::path(CURBSIDE_TEST_FIXTURES) / "unplayable";
+  const struct {
+    const char* name;
+    const char* log;
+  } cases[] = {
+      // The garage names vehicle 2; dropping entry 1 would hand it the bus.
+      {"Simple_Common_4",
+       "车辆条目 vehicles[1] 不是对象 (42)，整个文件未加载: Data/VehicleData/Simple_Common/VehicleData_4"},
+      {"Simple_Common_5", "关卡文件 Data/VehicleData/Simple_Common/VehicleData_5 没有能生成的车辆 (共 3 条, 类型未知 2, 车辆组无效 1)"},
+      {"Simple_Common_6", "关卡文件 Data/VehicleData/Simple_Common/VehicleData_6 没有能生成的车辆 (共 0 条"},
+      {"Simple_Common_7", "Data/VisitorConfig/Simple_Common/VisitorConfig_7 没有从 0 开始的生成区间"},
+      {"Simple_Common_8", "Data/VisitorConfig/Simple_Common/VisitorConfig_8 没有为它的车辆组安排游客"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    Lot lot(root);
+    lot.world.CreateObject("LevelData")->AddComponent<LevelDataManager>();
+    ASSERT_TRUE(lot.levels->LoadVehicleData("Simple_Common_1"));
+    LogCapture log;
+    EXPECT_FALSE(lot.levels->LoadVehicleData(test.name));
+    EXPECT_TRUE(log.Contains(test.log, LogLevel::Error));
+    EXPECT_EQ(lot.fleet->totalVehicles.size(), 1u) << "the last level still stands";
+  }
+  // Unknown kinds are named, once per file, not skipped in silence.
+  Lot lot(root);
+  LogCapture log;
+  lot.levels->LoadVehicleData("Simple_Common_5");
+  EXPECT_EQ(log.Count("未知车辆类型 7, 已跳过: Data/VehicleData/Simple_Common/VehicleData_5"), 1);
+  EXPECT_TRUE(log.Contains("共 2 辆车类型未知", LogLevel::Warning));
 }
 
 TEST(LevelManagerTest, PoolsDrawEveryLevelOnceBeforeRefilling) {

@@ -145,6 +145,7 @@ struct BrokenStoreCase {
   const char* name;
   std::function<void(const fs::path&)> make;
   const char* reason;  // part of the log line
+  int salvaged = 0;     // keys still readable in the damaged file, copied to the fresh one
 };
 
 // A store of ours with enough keys to span many pages, then `bytes` written over it at `offset`.
@@ -162,7 +163,7 @@ std::function<void(const fs::path&)> Damaged(std::streamoff offset, const std::s
 
 class BrokenStoreTest : public StorageTest, public ::testing::WithParamInterface<BrokenStoreCase> {};
 
-TEST_P(BrokenStoreTest, IsMovedAsideAndAFreshStoreServesDefaults) {
+TEST_P(BrokenStoreTest, IsMovedAsideWithWhatCanStillBeReadInAFreshStore) {
   const fs::path file = dir / "store.db";
   GetParam().make(file);
   const bool wasFile = fs::is_regular_file(file);
@@ -180,6 +181,15 @@ TEST_P(BrokenStoreTest, IsMovedAsideAndAFreshStoreServesDefaults) {
   }
 
   EXPECT_FALSE(store->inMemory());
+  EXPECT_EQ(store->salvagedKeys(), GetParam().salvaged);
+  int kept = 0;
+  for (int i = 0; i < 400; ++i) {
+    const std::string value = store->GetString("key" + std::to_string(i), "gone");
+    if (value == "gone") continue;
+    EXPECT_EQ(value, std::string(200, 'v')) << "a salvaged value is whole";
+    ++kept;
+  }
+  EXPECT_EQ(kept, GetParam().salvaged);
   EXPECT_EQ(store->GetInt("Money", 100), 100);
   store->SetInt("Money", 5);
   store.reset();
@@ -196,12 +206,26 @@ INSTANTIATE_TEST_SUITE_P(
                         [](const fs::path& file) { fs::copy_file(kFixtures / "wrong-schema.db", file); },
                         "holds a different schema"},
         // Page 1, the schema, stays readable in both: only the integrity check finds these.
-        BrokenStoreCase{"ZeroedPage", Damaged(4096 * 2, std::string(4096, '\0')), "failed its integrity check"},
+        // The key index's root: every value is still in the table.
+        BrokenStoreCase{"ZeroedPage", Damaged(4096 * 2, std::string(4096, '\0')), "failed its integrity check", 400},
+        // Four table pages: the values on the others are saved.
         BrokenStoreCase{"ScribbledPages", Damaged(4096 * 3, std::string(4096 * 4, '\xA5')),
-                        "failed its integrity check"},
+                        "failed its integrity check", 328},
         BrokenStoreCase{"FolderInItsPlace", [](const fs::path& file) { fs::create_directories(file / "x"); },
                         "is not a regular file"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KeyValueStoreTest, AStoreTruncatedToNothingIsLoggedAsSuch) {
+  WriteBytes(dir / "store.db", "");
+  LogCapture log;
+  auto store = SqliteKeyValueStore::Open(dir / "store.db");
+  EXPECT_TRUE(log.Contains("is empty (0 bytes)", LogLevel::Error));
+  EXPECT_FALSE(store->inMemory());
+  store.reset();
+  log.Clear();
+  SqliteKeyValueStore::Open(dir / "store.db");
+  EXPECT_FALSE(log.Contains("is empty")) << "a fresh store made in its place is not empty";
+}
 
 TEST_F(KeyValueStoreTest, EarlierMovedAsideFilesAreKept) {
   const fs::path file = dir / "store.db";

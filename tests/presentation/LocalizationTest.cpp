@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <regex>
@@ -123,7 +124,9 @@ TEST_F(Localization, AStartPicksTheRunLanguageThenTheStoredOneThenTheChannelDefa
 TEST_F(Localization, TheSwitchGoesFromZhToEnAndFromAnythingElseToZh) {
   const std::pair<const char*, const char*> cases[] = {{"zh", "en"}, {"en", "zh"}, {"fr", "zh"}, {"", "zh"}};
   for (const auto& [from, to] : cases) {
-    LocalizationManager& manager = Build("", std::string(from));
+    // A stored language other than zh or en is replaced at start, so set it in play.
+    LocalizationManager& manager = Build("", std::nullopt);
+    manager.setLang(from);
     World world;
     world.CreateObject("LangButton")->AddComponent<LanguageSwitch>()->Switch();
     EXPECT_EQ(manager.language, to) << from;
@@ -168,6 +171,64 @@ TEST_F(Localization, TextsAndImagesFollowASwitchOnTheNextFrame) {
   world.RunFrames(1);
   EXPECT_EQ(image->sprite, "BannerEn") << "an unknown language keeps the picture";
   EXPECT_EQ(localized->key, "fr");
+}
+
+// Outside data is checked: lines that are not UTF-8 or absurdly long are
+// skipped with one line each, a stored language other than zh/en falls back
+// to the channel's, and a key the game asks for and the table lacks is named once.
+TEST_F(Localization, BadTablesAndStoredLanguagesAreLoggedAndSkipped) {
+  const std::string longText(LocalizationManager::kMaxLineBytes, 'x');
+  LocalizationManager& table = Build(
+      "Good=好=Good\n"
+      "Latin1=caf\xe9=Cafe\n"
+      "Cut=\xe5\xa5=Cut\n"
+      "Surrogate=\xed\xa0\x80=S\n"
+      "Long=" + longText + "=Long\n"
+      "Last=末=Last\n",
+      std::string("fr"));
+  EXPECT_EQ(table.dic1.size(), 2u);
+  EXPECT_EQ(table.GetValue("Last"), "末");
+  EXPECT_TRUE(log.Contains("第2行不是 UTF-8", LogLevel::Error)) << "the first bad line is named";
+  EXPECT_TRUE(log.Contains("共有 3 行不是 UTF-8", LogLevel::Error));
+  EXPECT_TRUE(log.Contains("第5行超过", LogLevel::Warning));
+  EXPECT_EQ(table.language, "zh");
+  EXPECT_TRUE(log.Contains("存档中的语言 \"fr\" 不是 zh 或 en", LogLevel::Warning));
+  EXPECT_EQ(store->GetString("lang"), "zh");
+
+  for (int frame = 0; frame < 3; ++frame) table.GetValue("Hud/Missing");
+  EXPECT_EQ(log.Count("语言表缺少键: \"Hud/Missing\""), 1);
+
+  log.Clear();
+  Build("# only a comment\n", std::nullopt);
+  EXPECT_TRUE(log.Contains("语言表为空", LogLevel::Error));
+}
+
+// Every key the game's code and scenes ask for by name is in the shipped table.
+TEST(LanguageTable, HoldsEveryKeyTheCodeAndScenesAskFor) {
+  LogCapture quiet;
+  ResourceStore resources(CURBSIDE_RESOURCES);
+  ScopedLocalization scope(&resources, "zh");
+  const LocalizationManager& table = LocalizationManager::GetInstance();
+  const fs::path root = fs::path(CURBSIDE_RESOURCES).parent_path();
+  const std::regex inCode(R"(Locali[sz]e(?:Format)?\("([^"]+)\")");
+  const std::regex inScene(R"re("LocalizationText",\s*"key":\s*"([^"]+)")re");
+  int keys = 0;
+  auto scan = [&](const fs::path& folder, const std::regex& pattern, const char* extension) {
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+      if (entry.path().extension() != extension) continue;
+      std::ifstream in(entry.path());
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator(); ++it) {
+        if ((*it)[1].str().back() == '/') continue;  // a prefix the code completes ("City/" + n)
+        ++keys;
+        EXPECT_TRUE(table.HasKey((*it)[1].str())) << (*it)[1].str() << " in " << entry.path().filename();
+      }
+    }
+  };
+  for (const char* folder : {"core", "play", "level", "vehicles", "economy", "rewards", "presentation", "app"})
+    if (fs::is_directory(root / folder)) scan(root / folder, inCode, ".cpp");
+  scan(root / "resources" / "Scenes", inScene, ".json");
+  EXPECT_GT(keys, 20);
 }
 
 TEST_F(Localization, WithoutASetupTextsAreEmptyAndNothingBreaks) {

@@ -1,0 +1,320 @@
+// I/O faults injected under the store (FaultVfs) at every point of an open
+// and of a stretch of play, with each kind of error a disk can give: nothing
+// committed may be lost and a healthy file is never moved aside.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/log/Log.h"
+#include "platform/storage/SqliteKeyValueStore.h"
+#include "tests/platform/FaultVfs.h"
+#include "tests/platform/StoreLockHolder.h"
+
+namespace curb {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string FileBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+struct ErrorKind {
+  const char* name;
+  int code;  // 0: the operation's own I/O error
+};
+constexpr ErrorKind kErrors[] = {
+    {"IOERR", 0}, {"FULL", SQLITE_FULL}, {"PERM", SQLITE_PERM}, {"CANTOPEN", SQLITE_CANTOPEN},
+    {"READONLY", SQLITE_READONLY},
+};
+constexpr FaultOp kOps[] = {FaultOp::Open, FaultOp::Read, FaultOp::Write, FaultOp::Sync};
+
+int CodeFor(FaultOp op, const ErrorKind& error) {
+  if (error.code != 0) return error.code;
+  switch (op) {
+    case FaultOp::Open: return SQLITE_IOERR;
+    case FaultOp::Read: return SQLITE_IOERR_READ;
+    case FaultOp::Write: return SQLITE_IOERR_WRITE;
+    case FaultOp::Sync: return SQLITE_IOERR_FSYNC;
+  }
+  return SQLITE_IOERR;
+}
+
+// Every plan a table of faults holds: each operation, each error, once or
+// sticky, at each of the `calls` points that operation has in a clean run.
+template <typename RunCase>
+void ForEveryFault(const std::vector<int>& calls, RunCase runCase) {
+  for (size_t o = 0; o < std::size(kOps); ++o)
+    for (const ErrorKind& error : kErrors)
+      for (bool sticky : {false, true})
+        for (int nth = 1; nth <= calls[o]; ++nth) {
+          SCOPED_TRACE(std::string(ToString(kOps[o])) + " #" + std::to_string(nth) + " " + error.name +
+                       (sticky ? " (sticky)" : ""));
+          runCase(FaultPlan{kOps[o], nth, CodeFor(kOps[o], error), sticky});
+        }
+}
+
+// A profile as the game leaves it.
+void WriteProfile(KeyValueStore& store) {
+  store.SetInt("Money", 260);
+  store.SetInt("Level", 1);
+  store.SetInt("ReviveNum", 2);
+  store.SetInt("guideLevel1", 1);
+  store.SetString("lang", "en");
+}
+
+// Empty when `store` holds the profile with `money` coins.
+std::string ProfileMismatch(KeyValueStore& store, int money) {
+  std::string problems;
+  if (store.GetInt("Money", -1) != money) problems += " Money=" + std::to_string(store.GetInt("Money", -1));
+  if (store.GetInt("Level", -1) != 1) problems += " Level";
+  if (store.GetInt("ReviveNum", -1) != 2) problems += " ReviveNum";
+  if (store.GetInt("guideLevel1", -1) != 1) problems += " guideLevel1";
+  if (store.GetString("lang", "?") != "en") problems += " lang=" + store.GetString("lang", "?");
+  return problems;
+}
+
+class StoreFaultTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FaultVfs::Register();
+    // Memory-backed when there is one: hundreds of cases of synced writes, and the faults are injected anyway.
+    const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    dir = base /
+          ("curbside-faults-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+           std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    file = dir / "store.db";
+    options.vfs = FaultVfs::kName;
+    options.retryInterval = std::chrono::milliseconds(0);
+    options.lockWaitOutsidePlay = std::chrono::milliseconds(0);
+  }
+  void TearDown() override {
+    FaultVfs::Disarm();
+    fs::remove_all(dir);
+  }
+
+  // A closed profile, copied into place: every case starts from the same bytes.
+  void MakeProfile() {
+    const fs::path original = dir / "profile.db";
+    if (!fs::exists(original)) {
+      auto store = SqliteKeyValueStore::Open(original);
+      WriteProfile(*store);
+    }
+    for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(file.string() + suffix);
+    fs::copy_file(original, file);
+  }
+  bool AnythingMovedAside() const {
+    for (const auto& entry : fs::directory_iterator(dir))
+      if (entry.path().filename().string().find(".corrupt-") != std::string::npos) return true;
+    return false;
+  }
+
+  fs::path dir, file;
+  StoreOpenOptions options;
+};
+
+TEST_F(StoreFaultTest, AFaultAtAnyPointOfOpeningLosesNothingAndMovesNothing) {
+  MakeProfile();
+  // Where the faults can land: every call a clean open makes.
+  FaultVfs::Arm(FaultPlan{.op = FaultOp::Open, .nth = 1 << 30});
+  { auto clean = SqliteKeyValueStore::Open(file, options); }
+  std::vector<int> calls;
+  for (FaultOp op : kOps) calls.push_back(FaultVfs::Calls(op));
+  FaultVfs::Disarm();
+
+  int injected = 0, cases = 0, ranInMemory = 0;
+  LogCapture quiet;
+  ForEveryFault(calls, [&](const FaultPlan& plan) {
+    MakeProfile();
+    const std::string before = FileBytes(file);
+    FaultVfs::Arm(plan);
+    auto store = SqliteKeyValueStore::Open(file, options);
+    injected += FaultVfs::Injected();
+    FaultVfs::Disarm();
+    ++cases;
+
+    EXPECT_FALSE(AnythingMovedAside()) << "a healthy file was moved aside";
+    EXPECT_NE(store->openState(), SqliteKeyValueStore::OpenState::Recovered);
+    if (store->inMemory()) {
+      ++ranInMemory;
+      EXPECT_EQ(FileBytes(file), before) << "the file is left as it was";
+      EXPECT_EQ(store->TakeNotice(), StoreNotice::NotSaving) << "the player hears of it";
+    } else {
+      EXPECT_EQ(ProfileMismatch(*store, 260), "");
+    }
+    store.reset();
+    auto reopened = SqliteKeyValueStore::Open(file);
+    EXPECT_FALSE(reopened->inMemory()) << "the next start uses the file again";
+    EXPECT_EQ(ProfileMismatch(*reopened, 260), "");
+  });
+  EXPECT_GT(ranInMemory, 0);
+  RecordProperty("faults_injected", injected);
+  std::printf("open: %d cases, %d faults injected and survived, %d ran in memory\n", cases, injected, ranInMemory);
+}
+
+TEST_F(StoreFaultTest, AFaultAtAnyPointOfPlayLosesNoWrite) {
+  // Five coin changes and a language switch, each followed by a frame.
+  auto play = [](KeyValueStore& store, std::string& readProblems) {
+    for (int money = 261; money <= 265; ++money) {
+      store.SetInt("Money", money);
+      if (store.GetInt("Money", -1) != money) readProblems += " read " + std::to_string(store.GetInt("Money", -1));
+      store.Save();
+      store.RetryPending();
+    }
+    store.SetString("lang", "zh");
+    store.SetString("lang", "en");
+    store.RetryPending();
+  };
+  MakeProfile();
+  std::vector<int> calls;
+  {
+    auto clean = SqliteKeyValueStore::Open(file, options);
+    FaultVfs::Arm(FaultPlan{.op = FaultOp::Open, .nth = 1 << 30});
+    std::string ignored;
+    play(*clean, ignored);
+    for (FaultOp op : kOps) calls.push_back(FaultVfs::Calls(op));
+    FaultVfs::Disarm();
+  }
+  std::printf("play makes %d opens, %d reads, %d writes, %d syncs\n", calls[0], calls[1], calls[2], calls[3]);
+
+  int injected = 0, cases = 0, told = 0;
+  LogCapture quiet;
+  ForEveryFault(calls, [&](const FaultPlan& plan) {
+    MakeProfile();
+    auto store = SqliteKeyValueStore::Open(file, options);
+    ASSERT_FALSE(store->inMemory());
+    FaultVfs::Arm(plan);
+    std::string readProblems;
+    play(*store, readProblems);
+    const int faults = FaultVfs::Injected();
+    injected += faults;
+    FaultVfs::Disarm();
+    ++cases;
+    EXPECT_EQ(readProblems, "") << "reads see every write, queued or not";
+    store->RetryPending();
+    EXPECT_EQ(store->pendingWrites(), 0u) << "the writes go through once the fault clears";
+    int notices = 0;
+    while (std::optional<StoreNotice> notice = store->TakeNotice()) {
+      EXPECT_EQ(*notice, StoreNotice::WritesWaiting);
+      ++notices;
+    }
+    EXPECT_LE(notices, 1) << "told once";
+    told += notices;
+    store.reset();
+    EXPECT_FALSE(AnythingMovedAside());
+    auto reopened = SqliteKeyValueStore::Open(file);
+    EXPECT_EQ(ProfileMismatch(*reopened, 265), "");
+  });
+  EXPECT_GT(told, 0);
+  std::printf("play: %d cases, %d faults injected and survived, player told in %d\n", cases, injected, told);
+}
+
+
+TEST_F(StoreFaultTest, WritesUnderAnotherProcesssLockWaitInOrderAndAllGoThrough) {
+  MakeProfile();
+  StoreOpenOptions plain;  // the real VFS and the game's own waits
+  auto store = SqliteKeyValueStore::Open(file, plain);
+  store->SetInt("Tmp", 1);
+  LockHolder other(file);
+  ASSERT_TRUE(other.held());
+
+  LogCapture log;
+  store->SetInt("Money", 300);
+  store->SetInt("Money", 310);
+  store->DeleteKey("Tmp");
+  store->SetInt("Tmp", 5);  // after the delete, so order matters
+  store->Save();
+  for (int frame = 0; frame < 3; ++frame) store->RetryPending();
+  EXPECT_EQ(store->pendingWrites(), 4u) << "queued, not dropped and not waited for";
+  EXPECT_EQ(store->GetInt("Money"), 310) << "reads see the queued writes";
+  EXPECT_EQ(store->GetInt("Tmp"), 5);
+  EXPECT_EQ(log.Count("is locked by another process"), 1) << "one line for the whole wait";
+  EXPECT_FALSE(store->TakeNotice().has_value()) << "a lock is no news for the player";
+
+  other.Release();
+  store->RetryPending();
+  EXPECT_EQ(store->pendingWrites(), 0u);
+  store.reset();
+  auto reopened = SqliteKeyValueStore::Open(file);
+  EXPECT_EQ(reopened->GetInt("Money"), 310);
+  EXPECT_EQ(reopened->GetInt("Tmp"), 5);
+}
+
+TEST_F(StoreFaultTest, WritesStillQueuedAtCloseAreSavedThen) {
+  MakeProfile();
+  StoreOpenOptions plain;
+  plain.lockWaitOutsidePlay = std::chrono::milliseconds(5000);
+  auto store = SqliteKeyValueStore::Open(file, plain);
+  {
+    LockHolder other(file);
+    ASSERT_TRUE(other.held());
+    store->SetInt("Money", 320);
+    EXPECT_EQ(store->pendingWrites(), 1u);
+  }  // released before the store closes
+  store.reset();
+  EXPECT_EQ(SqliteKeyValueStore::Open(file)->GetInt("Money"), 320);
+}
+
+// Page `page` of `file` (1-based), as bytes.
+std::string Page(const fs::path& file, int page, int pageSize) {
+  return FileBytes(file).substr(static_cast<size_t>(page - 1) * pageSize, pageSize);
+}
+
+TEST_F(StoreFaultTest, AnIndexThatDisagreesWithItsTableIsFoundAndEveryValueKept) {
+  MakeProfile();
+  int indexPage = 0, pageSize = 0;
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* query = nullptr;
+    sqlite3_prepare_v2(db, "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_schema "
+                           "WHERE name = 'sqlite_autoindex_prefs_1'", -1, &query, nullptr);
+    ASSERT_EQ(sqlite3_step(query), SQLITE_ROW);
+    indexPage = sqlite3_column_int(query, 0);
+    pageSize = sqlite3_column_int(query, 1);
+    sqlite3_finalize(query);
+    sqlite3_close(db);
+  }
+  // The index's entry for "Money" now names "Monex": sorted order holds, the pages are sound.
+  std::string bytes = FileBytes(file);
+  const size_t at = bytes.find("Money", static_cast<size_t>(indexPage - 1) * pageSize);
+  ASSERT_LT(at, static_cast<size_t>(indexPage) * pageSize);
+  bytes[at + 4] = 'x';
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    std::string quick;
+    sqlite3_exec(db, "PRAGMA quick_check", [](void* out, int, char** values, char**) {
+      *static_cast<std::string*>(out) = values[0] ? values[0] : "";
+      return 0;
+    }, &quick, nullptr);
+    sqlite3_close(db);
+    ASSERT_EQ(quick, "ok") << "damage a quick check does not see";
+  }
+
+  LogCapture log;
+  auto store = SqliteKeyValueStore::Open(file);
+  EXPECT_EQ(store->openState(), SqliteKeyValueStore::OpenState::Recovered);
+  EXPECT_TRUE(log.Contains("failed its integrity check", LogLevel::Error));
+  EXPECT_EQ(ProfileMismatch(*store, 260), "") << "read from the table, not through the stale index";
+  EXPECT_EQ(store->salvagedKeys(), 5);
+  EXPECT_EQ(store->TakeNotice(), StoreNotice::Recovered);
+  EXPECT_TRUE(AnythingMovedAside());
+  EXPECT_EQ(Page(dir / "store.db.corrupt-1", indexPage, pageSize), bytes.substr((indexPage - 1) * pageSize, pageSize))
+      << "the damaged file is kept as found";
+}
+
+}  // namespace
+}  // namespace curb
