@@ -3,7 +3,8 @@
 // game points at (the ?probe lines give their screen positions) until the
 // level is played, checks the canvas shows the lot and that a tapped vehicle
 // left, then reloads and checks that the coins and tutorial flags came back
-// from the saved profile. usage: node browser-test.js URL SCREENSHOT.png
+// from the saved profile, and that the browser's back opens and closes the
+// settings. usage: node browser-test.js URL SCREENSHOT.png
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -30,6 +31,14 @@ async function waitFor(test, ms, what, soft) {
 }
 const states = () => probes.filter((p) => p.level !== undefined);
 const lastState = () => states()[states().length - 1];
+async function waitState(test, ms, what) {
+  const t0 = Date.now();
+  while (!(lastState() && test(lastState()))) {
+    if (Date.now() - t0 > ms) fail('timed out waiting for ' + what + '; last: ' + JSON.stringify(lastState()));
+    await sleep(50);
+  }
+  return lastState();
+}
 
 // Share of the picture in the lot's grey (asphalt and pavement), and the mean change in a box.
 async function look(page, png, box, other) {
@@ -133,7 +142,18 @@ async function look(page, png, box, other) {
     if (back.money !== played.money) fail(`coins ${back.money} after the reload, ${played.money} before`);
     // The game may pass further tutorial steps on its own as it starts; none that was done may be lost.
     if (played.guide.some((g, i) => g && !back.guide[i])) fail('the tutorial flags were not kept');
-    console.log('PASS: the page played, and the profile survived the reload');
+
+    // The back key: the browser's back (a phone's back gesture) reaches the game
+    // as Escape does on the desktop, the settings open and close, and the page stays.
+    await waitState((p) => p.level >= 1 && !p.paused && !p.settings, 20000, 'the level in play after the reload');
+    const here = page.url();
+    for (const open of [true, false]) {
+      await page.goBack();
+      const state = await waitState((p) => p.settings === open, 5000, `the settings to ${open ? 'open' : 'close'} on the back key`);
+      if (page.url() !== here) fail(`the back key left the page for ${page.url()}`);
+      console.log(`back key: ${JSON.stringify(state)}`);
+    }
+    console.log('PASS: the page played, the profile survived the reload, the back key opened and closed the settings');
   } finally {
     await browser.close();
     fs.rmSync(profile, { recursive: true, force: true });
