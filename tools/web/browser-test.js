@@ -6,14 +6,9 @@
 // from the saved profile, and that the browser's back opens and closes the
 // settings. usage: node browser-test.js URL SCREENSHOT.png
 const fs = require('fs');
-const os = require('os');
-const path = require('path');
-const puppeteer = require('puppeteer-core');
+const { withChromium, fail } = require('./chromium.js');
 
 const [url, shot] = process.argv.slice(2);
-const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
-const fail = (message) => { console.error('FAIL: ' + message); process.exit(1); };
-if (!fs.existsSync(chromium)) fail(chromium + ' is missing (apt-get install chromium)');
 
 const probes = [];
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -71,13 +66,8 @@ async function look(page, png, box, other) {
   }, png, other || null, box || null);
 }
 
-(async () => {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'curbside-chromium-'));
-  const args = ['--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--window-size=540,960', '--autoplay-policy=no-user-gesture-required'];
-  // Chromium refuses to run as root inside its sandbox.
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args, userDataDir: profile });
-  try {
+withChromium(async (browser) => {
+  {
     const page = await browser.newPage();
     await page.setViewport({ width: 540, height: 960, hasTouch: true, isMobile: true });
     page.on('console', (m) => {
@@ -154,8 +144,5 @@ async function look(page, png, box, other) {
       console.log(`back key: ${JSON.stringify(state)}`);
     }
     console.log('PASS: the page played, the profile survived the reload, the back key opened and closed the settings');
-  } finally {
-    await browser.close();
-    fs.rmSync(profile, { recursive: true, force: true });
   }
-})().catch((e) => fail(e.stack || String(e)));
+}).catch((e) => fail(e.stack || String(e)));
