@@ -71,6 +71,9 @@ TEST(BotOptions, ParsesTheBotCommandLineAndRejectsBadOnes) {
       {{"--headless", "--levels", "3"}, false, "need --bot"},
       {{"--headless", "--bot-props"}, false, "need --bot"},
       {{"--headless", "--bots"}, false, "unknown option"},
+      {{"--bench-lot", "120"}, true, ""},
+      {{"--bench-lot", "0"}, false, "--bench-lot"},
+      {{"--headless", "--bench-lot", "120"}, false, "need the window build"},
   };
   for (const Case& c : cases) {
     std::string joined;
