@@ -124,6 +124,18 @@ withChromium(async (browser) => {
     const played = lastState();
     console.log(`${taps} taps; before the reload: ${JSON.stringify(played)}`);
     if (played.money === 100 && played.guide.every((g) => !g)) fail('the play changed neither the coins nor a tutorial flag');
+    // The browser's store keeps a rollback journal: IndexedDB holds the one store file, no log beside it.
+    const kept = await page.evaluate(() => new Promise((done) => {
+      const open = indexedDB.open('/data');
+      open.onerror = () => done(['(IndexedDB: ' + open.error + ')']);
+      open.onsuccess = () => {
+        const keys = open.result.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA').getAllKeys();
+        keys.onsuccess = () => done(keys.result);
+      };
+    }));
+    console.log(`saved in IndexedDB: ${kept.join(', ')}`);
+    if (!kept.includes('/data/store.db') || kept.some((k) => /-(wal|shm|journal)$/.test(k)))
+      fail('IndexedDB should hold the store file alone');
 
     probes.length = 0;
     await page.reload({ waitUntil: 'load' });
