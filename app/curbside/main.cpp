@@ -272,8 +272,8 @@ class WindowPlay {
   int result() const { return result_; }
 
  private:
-  // --bench-lot: the lot is filled a second after the level scene stands (its
-  // start banner has gone), then every frame is measured.
+  // --bench-lot: the lot is filled about a second after the level scene
+  // stands, then every frame is measured.
   void Bench(World& world, double tickMs) {
     if (benchStaged_) {
       benchFrame_.update = tickMs - benchFrame_.draw - benchFrame_.gpuWait;

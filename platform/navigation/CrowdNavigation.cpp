@@ -473,19 +473,26 @@ class CrowdNavigation final : public Navigation {
     return !(GroundDistance(crowdAgent.position, crowdAgent.target) > reach + kArrivalSlack);
   }
 
-  // Stops at the stopping distance, or lands on the end once within a landing's reach.
   void CheckArrival(Record& record, CrowdAgentView& crowdAgent, float step) {
     const NavAgent& agent = *record.agent;
     const float left = record.remaining;
-    const bool stopShort = agent.stoppingDistance > 0 && left <= agent.stoppingDistance;
+    if (agent.stoppingDistance > 0 && left <= agent.stoppingDistance) {
+      Arrive(record, crowdAgent);
+      return;
+    }
     const float landing = agent.autoBraking ? kArriveDistance : std::max(kArriveDistance, agent.speed * step);
-    if (!stopShort && left > landing) return;
+    if (left > landing) return;
     // The crowd eases in without end; finish the last stretch along the surface.
-    if (!stopShort) record.on->crowd->MoveToTarget(record.index, crowdAgent, PlacementHalfExtents(agent, *record.on));
+    record.on->crowd->MoveToTarget(record.index, crowdAgent, PlacementHalfExtents(agent, *record.on));
+    Arrive(record, crowdAgent);
+    record.SetRemaining(0);
+  }
+
+  // Stops the agent dead; the step's velocity goes too, so it does not turn on arriving.
+  void Arrive(Record& record, CrowdAgentView& crowdAgent) {
     Halt(record, true);
     crowdAgent.velocity = Vector3(0, 0, 0);
     record.goal = Goal::Arrived;
-    if (!stopShort) record.SetRemaining(0);
   }
 
   // Ground length of the straight path from the agent on to its end.
