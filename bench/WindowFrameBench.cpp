@@ -13,17 +13,13 @@
 #include <string>
 #include <unistd.h>
 
+#include "app/curbside/BenchLot.h"
 #include "app/curbside/Options.h"
 #include "app/curbside/Session.h"
-#include "core/Types.h"
-#include "platform/render/Camera.h"
 #include "platform/render/gl/GlRenderer.h"
-#include "platform/scene/GameObject.h"
-#include "platform/scene/Transform.h"
 #include "platform/scene/World.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/window/SdlWindow.h"
-#include "vehicles/CarController.h"
 
 namespace curb {
 namespace {
@@ -61,26 +57,9 @@ struct Stage {
       return false;
     }
     session->Tick();
-    if (Camera* camera = Camera::Main(world)) {
-      camera->transform().SetPosition({0, 110.5f, -48.2f});
-      camera->transform().SetEulerAngles({66, 0, 0});
-      camera->farClip = 300;
-    }
-    // Fill the lot up to kVehicles on a grid, in every kind and colour.
-    vehicles = static_cast<int>(world.FindObjectsOfType<CarController>().size());
-    const char* kinds[] = {"Bus", "Van", "Car"};
-    for (int i = 0; vehicles < kVehicles; ++i) {
-      const Template* recipe = world.templates().Find(kinds[i % 3]);
-      if (!recipe) {
-        error = "no vehicle template";
-        return false;
-      }
-      const float x = -11.5f + static_cast<float>(i % 12) * 2.1f;
-      const float z = 2.5f + static_cast<float>(i / 12) * 2.1f;
-      GameObject* object = world.Instantiate(*recipe, Vector3(x, 0, z), Euler(0, 90.0f * (i % 2), 0));
-      if (auto* car = object->GetComponent<CarController>()) car->Initialize(static_cast<VisitorType>(i % kColourCount));
-      ++vehicles;
-    }
+    ShowWholeLot(world);
+    vehicles = FillLotForBench(world, kVehicles, error);
+    if (vehicles < 0) return false;
     world.onDraw = [this] { renderer->Draw(session->world()); };
     return true;
   }

@@ -31,6 +31,7 @@ class SettingManager : public UIManager {
   void OpenOrCloseSettingPanel(bool isopen);
   // Escape (or a phone's back key): opens the settings in play, closes them when open.
   void SettingKey();
+  bool panelOpen() const { return panelOpen_; }
   void SoundMute();
   void MusicMute();
   // Colour symbols on vehicles and passengers, for colour-blind players.

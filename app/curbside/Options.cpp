@@ -38,7 +38,8 @@ const char* UsageText() {
          "       curbside --headless --bot --levels N --seed S [--start-level L] [--bot-props] [--lang zh|en]\n"
          "                [--resources DIR] [--data DIR] [--record FILE]\n"
          "       curbside --headless --replay FILE [--resources DIR] [--data DIR]\n"
-         "       curbside [--bot] [--font FILE] [--probe] [--screenshot FILE --frames N]   (window)\n";
+         "       curbside [--bot] [--font FILE] [--probe] [--screenshot FILE --frames N] [--bench-lot VEHICLES]\n"
+         "                (window)\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -122,6 +123,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       options.screenshot = text;
     } else if (arg == "--probe") {
       options.probe = true;
+    } else if (arg == "--bench-lot") {
+      if (!positive(options.benchLot)) return std::nullopt;
     } else if (arg == "--font") {
       if (!value(options.font)) return std::nullopt;
     } else if (arg == "--record") {
@@ -169,8 +172,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     error = "--levels, --start-level and --bot-props need --bot";
     return std::nullopt;
   }
-  if (options.screenshot && options.headless) {
-    error = "--screenshot needs the window build (drop --headless)";
+  if ((options.screenshot || options.benchLot > 0) && options.headless) {
+    error = "--screenshot and --bench-lot need the window build (drop --headless)";
     return std::nullopt;
   }
   return options;

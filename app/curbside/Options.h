@@ -43,6 +43,9 @@ struct Options {
   // Window build: print a "probe:" JSON line whenever the level, the coins or
   // the next vehicle to tap change (where it stands on screen), for the browser test.
   bool probe = false;
+  // Window build: once the level stands, fill the lot to this many vehicles,
+  // show the whole lot and print "bench:" lines of frame times (0: off).
+  int benchLot = 0;
 };
 
 // Parses argv; on a bad argument returns nullopt and fills `error`. --data and

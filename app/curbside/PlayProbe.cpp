@@ -12,6 +12,7 @@
 #include "platform/scene/World.h"
 #include "platform/scenes/SceneManager.h"
 #include "platform/ui/UiSystem.h"
+#include "presentation/SettingManager.h"
 #include "vehicles/CarController.h"
 
 namespace curb {
@@ -25,12 +26,15 @@ void PlayProbe::Look(World& world) {
   int lot = 0;
   for (const CarController* car : world.FindObjectsOfType<CarController>())
     if (car->carState() == CarState::Idle && car->currentVehicleGroup) ++lot;
+  const SettingManager* settings = world.FindObjectOfType<SettingManager>();
   char line[512];
   std::snprintf(line, sizeof line,
-                "{\"level\":%d,\"money\":%d,\"guide\":[%d,%d,%d,%d],\"lot\":%d,\"game_over\":%s}",
+                "{\"level\":%d,\"money\":%d,\"guide\":[%d,%d,%d,%d],\"lot\":%d,\"game_over\":%s,"
+                "\"paused\":%s,\"settings\":%s}",
                 game ? game->currentLevel() : 0, prefs ? prefs->money() : -1, prefs && prefs->guideLevel1(),
                 prefs && prefs->guideLevel2(), prefs && prefs->guideLevel3(), prefs && prefs->guideLevel4(), lot,
-                game && game->gameOver ? "true" : "false");
+                game && game->gameOver ? "true" : "false", game && game->isPause() ? "true" : "false",
+                settings && settings->panelOpen() ? "true" : "false");
   if (line != last_) {
     last_ = line;
     std::printf("probe: %s\n", line);

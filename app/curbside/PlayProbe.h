@@ -1,8 +1,9 @@
 #pragma once
 // What the browser test reads from the game: "probe: {...}" lines on stdout,
-// one whenever the scene, level, coins, tutorial flags, vehicles in the lot or
-// the end of the level change, and one for each vehicle the built-in bot
-// would tap, with its screen position in drawable pixels (the test taps there).
+// one whenever the scene, level, coins, tutorial flags, vehicles in the lot,
+// the end of the level, the pause or the settings panel change, and one for
+// each vehicle the built-in bot would tap, with its screen position in
+// drawable pixels (the test taps there).
 
 #include <memory>
 #include <optional>

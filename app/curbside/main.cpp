@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/curbside/BenchLot.h"
 #include "app/curbside/Bot.h"
 #include "app/curbside/BotPlay.h"
 #include "app/curbside/Options.h"
@@ -226,6 +227,12 @@ class WindowPlay {
       if (capture_) {
         renderer_->Finish();
         drawTimes_.push_back(Milliseconds(Clock::now() - start));
+      } else if (benchStaged_) {
+        const auto drawn = Clock::now();
+        // A one-pixel read waits for the drawing itself; Chromium's WebGL finish returns before SwiftShader is done.
+        if (bench_.waitsForGpu()) renderer_->ReadPixels(1, 1);
+        benchFrame_.draw = Milliseconds(drawn - start);
+        benchFrame_.gpuWait = Milliseconds(Clock::now() - drawn);
       }
     };
 
@@ -250,6 +257,7 @@ class WindowPlay {
     const float seconds = capture_ ? Session::kFrameSeconds
                                    : std::clamp(static_cast<float>(std::chrono::duration<double>(now - last_).count()),
                                                 0.0f, 0.1f);
+    benchFrame_.interval = Milliseconds(now - last_);
     last_ = now;
 
     if (GameManager* game = GameManager::instance) {
@@ -268,6 +276,7 @@ class WindowPlay {
     world.Tick(seconds);
     window_->Present();
     if (capture_) frameTimes_.push_back(Milliseconds(Clock::now() - tickStart));
+    if (options_.benchLot > 0) Bench(world, Milliseconds(Clock::now() - tickStart));
     if (options_.probe) probe_.Look(world);
 #ifndef __EMSCRIPTEN__
     // Without vsync the loop would spin: hold it near 60 frames a second.
@@ -284,6 +293,28 @@ class WindowPlay {
   int result() const { return result_; }
 
  private:
+  // --bench-lot: the lot is filled about a second after the level scene
+  // stands, then every frame is measured.
+  void Bench(World& world, double tickMs) {
+    if (benchStaged_) {
+      benchFrame_.update = tickMs - benchFrame_.draw - benchFrame_.gpuWait;
+      const Vector2 size = world.ui().screenSize();
+      bench_.Add(benchFrame_, benchVehicles_, renderer_->lastStats().meshes, static_cast<int>(size.x),
+                 static_cast<int>(size.y));
+      return;
+    }
+    if (!GameManager::instance || ++benchWait_ < 60) return;
+    std::string error;
+    ShowWholeLot(world);
+    benchVehicles_ = FillLotForBench(world, options_.benchLot, error);
+    if (benchVehicles_ < 0) {
+      std::fprintf(stderr, "--bench-lot: %s\n", error.c_str());
+      quit_ = true;
+      return;
+    }
+    benchStaged_ = true;
+  }
+
   bool WriteScreenshot() {
     World& world = session_->world();
     const Vector2 size = world.ui().screenSize();
@@ -320,6 +351,11 @@ class WindowPlay {
   Clock::time_point last_;
   std::vector<double> frameTimes_;
   std::vector<double> drawTimes_;
+  BenchFrames bench_;
+  BenchFrame benchFrame_;
+  bool benchStaged_ = false;
+  int benchWait_ = 0;
+  int benchVehicles_ = 0;
 };
 
 #ifdef __EMSCRIPTEN__

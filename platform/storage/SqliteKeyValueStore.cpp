@@ -301,6 +301,17 @@ Rows SalvageFromCopy(const fs::path& file, const StoreOpenOptions& options) {
   return rows;
 }
 
+#ifdef __EMSCRIPTEN__
+// In the browser the file lives in memory and every write copies the changed
+// files to IndexedDB whole (StoreSync.h). With a rollback journal the committed
+// store is the one small file at every copy; write-ahead logging would copy its
+// log and shared-memory files as well on each write (about eight times the
+// bytes) and lean on the emulated shared memory at every page load.
+constexpr const char* kJournalMode = "delete";
+#else
+constexpr const char* kJournalMode = "wal";
+#endif
+
 // Opens `file` as a store ready for use, or says why it cannot be one.
 sqlite3* OpenStore(const fs::path& file, const StoreOpenOptions& options, Problem& problem) {
   std::error_code error;
@@ -334,13 +345,13 @@ sqlite3* OpenStore(const fs::path& file, const StoreOpenOptions& options, Proble
   // A second copy of the game may be writing; wait for it rather than call the file broken.
   sqlite3_busy_timeout(db, static_cast<int>(options.lockWaitOutsidePlay.count()));
 
-  // Check before anything writes: switching to WAL rewrites the file header.
+  // Check before anything writes: switching the journal mode rewrites the file header.
   bool fresh = false;
   std::optional<Problem> found = CheckIntegrity(db);
   if (!found) found = CheckSchema(db, fresh);
   std::vector<std::string> mode;
   if (!found) {
-    rc = QueryTexts(db, "PRAGMA journal_mode = WAL", mode);
+    rc = QueryTexts(db, (std::string("PRAGMA journal_mode = ") + kJournalMode).c_str(), mode);
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) found = FromSqlite(db, rc, "setting it up");
   }
@@ -350,8 +361,8 @@ sqlite3* OpenStore(const fs::path& file, const StoreOpenOptions& options, Proble
     sqlite3_close(db);
     return nullptr;
   }
-  if (mode.empty() || mode[0] != "wal") {
-    Log::Warning("Store " + Quoted(file) + " could not use write-ahead logging; using journal mode " +
+  if (mode.empty() || mode[0] != kJournalMode) {
+    Log::Warning("Store " + Quoted(file) + " could not use journal mode " + kJournalMode + "; using " +
                  (mode.empty() ? std::string("unknown") : mode[0]));
   }
   return db;

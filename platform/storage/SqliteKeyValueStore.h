@@ -74,8 +74,9 @@ class SqliteKeyValueStore : public KeyValueStore {
   bool HasKey(const std::string& key) override;
   void DeleteKey(const std::string& key) override;
   void DeleteAll() override;
-  // Writes are durable already; this folds the write-ahead log into the main
-  // file so that the store file alone holds everything.
+  // Writes are durable already; on the desktop this folds the write-ahead log
+  // into the main file so that the store file alone holds everything (the
+  // browser's store keeps a rollback journal: nothing to fold).
   void Save() override;
 
   void RetryPending() override;

@@ -58,7 +58,7 @@ mergeInto(LibraryManager.library, {
     var nav = Module.curbsideNav;
     if (!nav) { stringToUTF8('the page did not load the navigation library', error, errorSize); return 0; }
     var R = curbNav.R();
-    var s = HEAPF32.subarray(settings >> 2, (settings >> 2) + 9);
+    var s = HEAPF32.subarray(settings >> 2, (settings >> 2) + 12);
     var positions = Array.from(HEAPF32.subarray(verts >> 2, (verts >> 2) + nverts * 3));
     var indices = Array.from(HEAP32.subarray(tris >> 2, (tris >> 2) + ntris * 3));
     var cs = s[0], ch = s[1];
@@ -77,12 +77,12 @@ mergeInto(LibraryManager.library, {
     }
     if (!result.success) { stringToUTF8(result.error || 'Recast could not build the mesh', error, errorSize); return 0; }
     var query = new R.NavMeshQuery();
-    if (curbNav.failed(query.init(result.navMesh.raw, 2048))) {
+    if (curbNav.failed(query.init(result.navMesh.raw, s[11]))) {
       stringToUTF8('Detour could not make a query', error, errorSize);
       return 0;
     }
     var crowd = new R.dtCrowd();
-    if (!crowd.init(256, 2.0, result.navMesh.raw.getNavMesh())) {
+    if (!crowd.init(s[9], s[10], result.navMesh.raw.getNavMesh())) {
       stringToUTF8('Detour could not make a crowd', error, errorSize);
       return 0;
     }
@@ -189,14 +189,14 @@ mergeInto(LibraryManager.library, {
     HEAPF32[i + 12] = a.nneis;
   },
 
-  // Sets the velocity (all three of the agent's velocities with `every`), and the position when given.
+  // Sets the position and the velocity, each when given (all three of the agent's velocities with `every`).
   curbside_nav_agent_write__deps: ['$curbNav'],
   curbside_nav_agent_write: function (id, index, position, velocity, every) {
-    var a = curbNav.surfaces[id].crowd.getEditableAgent(index), v = curbNav.v3(velocity);
-    var p = position ? curbNav.v3(position) : null;
+    var a = curbNav.surfaces[id].crowd.getEditableAgent(index);
+    var v = velocity ? curbNav.v3(velocity) : null, p = position ? curbNav.v3(position) : null;
     for (var k = 0; k < 3; k++) {
-      a.set_vel(k, v[k]);
-      if (every) { a.set_nvel(k, v[k]); a.set_dvel(k, v[k]); }
+      if (v) a.set_vel(k, v[k]);
+      if (v && every) { a.set_nvel(k, v[k]); a.set_dvel(k, v[k]); }
       if (p) a.set_npos(k, p[k]);
     }
   },

@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <optional>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/render/gl/GlApi.h"
@@ -39,6 +43,22 @@ std::optional<Key> KeyOf(SDL_Keycode code) {
 void* LookUp(const char* name) { return SDL_GL_GetProcAddress(name); }
 
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+// The page's back (a phone's back gesture, the browser's back button): the
+// page keeps one history entry of its own above the game and turns leaving it
+// into this, which reaches the game as the desktop's Escape does.
+extern "C" EMSCRIPTEN_KEEPALIVE void curbside_back_key() {
+  for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+    SDL_Event event{};
+    event.type = type;
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    event.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&event);
+  }
+}
+#endif
 
 struct SdlWindow::Impl {
   SDL_Window* window = nullptr;

@@ -89,6 +89,9 @@ TEST(BotOptions, ParsesTheBotCommandLineAndRejectsBadOnes) {
       {{"--headless", "--bot", "--data", "/tmp/cs-data", "--record", "/tmp/cs-data/../play.rec"}, true, ""},
       {{"--headless", "--bot", "--data", "/tmp/cs-data", "--record", "/tmp/cs-data-2/play.rec"}, true, ""},
       {{"--headless", "--bot", "--record", ""}, false, "--record needs a file name"},
+      {{"--bench-lot", "120"}, true, ""},
+      {{"--bench-lot", "0"}, false, "--bench-lot"},
+      {{"--headless", "--bench-lot", "120"}, false, "need the window build"},
   };
   for (const Case& c : cases) {
     std::string joined;

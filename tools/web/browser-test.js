@@ -3,16 +3,12 @@
 // game points at (the ?probe lines give their screen positions) until the
 // level is played, checks the canvas shows the lot and that a tapped vehicle
 // left, then reloads and checks that the coins and tutorial flags came back
-// from the saved profile. usage: node browser-test.js URL SCREENSHOT.png
+// from the saved profile, and that the browser's back opens and closes the
+// settings. usage: node browser-test.js URL SCREENSHOT.png
 const fs = require('fs');
-const os = require('os');
-const path = require('path');
-const puppeteer = require('puppeteer-core');
+const { withChromium, fail } = require('./chromium.js');
 
 const [url, shot] = process.argv.slice(2);
-const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
-const fail = (message) => { console.error('FAIL: ' + message); process.exit(1); };
-if (!fs.existsSync(chromium)) fail(chromium + ' is missing (apt-get install chromium)');
 
 const probes = [];
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -30,6 +26,14 @@ async function waitFor(test, ms, what, soft) {
 }
 const states = () => probes.filter((p) => p.level !== undefined);
 const lastState = () => states()[states().length - 1];
+async function waitState(test, ms, what) {
+  const t0 = Date.now();
+  while (!(lastState() && test(lastState()))) {
+    if (Date.now() - t0 > ms) fail('timed out waiting for ' + what + '; last: ' + JSON.stringify(lastState()));
+    await sleep(50);
+  }
+  return lastState();
+}
 
 // Share of the picture in the lot's grey (asphalt and pavement), and the mean change in a box.
 async function look(page, png, box, other) {
@@ -62,13 +66,8 @@ async function look(page, png, box, other) {
   }, png, other || null, box || null);
 }
 
-(async () => {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'curbside-chromium-'));
-  const args = ['--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--window-size=540,960', '--autoplay-policy=no-user-gesture-required'];
-  // Chromium refuses to run as root inside its sandbox.
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args, userDataDir: profile });
-  try {
+withChromium(async (browser) => {
+  {
     const page = await browser.newPage();
     await page.setViewport({ width: 540, height: 960, hasTouch: true, isMobile: true });
     page.on('console', (m) => {
@@ -125,6 +124,18 @@ async function look(page, png, box, other) {
     const played = lastState();
     console.log(`${taps} taps; before the reload: ${JSON.stringify(played)}`);
     if (played.money === 100 && played.guide.every((g) => !g)) fail('the play changed neither the coins nor a tutorial flag');
+    // The browser's store keeps a rollback journal: IndexedDB holds the one store file, no log beside it.
+    const kept = await page.evaluate(() => new Promise((done) => {
+      const open = indexedDB.open('/data');
+      open.onerror = () => done(['(IndexedDB: ' + open.error + ')']);
+      open.onsuccess = () => {
+        const keys = open.result.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA').getAllKeys();
+        keys.onsuccess = () => done(keys.result);
+      };
+    }));
+    console.log(`saved in IndexedDB: ${kept.join(', ')}`);
+    if (!kept.includes('/data/store.db') || kept.some((k) => /-(wal|shm|journal)$/.test(k)))
+      fail('IndexedDB should hold the store file alone');
 
     probes.length = 0;
     await page.reload({ waitUntil: 'load' });
@@ -133,9 +144,17 @@ async function look(page, png, box, other) {
     if (back.money !== played.money) fail(`coins ${back.money} after the reload, ${played.money} before`);
     // The game may pass further tutorial steps on its own as it starts; none that was done may be lost.
     if (played.guide.some((g, i) => g && !back.guide[i])) fail('the tutorial flags were not kept');
-    console.log('PASS: the page played, and the profile survived the reload');
-  } finally {
-    await browser.close();
-    fs.rmSync(profile, { recursive: true, force: true });
+
+    // The back key: the browser's back (a phone's back gesture) reaches the game
+    // as Escape does on the desktop, the settings open and close, and the page stays.
+    await waitState((p) => p.level >= 1 && !p.paused && !p.settings, 20000, 'the level in play after the reload');
+    const here = page.url();
+    for (const open of [true, false]) {
+      await page.goBack();
+      const state = await waitState((p) => p.settings === open, 5000, `the settings to ${open ? 'open' : 'close'} on the back key`);
+      if (page.url() !== here) fail(`the back key left the page for ${page.url()}`);
+      console.log(`back key: ${JSON.stringify(state)}`);
+    }
+    console.log('PASS: the page played, the profile survived the reload, the back key opened and closed the settings');
   }
-})().catch((e) => fail(e.stack || String(e)));
+}).catch((e) => fail(e.stack || String(e)));

@@ -3,6 +3,7 @@
 # and runs browser-test.js against it in Debian's chromium. Fails when
 # chromium, emscripten or the npm packages are missing: .ci/run installs them.
 #   tools/web/browser-test.sh [SCREENSHOT.png]
+#   tools/web/browser-test.sh --bench [VEHICLES]   browser-bench.js instead (frame times)
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$ROOT"
@@ -20,4 +21,8 @@ for _ in $(seq 50); do
   python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/')" 2>/dev/null && break
   sleep 0.1
 done
-node tools/web/browser-test.js "http://127.0.0.1:$port/?probe" "${1:-$ROOT/build/web/browser-test.png}"
+if [ "${1:-}" = "--bench" ]; then
+  node tools/web/browser-bench.js "http://127.0.0.1:$port/" "${2:-120}"
+else
+  node tools/web/browser-test.js "http://127.0.0.1:$port/?probe" "${1:-$ROOT/build/web/browser-test.png}"
+fi
