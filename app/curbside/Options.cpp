@@ -124,7 +124,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     } else if (arg == "--probe") {
       options.probe = true;
     } else if (arg == "--bench-lot") {
-      if (!positive(options.benchLot)) return std::nullopt;
+      if (!positive(options.benchLot, 1000)) return std::nullopt;
     } else if (arg == "--font") {
       if (!value(options.font)) return std::nullopt;
     } else if (arg == "--record") {
