@@ -28,6 +28,7 @@
 #include "app/curbside/Options.h"
 #include "app/curbside/PlayProbe.h"
 #include "app/curbside/Replay.h"
+#include "app/curbside/Screens.h"
 #include "app/curbside/Session.h"
 #include "core/play/GameManager.h"
 #include "economy/Constant.h"
@@ -210,7 +211,9 @@ class WindowPlay {
     };
 
     Health::EnsureShown(world);
-    levelChosen_ = options_.startLevel == 1;
+    // A named screen chooses its own level.
+    levelChosen_ = options_.startLevel == 1 || !options_.screen.empty();
+    if (!options_.screen.empty()) stager_.emplace(world, options_.screen);
     last_ = Clock::now();
     return true;
   }
@@ -242,6 +245,12 @@ class WindowPlay {
         bot_->Step();
       }
     }
+    const bool screenStands = stager_ && stager_->Step();
+    if (stager_ && (stager_->failed() || frame_ > kScreenFrameLimit)) {
+      std::fprintf(stderr, "The screen %s could not be reached (see the log above).\n", options_.screen.c_str());
+      result_ = 1;
+      return false;
+    }
     overlay_->Update(seconds);
     const auto tickStart = Clock::now();
     world.Tick(seconds);
@@ -253,7 +262,8 @@ class WindowPlay {
     if (!capture_ && !window_->vsync()) std::this_thread::sleep_until(now + std::chrono::microseconds(16000));
 #endif
 
-    if (capture_ && ++frame_ >= options_.frames) {
+    ++frame_;
+    if (capture_ && (stager_ ? screenStands : frame_ >= options_.frames)) {
       result_ = WriteScreenshot() ? 0 : 1;
       return false;
     }
@@ -284,6 +294,9 @@ class WindowPlay {
     return true;
   }
 
+  // A screen that has not come after a minute of frames never will.
+  static constexpr int kScreenFrameLimit = 3600;
+
   const Options options_;
   SdlWindow* window_;
   const bool capture_ = options_.screenshot.has_value();
@@ -291,6 +304,7 @@ class WindowPlay {
   std::unique_ptr<Session> session_;
   std::unique_ptr<VideoOverlay> overlay_;
   std::optional<Bot> bot_;
+  std::optional<ScreenStager> stager_;
   PlayProbe probe_;
   bool quit_ = false;
   bool levelChosen_ = true;
@@ -326,7 +340,10 @@ int RunWindow(const Options& options) {
     return 3;
   }
   std::string error;
-  auto window = SdlWindow::Open(WindowOptions{}, error);
+  WindowOptions windowOptions;
+  windowOptions.width = options.width;
+  windowOptions.height = options.height;
+  auto window = SdlWindow::Open(windowOptions, error);
   if (!window) {
     std::fprintf(stderr, "The game window could not open: %s\n", error.c_str());
     SdlWindow::Shutdown();
