@@ -44,6 +44,7 @@
 #include "platform/ui/UiSystem.h"
 #include "platform/window/Screenshot.h"
 #include "platform/window/SdlWindow.h"
+#include "platform/window/Letterbox.h"
 #include "platform/window/VideoOverlay.h"
 #include "presentation/LocalizationManager.h"
 
@@ -227,7 +228,12 @@ class WindowPlay {
     if (quit_) return false;
     World& world = session_->world();
     if (!window_->PumpEvents(world.input()) || session_->host().quitRequested()) return false;
-    world.ui().SetScreenSize(window_->drawableSize());
+    // The game lays out in its portrait picture; a window of another shape gets bars.
+    const Vector2 drawable = window_->drawableSize();
+    const Rect content = ContentRect(drawable);
+    window_->SetContentRect(content);
+    renderer_->SetContentRect(drawable, content);
+    world.ui().SetScreenSize(content.size());
     const auto now = Clock::now();
     // Screenshots step fixed frames, so the same command draws the same picture.
     const float seconds = capture_ ? Session::kFrameSeconds
@@ -274,8 +280,7 @@ class WindowPlay {
 
  private:
   bool WriteScreenshot() {
-    World& world = session_->world();
-    const Vector2 size = world.ui().screenSize();
+    const Vector2 size = window_->drawableSize();
     const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
     if (!WritePng(*options_.screenshot, w, h, renderer_->ReadPixels(w, h))) return false;
     const RenderStats& stats = renderer_->lastStats();
