@@ -281,6 +281,9 @@ class CanvasGroup : public Component {
  public:
   bool interactable = true;
   bool blocksRaycasts = true;
+  // The player's presses on widgets below are swallowed and press nothing
+  // (a panel still popping in or out); code may still press its controls.
+  bool holdsTaps = false;
 
   float alpha() const { return alpha_; }
   void SetAlpha(float value);
@@ -289,6 +292,7 @@ class CanvasGroup : public Component {
   static float AlphaAt(const GameObject& object);
   static bool InteractableAt(const GameObject& object);
   static bool BlocksRaycastsAt(const GameObject& object);
+  static bool HoldsTapsAt(const GameObject& object);
 
  private:
   float alpha_ = 1;

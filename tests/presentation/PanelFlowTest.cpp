@@ -348,5 +348,26 @@ TEST_F(PanelFlow, TheWinPanelsNextControlGoesOnWithTheChosenCardAndNotWithout) {
   EXPECT_FALSE(game->isPause());
 }
 
+// A tap that lands on a panel still popping in presses nothing there (and
+// reaches nothing behind it); once the panel stands, the same tap picks.
+TEST_F(PanelFlow, APanelTakesTapsOnlyOnceItHasOpened) {
+  GameOverManager* end = GameOverManager::instance;
+  ASSERT_NE(end, nullptr);
+  Toggle* card = At<Toggle>(world, "Panels/WinPanel/RewardCards/Card0");
+  ASSERT_NE(card, nullptr);
+  auto tapCard = [&] {
+    ASSERT_TRUE(world.ui().TapScreen(RectTransform::ScreenRectOf(card->gameObject()).center()));
+    Advance(kFrame);
+  };
+  end->Win(true);
+  Advance(0.25f);
+  tapCard();
+  EXPECT_FALSE(card->isOn()) << "picked while the panel popped in";
+  Advance(0.3f);
+  tapCard();
+  EXPECT_TRUE(card->isOn());
+
+}
+
 }  // namespace
 }  // namespace curb
