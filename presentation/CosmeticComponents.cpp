@@ -13,6 +13,7 @@
 #include "platform/scenes/SceneReferences.h"
 #include "presentation/AudioManager.h"
 #include "presentation/ButtonClickTools.h"
+#include "presentation/CameraFraming.h"
 #include "presentation/CameraManager.h"
 #include "presentation/FaceCamera.h"
 #include "presentation/FewTools.h"
@@ -20,6 +21,7 @@
 #include "presentation/LocalizationImage.h"
 #include "presentation/LocalizationText.h"
 #include "presentation/MaterialManager.h"
+#include "presentation/QueueLooks.h"
 
 namespace curb {
 
@@ -98,6 +100,21 @@ void RegisterLooks(ComponentRegistry& registry) {
 
   registry.Add("CameraManager",
                [](GameObject& object, const Json&, SceneContext&) { object.AddComponent<CameraManager>(); });
+  registry.Add("CameraFraming", [](GameObject& object, const Json& data, SceneContext&) {
+    auto* framing = object.AddComponent<CameraFraming>();
+    framing->hudTop = ReadFloat(data, "hudTop", framing->hudTop);
+    framing->hudBottom = ReadFloat(data, "hudBottom", framing->hudBottom);
+    framing->margin = ReadFloat(data, "margin", framing->margin);
+    framing->moveSeconds = ReadFloat(data, "moveSeconds", framing->moveSeconds);
+  });
+  registry.Add("PassengerFigure", [](GameObject& object, const Json& data, SceneContext&) {
+    auto* figure = object.AddComponent<PassengerFigure>();
+    figure->waitingScale = ReadFloat(data, "waitingScale", figure->waitingScale);
+  });
+  registry.Add("QueueHeadMarker", [](GameObject& object, const Json& data, SceneContext&) {
+    auto* marker = object.AddComponent<QueueHeadMarker>();
+    marker->height = ReadFloat(data, "height", marker->height);
+  });
   registry.Add("FaceCamera", [](GameObject& object, const Json& data, SceneContext& context) {
     auto* face = object.AddComponent<FaceCamera>();
     ComponentRef(context, data, "targetCamera", &face->targetCamera);

@@ -4,6 +4,7 @@
 
 #include "core/play/BusStopStotManager.h"
 #include "core/play/GameManager.h"
+#include "core/play/GuideManager.h"
 #include "economy/GameOverManager.h"
 #include "economy/StoreManager.h"
 #include "economy/TipsManager.h"
@@ -137,7 +138,16 @@ bool ScreenStager::Step() {
   if (!game) return false;  // still loading
   if (!levelSet_) {
     levelSet_ = true;
-    if (plan.level != game->currentLevel()) game->StartAtLevel(plan.level);
+    if (plan.level != game->currentLevel()) {
+      // The first level's hand guide would go on pointing on the later level.
+      if (GuideManager* guide = GuideManager::instance; guide && guide->isGuideing) {
+        guide->StopAllCoroutines();
+        if (guide->currentCar) guide->RemoveHand(guide->currentCar);
+        guide->isGuideing = false;
+        guide->currentCar = nullptr;
+      }
+      game->StartAtLevel(plan.level);
+    }
   }
   ++frame_;
   if (actedAt_ < 0 && frame_ >= plan.actAfter) {

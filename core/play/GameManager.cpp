@@ -246,6 +246,7 @@ void GameManager::StartLevel(bool restart) {
   // Now that setup knows the level's total, the display shows it.
   SetPickedUpVisitors(0);
   if (emojiManager) emojiManager->Init();
+  ++levelStarts;
   StartCoroutine(Operation());
 }
 

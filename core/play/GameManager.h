@@ -60,6 +60,8 @@ class GameManager : public Component {
   bool gameOver = false;
   std::string currentLevelName;
   bool currentLevelHaveUnknowCar = false;
+  // Counts level starts and restarts, for views that follow each new lot (the camera).
+  int levelStarts = 0;
 
   // Setting writes the passengers still to carry on the display.
   int pickedUpVisitors() const { return _pickedUpVisitors; }

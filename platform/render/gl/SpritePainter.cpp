@@ -301,13 +301,32 @@ using Painter = std::function<Picture()>;
 const std::map<std::string, Painter, std::less<>>& Painters() {
   static const std::map<std::string, Painter, std::less<>> painters = {
       // --- in the 3D scene
+      // Bold, at the front of the roof: the way the vehicle will drive.
       {"Arrow",
        [] {
          Canvas c(128, 128);
-         c.FillRimmed(Polygon({{0.5f, 0.94f}, {0.86f, 0.56f}, {0.63f, 0.56f}, {0.63f, 0.1f}, {0.37f, 0.1f},
-                               {0.37f, 0.56f}, {0.14f, 0.56f}}),
-                      {1, 1, 1, 0.95f}, 0.04f, {0.1f, 0.1f, 0.15f, 0.6f});
+         c.FillRimmed(Polygon({{0.5f, 0.97f}, {0.94f, 0.52f}, {0.68f, 0.52f}, {0.68f, 0.06f}, {0.32f, 0.06f},
+                               {0.32f, 0.52f}, {0.06f, 0.52f}}),
+                      {1, 1, 1, 1}, 0.06f, {0.06f, 0.06f, 0.1f, 0.85f});
+         return c.Finish({1.0f, 1.0f});
+       }},
+      // Over the passenger at the head of the queue: the next to board.
+      {"QueueHead",
+       [] {
+         Canvas c(128, 128);
+         c.FillRimmed(Polygon({{0.5f, 0.12f}, {0.88f, 0.78f}, {0.12f, 0.78f}}), {1.0f, 0.82f, 0.15f, 1}, 0.06f,
+                      {0.1f, 0.08f, 0.05f, 0.9f});
          return c.Finish({0.9f, 0.9f});
+       }},
+      // Behind the count of passengers still to come: a dark pill with a person on its left.
+      {"CountBadge",
+       [] {
+         Canvas c(288, 112);
+         const float w = 288.0f / 112.0f;
+         c.FillRimmed(RoundedBox({w * 0.5f, 0.5f}, {w * 0.5f - 0.06f, 0.42f}, 0.4f), {0.12f, 0.16f, 0.26f, 0.92f},
+                      0.04f, {1, 1, 1, 0.9f});
+         c.Fill(Person({0.42f, 0.1f}, 0.95f), {1, 1, 1, 1});
+         return c.Finish({2.6f, 1.0f});
        }},
       {"UnKnowCarTag",
        [] {
