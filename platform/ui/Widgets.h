@@ -154,6 +154,9 @@ class Text : public Graphic {
  public:
   std::string text;  // UTF-8
   int fontSize = 36;
+  // Above 0: a text that would not fit its rectangle is drawn smaller, down
+  // to this size (a long name in a narrow column).
+  int minFontSize = 0;
   TextAnchor alignment = TextAnchor::MiddleCenter;
 
   void SetText(std::string value) { text = std::move(value); }

@@ -979,7 +979,14 @@ struct GlRenderer::Impl {
         DrawImage(*image, rect, colour, canvasScale * scale);
         ++stats.widgets;
       } else if (const auto* text = dynamic_cast<const Text*>(graphic)) {
-        const int pixels = static_cast<int>(std::lround(static_cast<float>(text->fontSize) * canvasScale * scale));
+        int pixels = static_cast<int>(std::lround(static_cast<float>(text->fontSize) * canvasScale * scale));
+        if (text->minFontSize > 0) {
+          const int least = std::max(2, static_cast<int>(std::lround(static_cast<float>(text->minFontSize) * canvasScale * scale)));
+          pixels = FitPixelSize(
+              text->text, rect.width, rect.height, pixels, least,
+              [&](std::string_view piece, int size) { return fonts.LineWidth(piece, size); },
+              [&](int size) { return fonts.LineHeight(size); });
+        }
         DrawText(text->text, pixels, rect, text->alignment, colour);
         ++stats.widgets;
       }

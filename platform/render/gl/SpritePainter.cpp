@@ -470,7 +470,7 @@ const std::map<std::string, Painter, std::less<>>& Painters() {
        [] {
          Canvas c(96, 96);
          c.Fill(Circle({0.5f, 0.5f}, 0.48f), {1, 1, 1, 1});
-         c.Fill(Circle({0.5f, 0.5f}, 0.42f), {0.9f, 0.22f, 0.22f, 1});
+         c.Fill(Circle({0.5f, 0.5f}, 0.42f), {0.8f, 0.1f, 0.12f, 1});  // white numbers at 4.5 : 1
          return c.Finish();
        }},
       {"PropUse", [] { return ButtonFace({0.3f, 0.75f, 0.32f, 1}, {0.15f, 0.45f, 0.18f, 1}); }},
@@ -486,9 +486,10 @@ const std::map<std::string, Painter, std::less<>>& Painters() {
       {"PanelBoard", [] { return Board(256, 256, {0.17f, 0.24f, 0.42f, 0.98f}, {0.5f, 0.66f, 0.95f, 1}, 0.14f, 48, 0.03f); }},
       {"PanelMask", [] { return SpritePainter::White(); }},
       {"TipBanner", [] { return Board(256, 128, {0, 0, 0, 0.62f}, {1, 1, 1, 0.5f}, 0.3f, 48, 0.02f); }},
-      {"Button", [] { return ButtonFace({0.98f, 0.62f, 0.16f, 1}, {0.72f, 0.38f, 0.05f, 1}); }},
-      {"VideoButton", [] { return ButtonFace({0.3f, 0.75f, 0.35f, 1}, {0.15f, 0.45f, 0.18f, 1}); }},
-      {"PropButton", [] { return ButtonFace({0.45f, 0.45f, 0.92f, 1}, {0.25f, 0.25f, 0.6f, 1}); }},
+      // Deep enough for white labels at 4.5 : 1 (the yellow coin button takes dark ones).
+      {"Button", [] { return ButtonFace({0.8f, 0.26f, 0.04f, 1}, {0.55f, 0.15f, 0.02f, 1}); }},
+      {"VideoButton", [] { return ButtonFace({0.12f, 0.52f, 0.2f, 1}, {0.06f, 0.32f, 0.1f, 1}); }},
+      {"PropButton", [] { return ButtonFace({0.33f, 0.33f, 0.82f, 1}, {0.18f, 0.18f, 0.5f, 1}); }},
       {"EmojiHappy",
        [] {
          return EmojiBubble([](Canvas& c) {
@@ -555,6 +556,14 @@ const std::map<std::string, Painter, std::less<>>& Painters() {
          const Vector2 e = c.extent();
          c.Fill(Outline(RoundedBox(e * 0.5f, e * 0.5f - Vector2(0.05f), 0.12f), 0.035f), {1, 1, 1, 1}, 0.02f);
          return c.Finish({1, 1}, 48);
+       }},
+      // The dimming over a card not chosen: the card's own rounded shape.
+      {"RewardCardMask",
+       [] {
+         Canvas c(256, 384);
+         const Vector2 e = c.extent();
+         c.Fill(RoundedBox(e * 0.5f, e * 0.5f - Vector2(0.01f), 0.12f), {1, 1, 1, 1});
+         return c.Finish({1, 1}, 40);
        }},
       {"StoreItem", [] { return Board(256, 256, {0.24f, 0.33f, 0.55f, 1}, {0.6f, 0.75f, 1.0f, 1}, 0.14f, 40, 0.03f); }},
       {"RewardIcon/VisitorRefresh",
