@@ -10,6 +10,7 @@
 #include "economy/TipsManager.h"
 #include "platform/log/Log.h"
 #include "platform/scene/World.h"
+#include "presentation/LocalizationManager.h"
 #include "presentation/SettingManager.h"
 
 namespace curb {
@@ -45,6 +46,12 @@ const std::vector<Plan>& Plans() {
          if (!Tips(game) || !game.busStopStotManager) return false;
          game.busStopStotManager->isChoosingCar = true;
          Tips(game)->OpenOrCloseVipSpotParkingTipsPanel(true);
+         return true;
+       }},
+      {{"reward-chip", "a reward in effect, noted in the HUD"}, 6, kLevelSettles, kPanelSettles,
+       [](World&, GameManager& game) {
+         if (!Tips(game)) return false;
+         Tips(game)->ShowCurrentReward(Localize("RewardType/2"), true);
          return true;
        }},
       {{"celebration", "a won level, before the win panel"}, 6, kLevelSettles, 60,

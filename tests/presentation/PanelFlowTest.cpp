@@ -26,6 +26,7 @@
 #include "platform/ui/Widgets.h"
 #include "presentation/GameUIManager.h"
 #include "presentation/LoadingManager.h"
+#include "presentation/PopupTextManager.h"
 #include "presentation/LocalizationManager.h"
 #include "presentation/SettingManager.h"
 #include "tests/scenes/GameSceneFixture.h"
@@ -367,6 +368,44 @@ TEST_F(PanelFlow, APanelTakesTapsOnlyOnceItHasOpened) {
   tapCard();
   EXPECT_TRUE(card->isOn());
 
+}
+
+// A toast, the level-start banners and the HUD's chips stand apart on a
+// phone and on a taller one; the chips stay off the lot between the bars.
+TEST_F(PanelFlow, ToastsBannersAndChipsNeverCoverEachOther) {
+  GameUIManager* hud = game->gameUIManager;
+  ASSERT_NE(PopupTextManager::instance, nullptr);
+  auto overlap = [](const Rect& a, const Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+  };
+  for (Vector2 screen : {Vector2(540, 960), Vector2(450, 1050)}) {
+    SCOPED_TRACE(testing::Message() << screen.x << " x " << screen.y);
+    world.ui().SetScreenSize(screen);
+    PopupTextManager::instance->ShowPopup("空余车位不足");
+    tips->ShowCurrentReward("VIP", true);
+    tips->OpenOrCloseVipSpotParkingTipsPanel(true);
+    Advance(0.6f);
+    std::vector<Rect> toasts;
+    for (Text* text : world.FindObjectsOfType<Text>())
+      if (text->text == "空余车位不足" && text->gameObject().activeInHierarchy())
+        toasts.push_back(RectTransform::ScreenRectOf(text->transform().parent()->gameObject()));  // the toast's card
+    ASSERT_FALSE(toasts.empty());
+    const Rect chip = RectTransform::ScreenRectOf(*tips->currentRewardPanel);
+    const Rect choose = RectTransform::ScreenRectOf(*tips->vipPanel);
+    for (GameObject* banner : {hud->visitorComingPanel_Normal, hud->visitorComingPanel_Hard}) {
+      const Rect b = RectTransform::ScreenRectOf(*banner);
+      for (const Rect& toast : toasts) EXPECT_FALSE(overlap(toast, b)) << banner->name;
+      EXPECT_FALSE(overlap(chip, b));
+      EXPECT_FALSE(overlap(choose, b));
+    }
+    for (const Rect& toast : toasts) EXPECT_FALSE(overlap(toast, chip));
+    // Both chips stand clear of the lot: in the HUD's top band or just above the prop bar.
+    EXPECT_LT(chip.y + chip.height, screen.y * 230 / (1080 * screen.y / screen.x));
+    EXPECT_GE(choose.y + 0.5f, screen.y - screen.y * 390 / (1080 * screen.y / screen.x));
+    tips->OpenOrCloseVipSpotParkingTipsPanel(false);
+    tips->ShowCurrentReward("", false);
+    Advance(2.0f);
+  }
 }
 
 }  // namespace

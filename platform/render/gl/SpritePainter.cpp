@@ -485,6 +485,9 @@ const std::map<std::string, Painter, std::less<>>& Painters() {
       {"VisitorComingHard", [] { return Board(512, 160, {0.88f, 0.2f, 0.22f, 0.95f}, {1, 0.9f, 0.4f, 0.95f}, 0.3f, 64); }},
       {"PanelBoard", [] { return Board(256, 256, {0.17f, 0.24f, 0.42f, 0.98f}, {0.5f, 0.66f, 0.95f, 1}, 0.14f, 48, 0.03f); }},
       {"PanelMask", [] { return SpritePainter::White(); }},
+      // Compact notes in the HUD: what is in effect, what the player is choosing.
+      {"HudChip", [] { return Board(256, 72, {0.09f, 0.13f, 0.25f, 0.9f}, {0.55f, 0.7f, 1.0f, 0.9f}, 0.5f, 34, 0.05f); }},
+      {"HudChipGold", [] { return Board(256, 72, {0.09f, 0.13f, 0.25f, 0.92f}, kGold, 0.5f, 34, 0.06f); }},
       {"TipBanner", [] { return Board(256, 128, {0, 0, 0, 0.62f}, {1, 1, 1, 0.5f}, 0.3f, 48, 0.02f); }},
       // Deep enough for white labels at 4.5 : 1 (the yellow coin button takes dark ones).
       {"Button", [] { return ButtonFace({0.8f, 0.26f, 0.04f, 1}, {0.55f, 0.15f, 0.02f, 1}); }},
