@@ -58,8 +58,10 @@ class SceneFlow : public ::testing::Test {
 
   void Run(float seconds) { world.RunFrames(static_cast<int>(seconds / kFrame + 0.5f), kFrame); }
   bool RunUntil(const std::function<bool()>& done, float seconds) { return world.RunUntil(done, seconds, kFrame); }
-  bool InLevelScene(const GameManager* before = nullptr) {
-    return scenes.activeSceneName() == "Game" && GameManager::instance && GameManager::instance != before;
+  // `before`: the level controller of a scene since unloaded (a new one may reuse its address).
+  bool InLevelScene(const std::weak_ptr<GameObject>* before = nullptr) {
+    if (scenes.activeSceneName() != "Game" || !GameManager::instance) return false;
+    return !before || before->expired();
   }
 
   LogCapture log;
@@ -102,12 +104,12 @@ TEST_F(SceneFlow, AfterGoingHomeAndBackOneDisplayAndOneLoadingScreenServeTheNewS
   LoadingManager* loading = LoadingManager::instance;
   ASSERT_NE(hud, nullptr);
   GameObject* hudRoot = &hud->transform().root().gameObject();
-  GameManager* first = GameManager::instance;
+  const std::weak_ptr<GameObject> first = GameManager::instance->gameObject().weak();
 
   world.FindObjectOfType<SettingManager>()->BackHome();
   ASSERT_TRUE(RunUntil([&] { return scenes.activeSceneName() == "Main"; }, 3));
   EXPECT_FALSE(hudRoot->activeSelf()) << "the title scene shows no level display";
-  ASSERT_TRUE(RunUntil([&] { return InLevelScene(first); }, 3));
+  ASSERT_TRUE(RunUntil([&] { return InLevelScene(&first); }, 3));
   Run(0.6f);
   EXPECT_TRUE(hudRoot->activeSelf());
 
