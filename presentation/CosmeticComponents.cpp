@@ -17,6 +17,7 @@
 #include "presentation/CameraManager.h"
 #include "presentation/FaceCamera.h"
 #include "presentation/FewTools.h"
+#include "presentation/HudMotion.h"
 #include "presentation/LanguageSwitch.h"
 #include "presentation/LocalizationImage.h"
 #include "presentation/LocalizationText.h"
@@ -114,6 +115,16 @@ void RegisterLooks(ComponentRegistry& registry) {
   registry.Add("QueueHeadMarker", [](GameObject& object, const Json& data, SceneContext&) {
     auto* marker = object.AddComponent<QueueHeadMarker>();
     marker->height = ReadFloat(data, "height", marker->height);
+  });
+  registry.Add("Bob", [](GameObject& object, const Json& data, SceneContext&) {
+    auto* bob = object.AddComponent<Bob>();
+    bob->height = ReadFloat(data, "height", bob->height);
+    bob->speed = ReadFloat(data, "speed", bob->speed);
+  });
+  registry.Add("Pulse", [](GameObject& object, const Json& data, SceneContext&) {
+    auto* pulse = object.AddComponent<Pulse>();
+    pulse->amount = ReadFloat(data, "amount", pulse->amount);
+    pulse->speed = ReadFloat(data, "speed", pulse->speed);
   });
   registry.Add("FaceCamera", [](GameObject& object, const Json& data, SceneContext& context) {
     auto* face = object.AddComponent<FaceCamera>();

@@ -488,6 +488,15 @@ const std::map<std::string, Painter, std::less<>>& Painters() {
       // Compact notes in the HUD: what is in effect, what the player is choosing.
       {"HudChip", [] { return Board(256, 72, {0.09f, 0.13f, 0.25f, 0.9f}, {0.55f, 0.7f, 1.0f, 0.9f}, 0.5f, 34, 0.05f); }},
       {"HudChipGold", [] { return Board(256, 72, {0.09f, 0.13f, 0.25f, 0.92f}, kGold, 0.5f, 34, 0.06f); }},
+      {"LastChanceBoard", [] { return Board(256, 96, {0.16f, 0.06f, 0.08f, 0.9f}, {1.0f, 0.45f, 0.3f, 1}, 0.22f, 40, 0.04f); }},
+      {"DownArrow",
+       [] {
+         Canvas c(96, 96);
+         c.FillRimmed(Polygon({{0.5f, 0.08f}, {0.92f, 0.5f}, {0.66f, 0.5f}, {0.66f, 0.92f}, {0.34f, 0.92f},
+                               {0.34f, 0.5f}, {0.08f, 0.5f}}),
+                      kGold, 0.05f);
+         return c.Finish();
+       }},
       {"TipBanner", [] { return Board(256, 128, {0, 0, 0, 0.62f}, {1, 1, 1, 0.5f}, 0.3f, 48, 0.02f); }},
       // Deep enough for white labels at 4.5 : 1 (the yellow coin button takes dark ones).
       {"Button", [] { return ButtonFace({0.8f, 0.26f, 0.04f, 1}, {0.55f, 0.15f, 0.02f, 1}); }},
