@@ -11,6 +11,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scenes/ComponentRegistry.h"
 #include "platform/scenes/SceneReferences.h"
+#include "platform/ui/Widgets.h"
 #include "presentation/AudioManager.h"
 #include "presentation/ButtonClickTools.h"
 #include "presentation/CameraFraming.h"
@@ -23,6 +24,7 @@
 #include "presentation/LocalizationText.h"
 #include "presentation/MaterialManager.h"
 #include "presentation/QueueLooks.h"
+#include "presentation/WinCelebration.h"
 
 namespace curb {
 
@@ -48,6 +50,7 @@ void RegisterAudio(ComponentRegistry& registry) {
     clip("winGameClip", audio->winGameClip);
     clip("loseGameClip", audio->loseGameClip);
     clip("tapButtonClip", audio->tapButtonClip);
+    clip("celebrateClip", audio->celebrateClip);
     clip("difficultyIncreaseClip", audio->difficultyIncreaseClip);
     if (data.contains("bgms")) audio->bgms = ReadPaths(data, "bgms");
     // Channels the scene does not give are made at creation.
@@ -115,6 +118,12 @@ void RegisterLooks(ComponentRegistry& registry) {
   registry.Add("QueueHeadMarker", [](GameObject& object, const Json& data, SceneContext&) {
     auto* marker = object.AddComponent<QueueHeadMarker>();
     marker->height = ReadFloat(data, "height", marker->height);
+  });
+  registry.Add("WinCelebration", [](GameObject& object, const Json& data, SceneContext& context) {
+    auto* celebration = object.AddComponent<WinCelebration>();
+    ComponentRef(context, data, "title", &celebration->title);
+    ComponentRef(context, data, "banner", &celebration->banner);
+    ComponentRef(context, data, "confettiRoot", &celebration->confettiRoot);
   });
   registry.Add("Bob", [](GameObject& object, const Json& data, SceneContext&) {
     auto* bob = object.AddComponent<Bob>();

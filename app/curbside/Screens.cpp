@@ -54,7 +54,7 @@ const std::vector<Plan>& Plans() {
          Tips(game)->ShowCurrentReward(Localize("RewardType/2"), true);
          return true;
        }},
-      {{"celebration", "a won level, before the win panel"}, 6, kLevelSettles, 60,
+      {{"celebration", "a won level, before the win panel"}, 6, kLevelSettles, 42,
        [](World&, GameManager& game) {
          game.GameOver(true);
          return true;

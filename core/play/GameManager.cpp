@@ -345,6 +345,7 @@ void GameManager::GameOver(bool isWin) {
   SetCanClick(false);
   if (isWin) {
     Log::Info("游戏胜利！");
+    ++levelsWon;
     StartCoroutine(ShowWinAfterDelay());
     return;
   }

@@ -488,6 +488,21 @@ const std::map<std::string, Painter, std::less<>>& Painters() {
       // Compact notes in the HUD: what is in effect, what the player is choosing.
       {"HudChip", [] { return Board(256, 72, {0.09f, 0.13f, 0.25f, 0.9f}, {0.55f, 0.7f, 1.0f, 0.9f}, 0.5f, 34, 0.05f); }},
       {"HudChipGold", [] { return Board(256, 72, {0.09f, 0.13f, 0.25f, 0.92f}, kGold, 0.5f, 34, 0.06f); }},
+      {"CelebrationRibbon", [] { return Board(256, 96, {0.1f, 0.16f, 0.36f, 0.9f}, kGold, 0.3f, 40, 0.05f); }},
+      // A star burst over the stop when a level is won.
+      {"Burst",
+       [] {
+         Canvas c(160, 160);
+         std::vector<Vector2> star;
+         for (int i = 0; i < 16; ++i) {
+           const float angle = kPi * 2 * static_cast<float>(i) / 16 + kPi / 2;
+           const float r = i % 2 ? 0.2f : 0.48f;
+           star.push_back({0.5f + r * std::cos(angle), 0.5f + r * std::sin(angle)});
+         }
+         c.Fill(Polygon(star), {1.0f, 0.85f, 0.25f, 0.95f});
+         c.Fill(Circle({0.5f, 0.5f}, 0.14f), {1, 1, 0.9f, 1});
+         return c.Finish();
+       }},
       {"LastChanceBoard", [] { return Board(256, 96, {0.16f, 0.06f, 0.08f, 0.9f}, {1.0f, 0.45f, 0.3f, 1}, 0.22f, 40, 0.04f); }},
       {"DownArrow",
        [] {
