@@ -6,6 +6,7 @@
 #include "core/play/GameManager.h"
 #include "core/play/GuideManager.h"
 #include "economy/GameOverManager.h"
+#include "economy/PropManager.h"
 #include "economy/StoreManager.h"
 #include "economy/TipsManager.h"
 #include "platform/log/Log.h"
@@ -91,6 +92,21 @@ const std::vector<Plan>& Plans() {
        [](World&, GameManager& game) {
          if (!Tips(game)) return false;
          Tips(game)->OpenOrCloseUseVisitorRefreshProp(true);
+         return true;
+       }},
+      // The window build shows the simulated video; a headless run completes it at once.
+      {{"video", "a rewarded video playing"}, 6, kLevelSettles, 90,
+       [](World& world, GameManager&) {
+         PropManager* props = world.FindObjectOfType<PropManager>();
+         if (!props) return false;
+         props->VisitorSpawnByVideo();
+         return true;
+       }},
+      {{"video-done", "a rewarded video watched to its end"}, 6, kLevelSettles, 60 * 6,
+       [](World& world, GameManager&) {
+         PropManager* props = world.FindObjectOfType<PropManager>();
+         if (!props) return false;
+         props->VisitorSpawnByVideo();
          return true;
        }},
       {{"shop", "the coin shop"}, 6, kLevelSettles, kPanelSettles,
