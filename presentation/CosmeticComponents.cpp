@@ -24,6 +24,7 @@
 #include "presentation/LocalizationText.h"
 #include "presentation/MaterialManager.h"
 #include "presentation/QueueLooks.h"
+#include "presentation/ShuffleLooks.h"
 #include "presentation/WinCelebration.h"
 
 namespace curb {
@@ -125,6 +126,13 @@ void RegisterLooks(ComponentRegistry& registry) {
     ComponentRef(context, data, "banner", &celebration->banner);
     ComponentRef(context, data, "confettiRoot", &celebration->confettiRoot);
   });
+  registry.Add("ShuffleNotes",
+               [](GameObject& object, const Json&, SceneContext&) { object.AddComponent<ShuffleNotes>(); });
+  registry.Add("HeldPropLook", [](GameObject& object, const Json& data, SceneContext&) {
+    object.AddComponent<HeldPropLook>()->prop = ReadInt(data, "prop", 0);
+  });
+  registry.Add("VehicleFlip",
+               [](GameObject& object, const Json&, SceneContext&) { object.AddComponent<VehicleFlip>(); });
   registry.Add("Bob", [](GameObject& object, const Json& data, SceneContext&) {
     auto* bob = object.AddComponent<Bob>();
     bob->height = ReadFloat(data, "height", bob->height);

@@ -12,8 +12,10 @@ class SpriteRenderer;
 class VisitorController;
 
 // On the passenger template: scales the body (the visitor's render object).
+// It also pops when a shuffle changes its colour while it waits.
 class PassengerFigure : public Component {
  public:
+  static constexpr float kPopSeconds = 0.35f;
   float waitingScale = 1.5f;
   float changePerSecond = 4.0f;  // scale units a second, towards the target
 
@@ -22,6 +24,9 @@ class PassengerFigure : public Component {
 
  private:
   VisitorController* visitor_ = nullptr;
+  float size_ = 1;        // the body's scale without the pop
+  int seenColour_ = -1;   // while waiting in the queue; -1 when not
+  float pop_ = -1;        // seconds into a pop; below 0 none
 };
 
 // On a scene object with a SpriteRenderer: hovers over the head of the queue.
