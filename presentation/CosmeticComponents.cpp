@@ -18,6 +18,7 @@
 #include "presentation/CameraManager.h"
 #include "presentation/FaceCamera.h"
 #include "presentation/FewTools.h"
+#include "presentation/GuideLooks.h"
 #include "presentation/HudMotion.h"
 #include "presentation/LanguageSwitch.h"
 #include "presentation/LocalizationImage.h"
@@ -133,6 +134,13 @@ void RegisterLooks(ComponentRegistry& registry) {
   });
   registry.Add("VehicleFlip",
                [](GameObject& object, const Json&, SceneContext&) { object.AddComponent<VehicleFlip>(); });
+  registry.Add("GuideTip", [](GameObject& object, const Json& data, SceneContext& context) {
+    auto* tip = object.AddComponent<GuideTip>();
+    ComponentRef(context, data, "text", &tip->text);
+    ComponentRef(context, data, "nudgeHand", &tip->nudgeHand);
+  });
+  registry.Add("GuideNudge",
+               [](GameObject& object, const Json&, SceneContext&) { object.AddComponent<GuideNudge>(); });
   registry.Add("Bob", [](GameObject& object, const Json& data, SceneContext&) {
     auto* bob = object.AddComponent<Bob>();
     bob->height = ReadFloat(data, "height", bob->height);

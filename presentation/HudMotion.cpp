@@ -20,10 +20,12 @@ void Bob::Update() {
   rect_->SetAnchoredPosition(base_ + Vector2(0, height * std::sin(phase_)));
 }
 
+void Pulse::Awake() { base_ = transform().localScale(); }
+
 void Pulse::Update() {
   phase_ += world().time().unscaledDeltaTime() * speed;
   const float s = 1 + amount * 0.5f * (1 - std::cos(phase_));
-  transform().SetLocalScale(Vector3(s, s, 1));
+  transform().SetLocalScale(base_ * s);
 }
 
 }  // namespace curb

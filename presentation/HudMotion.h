@@ -24,16 +24,18 @@ class Bob : public Component {
   float phase_ = 0;
 };
 
-// Pulses the object's scale between 1 and 1 + amount.
+// Pulses the object's scale between its own and (1 + amount) times that.
 class Pulse : public Component {
  public:
   float amount = 0.12f;
   float speed = 7;  // radians a second
 
+  void Awake() override;
   void OnEnable() override { phase_ = 0; }
   void Update() override;
 
  private:
+  Vector3 base_{1, 1, 1};
   float phase_ = 0;
 };
 
