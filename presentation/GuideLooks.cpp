@@ -24,16 +24,6 @@ constexpr float kAbove = 2.4f;  // the hand's height over the vehicle, scene uni
 
 }  // namespace
 
-GuideTip* GuideTip::instance = nullptr;
-
-void GuideTip::Awake() {
-  if (!instance) instance = this;
-}
-
-void GuideTip::OnDestroy() {
-  if (instance == this) instance = nullptr;
-}
-
 void GuideTip::Start() {
   rect_ = gameObject().GetComponent<RectTransform>();
   group_ = gameObject().GetComponent<CanvasGroup>();
@@ -111,7 +101,7 @@ void GuideNudge::OnPointerDown() {
   const GameManager* game = GameManager::instance;
   const auto* car = gameObject().GetComponent<CarController>();
   if (!guide || !guide->isGuideing || !game || !game->canClick() || !car || car == guide->currentCar) return;
-  if (GuideTip* tip = GuideTip::instance) tip->Nudge(*car);
+  if (GuideTip* tip = world().FindObjectOfType<GuideTip>()) tip->Nudge(*car);
 }
 
 }  // namespace curb

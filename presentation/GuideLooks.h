@@ -18,14 +18,11 @@ class Text;
 // On a HUD chip with a text, and a hand image for the nudge.
 class GuideTip : public Component {
  public:
-  static GuideTip* instance;
   static constexpr float kNudgeSeconds = 0.5f;
 
   Text* text = nullptr;
   RectTransform* nudgeHand = nullptr;
 
-  void Awake() override;
-  void OnDestroy() override;
   void Start() override;
   void Update() override;
 

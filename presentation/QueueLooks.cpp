@@ -30,7 +30,7 @@ void PassengerFigure::Update() {
   const int colour = waiting ? static_cast<int>(visitor_->visitorType) : -1;
   if (colour >= 0 && seenColour_ >= 0 && colour != seenColour_) {
     pop_ = 0;
-    if (ShuffleNotes* notes = ShuffleNotes::instance) notes->PassengerChanged();
+    if (ShuffleNotes* notes = world().FindObjectOfType<ShuffleNotes>()) notes->PassengerChanged();
   }
   seenColour_ = colour;
 

@@ -18,16 +18,6 @@
 
 namespace curb {
 
-ShuffleNotes* ShuffleNotes::instance = nullptr;
-
-void ShuffleNotes::Awake() {
-  if (!instance) instance = this;
-}
-
-void ShuffleNotes::OnDestroy() {
-  if (instance == this) instance = nullptr;
-}
-
 void ShuffleNotes::Update() {
   PopupTextManager* popups = PopupTextManager::instance;
   const GameManager* game = GameManager::instance;

@@ -17,10 +17,6 @@ class CarController;
 // One per level scene: gathers the changes of one frame into one toast.
 class ShuffleNotes : public Component {
  public:
-  static ShuffleNotes* instance;
-
-  void Awake() override;
-  void OnDestroy() override;
   void Update() override;
 
   void PassengerChanged() { ++passengers_; }

@@ -16,7 +16,7 @@ class GuideLooks : public ::testing::Test, public scenetest::GameScene {
  protected:
   void SetUp() override {
     ExpectPlayable();
-    tip = GuideTip::instance;
+    tip = world.FindObjectOfType<GuideTip>();
     ASSERT_NE(tip, nullptr);
     ASSERT_NE(tip->text, nullptr);
     ASSERT_NE(GuideManager::instance, nullptr);
