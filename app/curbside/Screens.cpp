@@ -33,6 +33,14 @@ struct Plan {
 
 TipsManager* Tips(GameManager& game) { return game.tipsManager; }
 
+// A prop paid for by video: the window build shows the simulated video.
+bool PlayVideo(World& world, GameManager&) {
+  PropManager* props = world.FindObjectOfType<PropManager>();
+  if (!props) return false;
+  props->VisitorSpawnByVideo();
+  return true;
+}
+
 const std::vector<Plan>& Plans() {
   static const std::vector<Plan> plans = {
       {{"title", "the title scene with the loading bar"}, 0, 0, 40, nullptr},
@@ -96,19 +104,9 @@ const std::vector<Plan>& Plans() {
        }},
       // The window build shows the simulated video; a headless run completes it at once.
       {{"video", "a rewarded video playing"}, 6, kLevelSettles, 90,
-       [](World& world, GameManager&) {
-         PropManager* props = world.FindObjectOfType<PropManager>();
-         if (!props) return false;
-         props->VisitorSpawnByVideo();
-         return true;
-       }},
+       PlayVideo},
       {{"video-done", "a rewarded video watched to its end"}, 6, kLevelSettles, 60 * 6,
-       [](World& world, GameManager&) {
-         PropManager* props = world.FindObjectOfType<PropManager>();
-         if (!props) return false;
-         props->VisitorSpawnByVideo();
-         return true;
-       }},
+       PlayVideo},
       {{"shop", "the coin shop"}, 6, kLevelSettles, kPanelSettles,
        [](World& world, GameManager&) {
          StoreManager* store = world.FindObjectOfType<StoreManager>();
