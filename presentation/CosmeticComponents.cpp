@@ -146,6 +146,9 @@ void RegisterLooks(ComponentRegistry& registry) {
     bob->height = ReadFloat(data, "height", bob->height);
     bob->speed = ReadFloat(data, "speed", bob->speed);
   });
+  registry.Add("GivesWayTo", [](GameObject& object, const Json& data, SceneContext& context) {
+    ComponentRef(context, data, "other", &object.AddComponent<GivesWayTo>()->other);
+  });
   registry.Add("Pulse", [](GameObject& object, const Json& data, SceneContext&) {
     auto* pulse = object.AddComponent<Pulse>();
     pulse->amount = ReadFloat(data, "amount", pulse->amount);

@@ -28,4 +28,11 @@ void Pulse::Update() {
   transform().SetLocalScale(base_ * s);
 }
 
+void GivesWayTo::Update() {
+  const bool away = other && other->gameObject().activeInHierarchy();
+  if (away) transform().SetLocalScale(Vector3(0));
+  else if (away_) transform().SetLocalScale(Vector3(1));
+  away_ = away;
+}
+
 }  // namespace curb

@@ -39,4 +39,16 @@ class Pulse : public Component {
   float phase_ = 0;
 };
 
+// Steps aside (scale 0) while another widget that takes its place is shown:
+// the last chance's prop hint gives way to the VIP choosing chip.
+class GivesWayTo : public Component {
+ public:
+  RectTransform* other = nullptr;
+
+  void Update() override;
+
+ private:
+  bool away_ = false;
+};
+
 }  // namespace curb
