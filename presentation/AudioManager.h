@@ -45,6 +45,8 @@ class AudioManager : public Component {
   std::string loseGameClip = "loseGame";
   std::string tapButtonClip = "tapButton";
   std::string difficultyIncreaseClip = "difficultyIncrease";
+  // The moment a level is won, before the win panel.
+  std::string celebrateClip = "celebrate";
 
   // Plays a clip once on `sound` (silent while sound is muted).
   void PlayOneShot(std::string_view oneShotSound);

@@ -28,12 +28,18 @@ void UIManager::OpenOrClosePanel(GameObject* panel, bool isopen, int stateNum, b
     panel->SetActive(true);
     panel->transform().SetLocalScale(Vector3(0));
     group->SetAlpha(0);
+    // A tap meant for the board must not pick a card that pops up under it.
+    group->holdsTaps = true;
     tweens.Sequence()
         ->Append(tweens.Scale(panel->transform(), 1.0f, kPanelSeconds)->SetEase(Ease::OutBack))
         ->Join(FadeGroup(tweens, *group, 1, kPanelSeconds))
-        ->SetUpdate(true);
+        ->SetUpdate(true)
+        ->OnComplete([held = WidgetRef<CanvasGroup>(group)] { if (CanvasGroup* g = held.get()) g->holdsTaps = false; })
+        ->OnKill([held = WidgetRef<CanvasGroup>(group)] { if (CanvasGroup* g = held.get()) g->holdsTaps = false; });
     return;
   }
+
+  group->holdsTaps = true;
 
   if (GameManager::instance && isPause) GameManager::instance->SetIsPause(false);
   tweens.Sequence()

@@ -62,6 +62,19 @@ done
 voices "$work/win_end.wav" 3 synth 0.9 pluck 1046.5 pluck 783.99 pluck 659.25 gain -6 fade q 0 0.9 0.5
 join "$out/winGame.wav" "${notes[@]}" "$work/win_end.wav"
 
+# Celebrate, the moment a level is won: two party poppers, a quick sparkling
+# run up and a shimmering chord over it.
+gen "$work/popper.wav" synth 0.14 whitenoise gain -10 highpass 900 lowpass 7000 fade q 0.002 0.14 0.12
+gen "$work/pgap.wav" trim 0 0.07
+notes=()
+for n in 1046.5 1318.5 1568 2093 1568 2093 2637; do
+  gen "$work/spark_$n.wav" synth 0.07 pluck "$n" gain -9
+  notes+=("$work/spark_$n.wav")
+done
+voices "$work/shimmer.wav" 3 synth 0.9 sine 1046.5 sine 1568 sine 2093 gain -14 tremolo 11 40 fade q 0.02 0.9 0.6
+join "$work/run.wav" "$work/popper.wav" "$work/pgap.wav" "$work/popper.wav" "${notes[@]}" "$work/shimmer.wav"
+cp "$work/run.wav" "$out/celebrate.wav"
+
 # Lose: a slow, gently falling line.
 notes=()
 for n in 392 370 349.23; do

@@ -1,5 +1,7 @@
 #include "app/curbside/Options.h"
 
+#include "app/curbside/Screens.h"
+
 #include <charconv>
 #include <filesystem>
 #include <system_error>
@@ -38,8 +40,8 @@ const char* UsageText() {
          "       curbside --headless --bot --levels N --seed S [--start-level L] [--bot-props] [--lang zh|en]\n"
          "                [--resources DIR] [--data DIR] [--record FILE]\n"
          "       curbside --headless --replay FILE [--resources DIR] [--data DIR]\n"
-         "       curbside [--bot] [--font FILE] [--probe] [--screenshot FILE --frames N] [--bench-lot VEHICLES]\n"
-         "                (window)\n";
+         "       curbside [--bot] [--font FILE] [--probe] [--size WxH] [--lang zh|en] [--bench-lot VEHICLES]\n"
+         "                [--screenshot FILE (--frames N | --screen NAME)]   (window)\n";
 }
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -121,6 +123,22 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     } else if (arg == "--screenshot") {
       if (!value(text)) return std::nullopt;
       options.screenshot = text;
+    } else if (arg == "--screen") {
+      if (!value(options.screen)) return std::nullopt;
+      if (!IsScreen(options.screen)) {
+        error = "--screen needs one of:";
+        for (const ScreenInfo& screen : Screens()) error += std::string(" ") + screen.name;
+        return std::nullopt;
+      }
+    } else if (arg == "--size") {
+      if (!value(text)) return std::nullopt;
+      const size_t x = text.find('x');
+      if (x == std::string::npos || !ParseNumber(text.substr(0, x), options.width) ||
+          !ParseNumber(text.substr(x + 1), options.height) || options.width < 64 || options.height < 64 ||
+          options.width > 8192 || options.height > 8192) {
+        error = "--size needs WIDTHxHEIGHT in pixels (64 to 8192), got " + text;
+        return std::nullopt;
+      }
     } else if (arg == "--probe") {
       options.probe = true;
     } else if (arg == "--bench-lot") {
@@ -170,6 +188,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
   // The window build may start at any level; a headless run does so only with the bot.
   if (!options.bot && (levelsGiven || options.botProps || (startLevelGiven && options.headless))) {
     error = "--levels, --start-level and --bot-props need --bot";
+    return std::nullopt;
+  }
+  if (!options.screen.empty() && !options.screenshot) {
+    error = "--screen needs --screenshot FILE";
     return std::nullopt;
   }
   if ((options.screenshot || options.benchLot > 0) && options.headless) {

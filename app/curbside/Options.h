@@ -38,6 +38,11 @@ struct Options {
 
   // Window build: render `frames` frames (fixed 1/60 s steps) and write the last as a PNG.
   std::optional<std::string> screenshot;
+  // ...of this named screen (Screens.h) instead, once it stands; --frames is then ignored.
+  std::string screen;
+  // Window size in screen pixels.
+  int width = 540;
+  int height = 960;
   // A font file instead of the one fontconfig finds.
   std::string font;
   // Window build: print a "probe:" JSON line whenever the level, the coins or

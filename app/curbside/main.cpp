@@ -29,6 +29,7 @@
 #include "app/curbside/Options.h"
 #include "app/curbside/PlayProbe.h"
 #include "app/curbside/Replay.h"
+#include "app/curbside/Screens.h"
 #include "app/curbside/Session.h"
 #include "app/curbside/StopSignals.h"
 #include "core/play/GameManager.h"
@@ -47,6 +48,7 @@
 #include "platform/window/ErrorBox.h"
 #include "platform/window/Screenshot.h"
 #include "platform/window/SdlWindow.h"
+#include "platform/window/Letterbox.h"
 #include "platform/window/VideoOverlay.h"
 #include "presentation/LocalizationManager.h"
 
@@ -237,7 +239,9 @@ class WindowPlay {
     };
 
     Health::EnsureShown(world);
-    levelChosen_ = options_.startLevel == 1;
+    // A named screen chooses its own level.
+    levelChosen_ = options_.startLevel == 1 || !options_.screen.empty();
+    if (!options_.screen.empty()) stager_.emplace(world, options_.screen);
     last_ = Clock::now();
     return true;
   }
@@ -251,7 +255,12 @@ class WindowPlay {
     if (quit_ || StopRequested()) return false;
     World& world = session_->world();
     if (!window_->PumpEvents(world.input()) || session_->host().quitRequested()) return false;
-    world.ui().SetScreenSize(window_->drawableSize());
+    // The game lays out in its portrait picture; a window of another shape gets bars.
+    const Vector2 drawable = window_->drawableSize();
+    const Rect content = ContentRect(drawable);
+    window_->SetContentRect(content);
+    renderer_->SetContentRect(drawable, content);
+    world.ui().SetScreenSize(content.size());
     const auto now = Clock::now();
     // Screenshots step fixed frames, so the same command draws the same picture.
     const float seconds = capture_ ? Session::kFrameSeconds
@@ -270,6 +279,12 @@ class WindowPlay {
         bot_->Step();
       }
     }
+    const bool screenStands = stager_ && stager_->Step();
+    if (stager_ && (stager_->failed() || frame_ > kScreenFrameLimit)) {
+      std::fprintf(stderr, "The screen %s could not be reached (see the log above).\n", options_.screen.c_str());
+      result_ = 1;
+      return false;
+    }
     overlay_->Update(seconds);
     session_->ServiceStore();
     const auto tickStart = Clock::now();
@@ -283,7 +298,8 @@ class WindowPlay {
     if (!capture_ && !window_->vsync()) std::this_thread::sleep_until(now + std::chrono::microseconds(16000));
 #endif
 
-    if (capture_ && ++frame_ >= options_.frames) {
+    ++frame_;
+    if (capture_ && (stager_ ? screenStands : frame_ >= options_.frames)) {
       result_ = WriteScreenshot() ? 0 : 1;
       return false;
     }
@@ -316,8 +332,7 @@ class WindowPlay {
   }
 
   bool WriteScreenshot() {
-    World& world = session_->world();
-    const Vector2 size = world.ui().screenSize();
+    const Vector2 size = window_->drawableSize();
     const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
     if (!WritePng(*options_.screenshot, w, h, renderer_->ReadPixels(w, h))) return false;
     const RenderStats& stats = renderer_->lastStats();
@@ -336,6 +351,9 @@ class WindowPlay {
     return true;
   }
 
+  // A screen that has not come after a minute of frames never will.
+  static constexpr int kScreenFrameLimit = 3600;
+
   const Options options_;
   SdlWindow* window_;
   const bool capture_ = options_.screenshot.has_value();
@@ -343,6 +361,7 @@ class WindowPlay {
   std::unique_ptr<Session> session_;
   std::unique_ptr<VideoOverlay> overlay_;
   std::optional<Bot> bot_;
+  std::optional<ScreenStager> stager_;
   PlayProbe probe_;
   bool quit_ = false;
   bool levelChosen_ = true;
@@ -383,7 +402,10 @@ int RunWindow(const Options& options) {
     return 3;
   }
   std::string error;
-  auto window = SdlWindow::Open(WindowOptions{}, error);
+  WindowOptions windowOptions;
+  windowOptions.width = options.width;
+  windowOptions.height = options.height;
+  auto window = SdlWindow::Open(windowOptions, error);
   if (!window) {
     std::fprintf(stderr, "The game window could not open: %s\n", error.c_str());
     SdlWindow::Shutdown();

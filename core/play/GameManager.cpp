@@ -246,6 +246,7 @@ void GameManager::StartLevel(bool restart) {
   // Now that setup knows the level's total, the display shows it.
   SetPickedUpVisitors(0);
   if (emojiManager) emojiManager->Init();
+  ++levelStarts;
   StartCoroutine(Operation());
 }
 
@@ -344,6 +345,7 @@ void GameManager::GameOver(bool isWin) {
   SetCanClick(false);
   if (isWin) {
     Log::Info("游戏胜利！");
+    ++levelsWon;
     StartCoroutine(ShowWinAfterDelay());
     return;
   }

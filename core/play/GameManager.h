@@ -60,6 +60,10 @@ class GameManager : public Component {
   bool gameOver = false;
   std::string currentLevelName;
   bool currentLevelHaveUnknowCar = false;
+  // Counts level starts and restarts, for views that follow each new lot (the
+  // camera), and won levels, for the celebration before the win panel.
+  int levelStarts = 0;
+  int levelsWon = 0;
 
   // Setting writes the passengers still to carry on the display.
   int pickedUpVisitors() const { return _pickedUpVisitors; }

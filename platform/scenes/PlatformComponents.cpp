@@ -242,6 +242,7 @@ void RegisterUi(ComponentRegistry& registry) {
     ReadGraphic(*text, data);
     text->SetText(ReadString(data, "text", ""));
     text->fontSize = ReadInt(data, "fontSize", text->fontSize);
+    text->minFontSize = ReadInt(data, "minFontSize", text->minFontSize);
     text->alignment = ReadEnum(data, "alignment", text->alignment);
   });
   const ComponentRegistry* actions = &registry;

@@ -143,6 +143,7 @@ void UiSystem::RoutePress(Vector2 screenPosition) {
 }
 
 void UiSystem::PressWidget(GameObject& widget) {
+  if (CanvasGroup::HoldsTapsAt(widget)) return;
   for (Transform* t = &widget.transform(); t; t = t->parent()) {
     GameObject& object = t->gameObject();
     for (Button* button : object.GetComponents<Button>()) {

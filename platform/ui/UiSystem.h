@@ -6,7 +6,8 @@
 // CanvasGroup that lets taps through. Topmost means the highest canvas sort
 // order, then the last in draw order (depth first, later siblings on top).
 // The nearest Button or Toggle at or above that widget is pressed when it is
-// interactable; either way the widget swallows the tap. A press that meets no
+// interactable and no CanvasGroup above holds taps; either way the widget
+// swallows the tap. A press that meets no
 // widget becomes a ray from the main camera into the scene, and every active
 // enabled component on the collider's object hit first gets OnPointerDown.
 

@@ -367,4 +367,11 @@ bool CanvasGroup::BlocksRaycastsAt(const GameObject& object) {
   return true;
 }
 
+bool CanvasGroup::HoldsTapsAt(const GameObject& object) {
+  for (const Transform* t = &object.transform(); t; t = t->parent())
+    for (const CanvasGroup* group : t->gameObject().GetComponents<CanvasGroup>())
+      if (group->enabled() && group->holdsTaps) return true;
+  return false;
+}
+
 }  // namespace curb

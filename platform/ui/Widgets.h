@@ -154,6 +154,9 @@ class Text : public Graphic {
  public:
   std::string text;  // UTF-8
   int fontSize = 36;
+  // Above 0: a text that would not fit its rectangle is drawn smaller, down
+  // to this size (a long name in a narrow column).
+  int minFontSize = 0;
   TextAnchor alignment = TextAnchor::MiddleCenter;
 
   void SetText(std::string value) { text = std::move(value); }
@@ -281,6 +284,9 @@ class CanvasGroup : public Component {
  public:
   bool interactable = true;
   bool blocksRaycasts = true;
+  // The player's presses on widgets below are swallowed and press nothing
+  // (a panel still popping in or out); code may still press its controls.
+  bool holdsTaps = false;
 
   float alpha() const { return alpha_; }
   void SetAlpha(float value);
@@ -289,6 +295,7 @@ class CanvasGroup : public Component {
   static float AlphaAt(const GameObject& object);
   static bool InteractableAt(const GameObject& object);
   static bool BlocksRaycastsAt(const GameObject& object);
+  static bool HoldsTapsAt(const GameObject& object);
 
  private:
   float alpha_ = 1;

@@ -151,10 +151,17 @@ bool SdlWindow::PumpEvents(Input& input) {
   bool open = true;
   const Vector2 ratio = impl_->Ratio();
   const Vector2 drawable = drawableSize();
+  // Window pixels to the content's; an unset content rectangle is the whole surface.
+  const Vector2 origin = content_.width > 0 ? content_.min() : Vector2(0, 0);
+  const Rect content = content_.width > 0 ? content_ : Rect{0, 0, drawable.x, drawable.y};
   auto press = [&](Vector2 at) {
+    if (!content.Contains(at)) return;
+    at -= origin;
     if (onPress && onPress(at)) return;
     input.PressPointer(at);
   };
+  auto release = [&](Vector2 at) { input.ReleasePointer(at - origin); };
+  auto move = [&](Vector2 at) { input.MovePointer(at - origin); };
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
@@ -165,11 +172,11 @@ bool SdlWindow::PumpEvents(Input& input) {
         break;
       case SDL_MOUSEBUTTONUP:
         if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID)
-          input.ReleasePointer(Vector2(static_cast<float>(event.button.x), static_cast<float>(event.button.y)) * ratio);
+          release(Vector2(static_cast<float>(event.button.x), static_cast<float>(event.button.y)) * ratio);
         break;
       case SDL_MOUSEMOTION:
         if (event.motion.which != SDL_TOUCH_MOUSEID)
-          input.MovePointer(Vector2(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)) * ratio);
+          move(Vector2(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)) * ratio);
         break;
       case SDL_FINGERDOWN:
         if (!impl_->finger) {
@@ -180,11 +187,11 @@ bool SdlWindow::PumpEvents(Input& input) {
       case SDL_FINGERUP:
         if (impl_->finger == event.tfinger.fingerId) {
           impl_->finger.reset();
-          input.ReleasePointer(Vector2(event.tfinger.x, event.tfinger.y) * drawable);
+          release(Vector2(event.tfinger.x, event.tfinger.y) * drawable);
         }
         break;
       case SDL_FINGERMOTION:
-        if (impl_->finger == event.tfinger.fingerId) input.MovePointer(Vector2(event.tfinger.x, event.tfinger.y) * drawable);
+        if (impl_->finger == event.tfinger.fingerId) move(Vector2(event.tfinger.x, event.tfinger.y) * drawable);
         break;
       case SDL_KEYDOWN:
         if (event.key.repeat == 0)

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/math/Math.h"
+#include "platform/ui/Widgets.h"
 
 namespace curb {
 
@@ -47,6 +48,10 @@ class SdlWindow {
 
   // Pixels of the drawing surface (window size times the display's pixel ratio).
   Vector2 drawableSize() const;
+  // The part of the surface the game draws in (Letterbox.h); pointer
+  // positions are given relative to it, and a press on the bars is dropped.
+  void SetContentRect(const Rect& content) { content_ = content; }
+  const Rect& contentRect() const { return content_; }
   void Present();
   bool vsync() const { return vsync_; }
 
@@ -56,6 +61,7 @@ class SdlWindow {
   std::unique_ptr<Impl> impl_;
   std::string driver_;
   bool vsync_ = false;
+  Rect content_{0, 0, 0, 0};
 };
 
 }  // namespace curb

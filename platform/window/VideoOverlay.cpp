@@ -76,7 +76,8 @@ std::string VideoOverlay::TextOf(std::string_view key, int seconds) const {
 
 void VideoOverlay::Draw(GlRenderer& renderer, Vector2 screen) const {
   if (!showing()) return;
-  renderer.DrawScreenRect(Rect{0, 0, screen.x, screen.y}, {0.02f, 0.02f, 0.04f, 0.92f});
+  // Opaque, as a real video is: the level behind stays hidden while it plays.
+  renderer.DrawScreenRect(Rect{0, 0, screen.x, screen.y}, {0.02f, 0.02f, 0.04f, 1});
   const Rect frame = VideoFrame(screen);
   const int em = std::max(12, static_cast<int>(screen.x / 22));
   renderer.DrawScreenText(TextOf("Video/Title", 0), em, Rect{0, frame.y - em * 2.2f, screen.x, em * 1.6f},
@@ -111,9 +112,11 @@ void VideoOverlay::Draw(GlRenderer& renderer, Vector2 screen) const {
   }
   const Rect close = CloseButton(screen);
   renderer.DrawScreenSprite("Close", close, {1, 1, 1, 1});
-  renderer.DrawScreenText(TextOf("Video/NoReward", 0), std::max(10, em * 2 / 3),
-                          Rect{0, close.y + close.height + em * 0.2f, screen.x - close.width * 0.3f, em * 1.2f},
-                          TextAnchor::MiddleRight, {1, 1, 1, 0.6f});
+  // Once the video has run to its end the reward is there to claim; the warning no longer holds.
+  if (!finished())
+    renderer.DrawScreenText(TextOf("Video/NoReward", 0), std::max(10, em * 2 / 3),
+                            Rect{0, close.y + close.height + em * 0.2f, screen.x - close.width * 0.3f, em * 1.2f},
+                            TextAnchor::MiddleRight, {1, 1, 1, 0.6f});
 }
 
 }  // namespace curb

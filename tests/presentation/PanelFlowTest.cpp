@@ -32,6 +32,7 @@
 #include "presentation/GameUIManager.h"
 #include "presentation/LanguageSwitch.h"
 #include "presentation/LoadingManager.h"
+#include "presentation/PopupTextManager.h"
 #include "presentation/LocalizationManager.h"
 #include "presentation/LocalizationText.h"
 #include "presentation/RankingListInfo.h"
@@ -76,8 +77,10 @@ class SceneFlow : public ::testing::Test {
 
   void Run(float seconds) { world.RunFrames(static_cast<int>(seconds / kFrame + 0.5f), kFrame); }
   bool RunUntil(const std::function<bool()>& done, float seconds) { return world.RunUntil(done, seconds, kFrame); }
-  bool InLevelScene(const GameManager* before = nullptr) {
-    return scenes.activeSceneName() == "Game" && GameManager::instance && GameManager::instance != before;
+  // `before`: the level controller of a scene since unloaded (a new one may reuse its address).
+  bool InLevelScene(const std::weak_ptr<GameObject>* before = nullptr) {
+    if (scenes.activeSceneName() != "Game" || !GameManager::instance) return false;
+    return !before || before->expired();
   }
 
   LogCapture log;
@@ -121,12 +124,12 @@ TEST_F(SceneFlow, AfterGoingHomeAndBackOneDisplayAndOneLoadingScreenServeTheNewS
   LoadingManager* loading = LoadingManager::instance;
   ASSERT_NE(hud, nullptr);
   GameObject* hudRoot = &hud->transform().root().gameObject();
-  GameManager* first = GameManager::instance;
+  const std::weak_ptr<GameObject> first = GameManager::instance->gameObject().weak();
 
   world.FindObjectOfType<SettingManager>()->BackHome();
   ASSERT_TRUE(RunUntil([&] { return scenes.activeSceneName() == "Main"; }, 3));
   EXPECT_FALSE(hudRoot->activeSelf()) << "the title scene shows no level display";
-  ASSERT_TRUE(RunUntil([&] { return InLevelScene(first); }, 3));
+  ASSERT_TRUE(RunUntil([&] { return InLevelScene(&first); }, 3));
   Run(0.6f);
   EXPECT_TRUE(hudRoot->activeSelf());
 
@@ -475,6 +478,80 @@ TEST_F(PanelFlow, EveryPriceStandsApartFromItsLabel) {
     }
   }
   EXPECT_GE(pairs, 16) << "every coin button of the panels and the shop";
+}
+
+// A tap that lands on a panel still popping in presses nothing there (and
+// reaches nothing behind it); once the panel stands, the same tap picks.
+TEST_F(PanelFlow, APanelTakesTapsOnlyOnceItHasOpened) {
+  GameOverManager* end = GameOverManager::instance;
+  ASSERT_NE(end, nullptr);
+  Toggle* card = At<Toggle>(world, "Panels/WinPanel/RewardCards/Card0");
+  ASSERT_NE(card, nullptr);
+  auto tapCard = [&] {
+    ASSERT_TRUE(world.ui().TapScreen(RectTransform::ScreenRectOf(card->gameObject()).center()));
+    Advance(kFrame);
+  };
+  end->Win(true);
+  Advance(0.25f);
+  tapCard();
+  EXPECT_FALSE(card->isOn()) << "picked while the panel popped in";
+  Advance(0.3f);
+  tapCard();
+  EXPECT_TRUE(card->isOn());
+
+}
+
+// A toast, the level-start banners and the HUD's chips stand apart on a
+// phone and on a taller one; the chips stay off the lot between the bars.
+TEST_F(PanelFlow, ToastsBannersAndChipsNeverCoverEachOther) {
+  GameUIManager* hud = game->gameUIManager;
+  ASSERT_NE(PopupTextManager::instance, nullptr);
+  auto overlap = [](const Rect& a, const Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+  };
+  for (Vector2 screen : {Vector2(540, 960), Vector2(450, 1050)}) {
+    SCOPED_TRACE(testing::Message() << screen.x << " x " << screen.y);
+    world.ui().SetScreenSize(screen);
+    PopupTextManager::instance->ShowPopup("空余车位不足");
+    tips->ShowCurrentReward("VIP", true);
+    tips->OpenOrCloseVipSpotParkingTipsPanel(true);
+    Advance(0.6f);
+    std::vector<Rect> toasts;
+    for (Text* text : world.FindObjectsOfType<Text>())
+      if (text->text == "空余车位不足" && text->gameObject().activeInHierarchy())
+        toasts.push_back(RectTransform::ScreenRectOf(text->transform().parent()->gameObject()));  // the toast's card
+    ASSERT_FALSE(toasts.empty());
+    const Rect chip = RectTransform::ScreenRectOf(*tips->currentRewardPanel);
+    const Rect choose = RectTransform::ScreenRectOf(*tips->vipPanel);
+    for (GameObject* banner : {hud->visitorComingPanel_Normal, hud->visitorComingPanel_Hard}) {
+      const Rect b = RectTransform::ScreenRectOf(*banner);
+      for (const Rect& toast : toasts) EXPECT_FALSE(overlap(toast, b)) << banner->name;
+      EXPECT_FALSE(overlap(chip, b));
+      EXPECT_FALSE(overlap(choose, b));
+    }
+    for (const Rect& toast : toasts) EXPECT_FALSE(overlap(toast, chip));
+    // Both chips stand clear of the lot: in the HUD's top band or just above the prop bar.
+    EXPECT_LT(chip.y + chip.height, screen.y * 230 / (1080 * screen.y / screen.x));
+    EXPECT_GE(choose.y + 0.5f, screen.y - screen.y * 390 / (1080 * screen.y / screen.x));
+    tips->OpenOrCloseVipSpotParkingTipsPanel(false);
+    tips->ShowCurrentReward("", false);
+    Advance(2.0f);
+  }
+}
+
+// The last chance's prop hint and the VIP choosing chip share the place above
+// the prop bar: choosing a vehicle to lift during the countdown, the chip shows.
+TEST_F(PanelFlow, TheLastChanceHintGivesWayToTheVipChoice) {
+  tips->StartCoroutine(tips->OpenOrCloseWaittingUsePropRevive(true, [] {}));
+  Advance(0.6f);
+  ASSERT_TRUE(tips->usePropTip->activeInHierarchy());
+  EXPECT_FLOAT_EQ(tips->usePropTip->transform().localScale().x, 1.0f);
+  tips->OpenOrCloseVipSpotParkingTipsPanel(true);
+  Advance(0.6f);
+  EXPECT_FLOAT_EQ(tips->usePropTip->transform().localScale().x, 0.0f);
+  tips->OpenOrCloseVipSpotParkingTipsPanel(false);
+  Advance(0.6f);
+  EXPECT_FLOAT_EQ(tips->usePropTip->transform().localScale().x, 1.0f);
 }
 
 }  // namespace

@@ -34,6 +34,7 @@
 #include "platform/storage/ResourceStore.h"
 #include "platform/storage/SqliteKeyValueStore.h"
 #include "platform/ui/UiSystem.h"
+#include "presentation/CameraFraming.h"
 #include "presentation/LocalizationManager.h"
 #include "vehicles/CarController.h"
 #include "vehicles/UndergroundParkingManager.h"
@@ -61,6 +62,8 @@ class GameScene {
     slots = game->busStopStotManager;
     tips = game->tipsManager;
     ClearLevel();
+    // The scenarios see the whole lot, as the camera shows an empty one.
+    if (auto* framing = world.FindObjectOfType<CameraFraming>()) framing->Reframe();
     scenarioStart = log.lines().size();
   }
 

@@ -112,6 +112,40 @@ TEST_P(WindowBuild, ScreenshotOfABotPlayShowsTheLotAndItsVehicles) {
   fs::remove_all(folder);
 }
 
+// A landscape window keeps the whole portrait picture: bars at the sides, the
+// picture whole in the middle, with its top bar and its prop bar.
+TEST(WindowBuildShape, AWideWindowShowsThePortraitPictureBetweenBars) {
+  const fs::path folder = fs::temp_directory_path() / ("curbside-window-wide-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder / "data");
+  const fs::path png = folder / "wide.png";
+  const ProgramRun run =
+      RunWindowBuild(kDisplays[1], folder, "--screenshot '" + png.string() + "' --frames 90 --size 960x640");
+  if (run.exitCode == 1 && run.err.find("could not open") != std::string::npos)
+    GTEST_SKIP() << "no OpenGL 3.3 offscreen here: " << run.err;
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  int width = 0, height = 0, channels = 0;
+  stbi_uc* pixels = stbi_load(png.string().c_str(), &width, &height, &channels, 3);
+  ASSERT_NE(pixels, nullptr);
+  ASSERT_EQ(width, 960);
+  ASSERT_EQ(height, 640);
+  auto at = [&](int x, int y) { return pixels + (y * width + x) * 3; };
+  auto isBar = [&](int x, int y) {
+    const stbi_uc* p = at(x, y);
+    return p[0] < 30 && p[1] < 35 && p[2] < 40;
+  };
+  // The picture is 360 wide (9:16 of 640) from x = 300.
+  int barRows = 0, pictureRows = 0;
+  for (int y = 0; y < height; y += 8) {
+    barRows += isBar(5, y) && isBar(294, y) && isBar(666, y) && isBar(954, y);
+    pictureRows += !isBar(330, y) || !isBar(630, y);
+  }
+  stbi_image_free(pixels);
+  EXPECT_EQ(barRows, height / 8) << "the sides are bars from top to bottom";
+  EXPECT_EQ(pictureRows, height / 8) << "the picture reaches from top to bottom";
+  fs::remove_all(folder);
+}
+
 INSTANTIATE_TEST_SUITE_P(Displays, WindowBuild, ::testing::ValuesIn(kDisplays),
                          [](const ::testing::TestParamInfo<Display>& info) {
                            return info.index == 0 ? std::string("Xvfb") : std::string("Offscreen");

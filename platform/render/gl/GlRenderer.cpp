@@ -300,6 +300,11 @@ struct GlRenderer::Impl {
   Matrix4 batchProjection{1.0f};
   bool batchDepthTest = false;
   std::optional<Rect> batchScissor;
+  // The content's place on the surface: its top-left corner and the surface's height.
+  Vector2 contentOrigin{0, 0};
+  float surfaceHeight = 0;
+  std::optional<Rect> content;
+  Vector2 surface{0, 0};
 
   std::unordered_map<const MeshData*, GpuMesh> meshes;
   std::map<std::pair<int, int>, MeshData> roads;        // by footprint in centimetres
@@ -563,7 +568,8 @@ struct GlRenderer::Impl {
       if (batch.scissor) {
         const Rect& c = *batch.scissor;
         gl::Enable(GL_SCISSOR_TEST);
-        gl::Scissor(static_cast<GLint>(std::floor(c.x)), static_cast<GLint>(std::floor(screen.y - (c.y + c.height))),
+        gl::Scissor(static_cast<GLint>(std::floor(c.x + contentOrigin.x)),
+                    static_cast<GLint>(std::floor(surfaceHeight - contentOrigin.y - (c.y + c.height))),
                     static_cast<GLsizei>(std::ceil(c.width)), static_cast<GLsizei>(std::ceil(c.height)));
       } else {
         gl::Disable(GL_SCISSOR_TEST);
@@ -973,7 +979,14 @@ struct GlRenderer::Impl {
         DrawImage(*image, rect, colour, canvasScale * scale);
         ++stats.widgets;
       } else if (const auto* text = dynamic_cast<const Text*>(graphic)) {
-        const int pixels = static_cast<int>(std::lround(static_cast<float>(text->fontSize) * canvasScale * scale));
+        int pixels = static_cast<int>(std::lround(static_cast<float>(text->fontSize) * canvasScale * scale));
+        if (text->minFontSize > 0) {
+          const int least = std::max(2, static_cast<int>(std::lround(static_cast<float>(text->minFontSize) * canvasScale * scale)));
+          pixels = FitPixelSize(
+              text->text, rect.width, rect.height, pixels, least,
+              [&](std::string_view piece, int size) { return fonts.LineWidth(piece, size); },
+              [&](int size) { return fonts.LineHeight(size); });
+        }
         DrawText(text->text, pixels, rect, text->alignment, colour);
         ++stats.widgets;
       }
@@ -1003,17 +1016,29 @@ void GlRenderer::Draw(World& world) {
   m.screen = world.ui().screenSize();
   if (world.store() && m.frame % 60 == 1) colourSymbols = world.store()->GetInt(kColourSymbolsKey, 1) != 0;
 
-  gl::Viewport(0, 0, static_cast<GLsizei>(m.screen.x), static_cast<GLsizei>(m.screen.y));
+  const Rect content = m.content.value_or(Rect{0, 0, m.screen.x, m.screen.y});
+  m.contentOrigin = content.min();
+  m.surfaceHeight = m.content ? m.surface.y : m.screen.y;
+  const auto glY = static_cast<GLint>(m.surfaceHeight - content.y - content.height);
   gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   gl::Enable(GL_BLEND);
   gl::Disable(GL_CULL_FACE);
   gl::Disable(GL_SCISSOR_TEST);
+  gl::DepthMask(GL_TRUE);
+  if (m.content) {
+    gl::Viewport(0, 0, static_cast<GLsizei>(m.surface.x), static_cast<GLsizei>(m.surface.y));
+    gl::ClearColor(kBarColour.r, kBarColour.g, kBarColour.b, 1);
+    gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  gl::Viewport(static_cast<GLint>(content.x), glY, static_cast<GLsizei>(m.screen.x), static_cast<GLsizei>(m.screen.y));
+  gl::Enable(GL_SCISSOR_TEST);
+  gl::Scissor(static_cast<GLint>(content.x), glY, static_cast<GLsizei>(m.screen.x), static_cast<GLsizei>(m.screen.y));
 
   Camera* camera = Camera::Main(world);
   const Color background = camera ? camera->backgroundColor : Color{0.1f, 0.1f, 0.12f, 1};
   gl::ClearColor(background.r, background.g, background.b, 1);
-  gl::DepthMask(GL_TRUE);
   gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  gl::Disable(GL_SCISSOR_TEST);
 
   if (camera) {
     m.SetCamera(*camera);
@@ -1027,6 +1052,11 @@ void GlRenderer::Draw(World& world) {
   if (onOverlay) onOverlay(*this);
   m.FlushQuads();
   m.DropStaleTexts();
+}
+
+void GlRenderer::SetContentRect(Vector2 window, const Rect& content) {
+  impl_->surface = window;
+  impl_->content = content;
 }
 
 void GlRenderer::DrawScreenRect(const Rect& rect, Color colour) {

@@ -57,6 +57,10 @@ class GlRenderer : public Renderer {
   GlRenderer& operator=(const GlRenderer&) = delete;
 
   void Draw(World& world) override;
+  // Draw into `content` (window pixels, origin top-left) of a surface of
+  // `window` pixels; the rest is cleared to the bar colour. Unset: the whole surface.
+  void SetContentRect(Vector2 window, const Rect& content);
+  static constexpr Color kBarColour{0.07f, 0.09f, 0.12f, 1};
 
   // Text size in font pixels, for UiSystem::SetTextMeasure (canvas units).
   Vector2 MeasureText(std::string_view text, int fontSize);

@@ -49,9 +49,10 @@ MeshData Car() {
   Lights(b, 0.58f, 1.08f, -1.08f, 0.42f);
   MeshData mesh = b.Finish();
   mesh.openCut = 0.5f;
-  mesh.symbolAt = Vector3(0, 0.99f, -0.2f);
+  // The symbol sits at the back of the roof; the arrow has the front.
+  mesh.symbolAt = Vector3(0, 0.99f, -0.42f);
   mesh.symbolAtOpen = Vector3(0, 0.57f, 0.8f);
-  mesh.symbolSize = 0.7f;
+  mesh.symbolSize = 0.6f;
   mesh.shadow = Vector2(0.75f, 1.3f);
   return mesh;
 }
@@ -69,9 +70,9 @@ MeshData Van() {
   Lights(b, 0.68f, 1.38f, -1.38f, 0.46f);
   MeshData mesh = b.Finish();
   mesh.openCut = 0.5f;
-  mesh.symbolAt = Vector3(0, 0.99f, -0.3f);
+  mesh.symbolAt = Vector3(0, 0.99f, -0.58f);
   mesh.symbolAtOpen = Vector3(0, 0.61f, 1.1f);
-  mesh.symbolSize = 0.8f;
+  mesh.symbolSize = 0.72f;
   mesh.shadow = Vector2(0.85f, 1.6f);
   return mesh;
 }
@@ -93,9 +94,9 @@ MeshData Bus() {
   Lights(b, 0.78f, 1.78f, -1.78f, 0.45f);
   MeshData mesh = b.Finish();
   mesh.openCut = 0.5f;
-  mesh.symbolAt = Vector3(0, 1.01f, 0);
+  mesh.symbolAt = Vector3(0, 1.01f, -0.8f);
   mesh.symbolAtOpen = Vector3(0, 0.59f, 1.55f);
-  mesh.symbolSize = 1.0f;
+  mesh.symbolSize = 0.9f;
   mesh.shadow = Vector2(0.95f, 2.0f);
   return mesh;
 }

@@ -301,13 +301,32 @@ using Painter = std::function<Picture()>;
 const std::map<std::string, Painter, std::less<>>& Painters() {
   static const std::map<std::string, Painter, std::less<>> painters = {
       // --- in the 3D scene
+      // Bold, at the front of the roof: the way the vehicle will drive.
       {"Arrow",
        [] {
          Canvas c(128, 128);
-         c.FillRimmed(Polygon({{0.5f, 0.94f}, {0.86f, 0.56f}, {0.63f, 0.56f}, {0.63f, 0.1f}, {0.37f, 0.1f},
-                               {0.37f, 0.56f}, {0.14f, 0.56f}}),
-                      {1, 1, 1, 0.95f}, 0.04f, {0.1f, 0.1f, 0.15f, 0.6f});
+         c.FillRimmed(Polygon({{0.5f, 0.97f}, {0.94f, 0.52f}, {0.68f, 0.52f}, {0.68f, 0.06f}, {0.32f, 0.06f},
+                               {0.32f, 0.52f}, {0.06f, 0.52f}}),
+                      {1, 1, 1, 1}, 0.06f, {0.06f, 0.06f, 0.1f, 0.85f});
+         return c.Finish({1.0f, 1.0f});
+       }},
+      // Over the passenger at the head of the queue: the next to board.
+      {"QueueHead",
+       [] {
+         Canvas c(128, 128);
+         c.FillRimmed(Polygon({{0.5f, 0.12f}, {0.88f, 0.78f}, {0.12f, 0.78f}}), {1.0f, 0.82f, 0.15f, 1}, 0.06f,
+                      {0.1f, 0.08f, 0.05f, 0.9f});
          return c.Finish({0.9f, 0.9f});
+       }},
+      // Behind the count of passengers still to come: a dark pill with a person on its left.
+      {"CountBadge",
+       [] {
+         Canvas c(288, 112);
+         const float w = 288.0f / 112.0f;
+         c.FillRimmed(RoundedBox({w * 0.5f, 0.5f}, {w * 0.5f - 0.06f, 0.42f}, 0.4f), {0.12f, 0.16f, 0.26f, 0.92f},
+                      0.04f, {1, 1, 1, 0.9f});
+         c.Fill(Person({0.42f, 0.1f}, 0.95f), {1, 1, 1, 1});
+         return c.Finish({2.6f, 1.0f});
        }},
       {"UnKnowCarTag",
        [] {
@@ -451,7 +470,7 @@ const std::map<std::string, Painter, std::less<>>& Painters() {
        [] {
          Canvas c(96, 96);
          c.Fill(Circle({0.5f, 0.5f}, 0.48f), {1, 1, 1, 1});
-         c.Fill(Circle({0.5f, 0.5f}, 0.42f), {0.9f, 0.22f, 0.22f, 1});
+         c.Fill(Circle({0.5f, 0.5f}, 0.42f), {0.8f, 0.1f, 0.12f, 1});  // white numbers at 4.5 : 1
          return c.Finish();
        }},
       {"PropUse", [] { return ButtonFace({0.3f, 0.75f, 0.32f, 1}, {0.15f, 0.45f, 0.18f, 1}); }},
@@ -466,10 +485,38 @@ const std::map<std::string, Painter, std::less<>>& Painters() {
       {"VisitorComingHard", [] { return Board(512, 160, {0.88f, 0.2f, 0.22f, 0.95f}, {1, 0.9f, 0.4f, 0.95f}, 0.3f, 64); }},
       {"PanelBoard", [] { return Board(256, 256, {0.17f, 0.24f, 0.42f, 0.98f}, {0.5f, 0.66f, 0.95f, 1}, 0.14f, 48, 0.03f); }},
       {"PanelMask", [] { return SpritePainter::White(); }},
+      // Compact notes in the HUD: what is in effect, what the player is choosing.
+      {"HudChip", [] { return Board(256, 72, {0.09f, 0.13f, 0.25f, 0.9f}, {0.55f, 0.7f, 1.0f, 0.9f}, 0.5f, 34, 0.05f); }},
+      {"HudChipGold", [] { return Board(256, 72, {0.09f, 0.13f, 0.25f, 0.92f}, kGold, 0.5f, 34, 0.06f); }},
+      {"CelebrationRibbon", [] { return Board(256, 96, {0.1f, 0.16f, 0.36f, 0.9f}, kGold, 0.3f, 40, 0.05f); }},
+      // A star burst over the stop when a level is won.
+      {"Burst",
+       [] {
+         Canvas c(160, 160);
+         std::vector<Vector2> star;
+         for (int i = 0; i < 16; ++i) {
+           const float angle = kPi * 2 * static_cast<float>(i) / 16 + kPi / 2;
+           const float r = i % 2 ? 0.2f : 0.48f;
+           star.push_back({0.5f + r * std::cos(angle), 0.5f + r * std::sin(angle)});
+         }
+         c.Fill(Polygon(star), {1.0f, 0.85f, 0.25f, 0.95f});
+         c.Fill(Circle({0.5f, 0.5f}, 0.14f), {1, 1, 0.9f, 1});
+         return c.Finish();
+       }},
+      {"LastChanceBoard", [] { return Board(256, 96, {0.16f, 0.06f, 0.08f, 0.9f}, {1.0f, 0.45f, 0.3f, 1}, 0.22f, 40, 0.04f); }},
+      {"DownArrow",
+       [] {
+         Canvas c(96, 96);
+         c.FillRimmed(Polygon({{0.5f, 0.08f}, {0.92f, 0.5f}, {0.66f, 0.5f}, {0.66f, 0.92f}, {0.34f, 0.92f},
+                               {0.34f, 0.5f}, {0.08f, 0.5f}}),
+                      kGold, 0.05f);
+         return c.Finish();
+       }},
       {"TipBanner", [] { return Board(256, 128, {0, 0, 0, 0.62f}, {1, 1, 1, 0.5f}, 0.3f, 48, 0.02f); }},
-      {"Button", [] { return ButtonFace({0.98f, 0.62f, 0.16f, 1}, {0.72f, 0.38f, 0.05f, 1}); }},
-      {"VideoButton", [] { return ButtonFace({0.3f, 0.75f, 0.35f, 1}, {0.15f, 0.45f, 0.18f, 1}); }},
-      {"PropButton", [] { return ButtonFace({0.45f, 0.45f, 0.92f, 1}, {0.25f, 0.25f, 0.6f, 1}); }},
+      // Deep enough for white labels at 4.5 : 1 (the yellow coin button takes dark ones).
+      {"Button", [] { return ButtonFace({0.8f, 0.26f, 0.04f, 1}, {0.55f, 0.15f, 0.02f, 1}); }},
+      {"VideoButton", [] { return ButtonFace({0.12f, 0.52f, 0.2f, 1}, {0.06f, 0.32f, 0.1f, 1}); }},
+      {"PropButton", [] { return ButtonFace({0.33f, 0.33f, 0.82f, 1}, {0.18f, 0.18f, 0.5f, 1}); }},
       {"EmojiHappy",
        [] {
          return EmojiBubble([](Canvas& c) {
@@ -536,6 +583,14 @@ const std::map<std::string, Painter, std::less<>>& Painters() {
          const Vector2 e = c.extent();
          c.Fill(Outline(RoundedBox(e * 0.5f, e * 0.5f - Vector2(0.05f), 0.12f), 0.035f), {1, 1, 1, 1}, 0.02f);
          return c.Finish({1, 1}, 48);
+       }},
+      // The dimming over a card not chosen: the card's own rounded shape.
+      {"RewardCardMask",
+       [] {
+         Canvas c(256, 384);
+         const Vector2 e = c.extent();
+         c.Fill(RoundedBox(e * 0.5f, e * 0.5f - Vector2(0.01f), 0.12f), {1, 1, 1, 1});
+         return c.Finish({1, 1}, 40);
        }},
       {"StoreItem", [] { return Board(256, 256, {0.24f, 0.33f, 0.55f, 1}, {0.6f, 0.75f, 1.0f, 1}, 0.14f, 40, 0.03f); }},
       {"RewardIcon/VisitorRefresh",

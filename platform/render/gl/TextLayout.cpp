@@ -1,5 +1,7 @@
 #include "platform/render/gl/TextLayout.h"
 
+#include <algorithm>
+
 namespace curb {
 
 namespace {
@@ -35,23 +37,72 @@ std::vector<std::string_view> Pieces(std::string_view line) {
   return pieces;
 }
 
+// Marks that close a phrase never open a line: "，" "。" and their kin.
+bool IsClosingMark(std::string_view piece) {
+  static constexpr std::string_view kMarks[] = {"，", "。", "！", "？", "、", "：", "；", "）", "」", "』", "》", "】", "…"};
+  for (std::string_view mark : kMarks)
+    if (piece == mark) return true;
+  return false;
+}
+
+// One wide character that is not a mark: what may be carried to the next line.
+bool IsWideLetter(std::string_view piece) { return IsWideLead(piece) && !IsClosingMark(piece); }
+
+std::string Join(const std::vector<std::string_view>& pieces) {
+  std::string text;
+  for (std::string_view piece : pieces) text += piece;
+  return text;
+}
+
+void TrimBack(std::vector<std::string_view>& pieces) {
+  while (!pieces.empty() && pieces.back()[0] == ' ') pieces.pop_back();
+}
+
 void BreakParagraph(std::string_view paragraph, float maxWidth, const MeasureWidth& measure,
                     std::vector<std::string>& lines) {
-  std::string line;
+  std::vector<std::vector<std::string_view>> broken;
+  std::vector<std::string_view> line;
   for (std::string_view piece : Pieces(paragraph)) {
     const bool space = piece[0] == ' ';
-    if (line.empty() && space && !lines.empty()) continue;  // no leading spaces after a break
-    std::string longer = line + std::string(piece);
-    if (!line.empty() && measure(longer) > maxWidth && (!space || IsWideLead(piece))) {
-      while (!line.empty() && line.back() == ' ') line.pop_back();
-      lines.push_back(line);
-      line = space ? std::string() : std::string(piece);
+    if (line.empty() && space && !broken.empty()) continue;  // no leading spaces after a break
+    std::vector<std::string_view> longer = line;
+    longer.push_back(piece);
+    if (!line.empty() && measure(Join(longer)) > maxWidth && (!space || IsWideLead(piece))) {
+      std::vector<std::string_view> carried;
+      // A closing mark takes the character before it along to the new line.
+      if (IsClosingMark(piece) && line.size() > 1 && IsWideLetter(line.back())) {
+        carried.push_back(line.back());
+        line.pop_back();
+      }
+      TrimBack(line);
+      broken.push_back(std::move(line));
+      line = std::move(carried);
+      if (!space) line.push_back(piece);
       continue;
     }
     line = std::move(longer);
   }
-  while (!line.empty() && line.back() == ' ' && !lines.empty()) line.pop_back();
-  lines.push_back(line);
+  if (!broken.empty()) TrimBack(line);
+  broken.push_back(std::move(line));
+
+  // One character alone on the last line (marks after it aside) takes its
+  // neighbour from the line above, when the two still fit.
+  if (broken.size() >= 2) {
+    std::vector<std::string_view>& last = broken.back();
+    std::vector<std::string_view>& above = broken[broken.size() - 2];
+    const bool lone = !last.empty() && IsWideLetter(last.front()) &&
+                      std::all_of(last.begin() + 1, last.end(), IsClosingMark);
+    if (lone && above.size() > 2 && IsWideLetter(above.back())) {
+      std::vector<std::string_view> longer = {above.back()};
+      longer.insert(longer.end(), last.begin(), last.end());
+      if (measure(Join(longer)) <= maxWidth) {
+        above.pop_back();
+        TrimBack(above);
+        last = std::move(longer);
+      }
+    }
+  }
+  for (const auto& pieces : broken) lines.push_back(Join(pieces));
 }
 
 }  // namespace
@@ -73,6 +124,18 @@ std::vector<std::string> BreakLines(std::string_view text, float maxWidth, const
     start = end + 1;
   }
   return lines;
+}
+
+int FitPixelSize(std::string_view text, float width, float height, int pixelSize, int minPixelSize,
+                 const std::function<float(std::string_view, int)>& lineWidth, const std::function<float(int)>& lineHeight) {
+  for (int size = pixelSize; size > minPixelSize; --size) {
+    const MeasureWidth measure = [&](std::string_view piece) { return lineWidth(piece, size); };
+    const std::vector<std::string> lines = BreakLines(text, width, measure);
+    float widest = 0;
+    for (const std::string& line : lines) widest = std::max(widest, measure(line));
+    if (widest <= width + 1 && lineHeight(size) * static_cast<float>(lines.size()) <= height + 1) return size;
+  }
+  return std::min(pixelSize, minPixelSize);
 }
 
 }  // namespace curb

@@ -1,0 +1,46 @@
+#pragma once
+// How the queue reads at phone size: passengers drawn larger while they wait
+// (back to their seat size once a vehicle takes them), and a marker over the
+// passenger at the head of the queue, the next one to board. Looks only:
+// nothing here moves a passenger or changes who boards.
+
+#include "platform/scene/Component.h"
+
+namespace curb {
+
+class SpriteRenderer;
+class VisitorController;
+
+// On the passenger template: scales the body (the visitor's render object).
+// It also pops when a shuffle changes its colour while it waits.
+class PassengerFigure : public Component {
+ public:
+  static constexpr float kPopSeconds = 0.35f;
+  float waitingScale = 1.5f;
+  float changePerSecond = 4.0f;  // scale units a second, towards the target
+
+  void Start() override;
+  void Update() override;
+
+ private:
+  VisitorController* visitor_ = nullptr;
+  float size_ = 1;        // the body's scale without the pop
+  int seenColour_ = -1;   // while waiting in the queue; -1 when not
+  float pop_ = -1;        // seconds into a pop; below 0 none
+};
+
+// On a scene object with a SpriteRenderer: hovers over the head of the queue.
+class QueueHeadMarker : public Component {
+ public:
+  float height = 3.1f;  // over the passenger's feet, scene units
+  float bob = 0.25f;    // up and down, scene units
+
+  void Start() override;
+  void Update() override;
+
+ private:
+  SpriteRenderer* sprite_ = nullptr;
+  float phase_ = 0;
+};
+
+}  // namespace curb

@@ -1,0 +1,92 @@
+#include "presentation/ShuffleLooks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/play/GameManager.h"
+#include "level/VehicleGroupManager.h"
+#include "economy/PlayerPrefsManager.h"
+#include "platform/ui/Widgets.h"
+#include "platform/render/Renderers.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Transform.h"
+#include "platform/scene/World.h"
+#include "presentation/LocalizationManager.h"
+#include "presentation/PopupTextManager.h"
+#include "vehicles/CarController.h"
+
+namespace curb {
+
+void ShuffleNotes::Update() {
+  PopupTextManager* popups = PopupTextManager::instance;
+  const GameManager* game = GameManager::instance;
+  const VehicleGroupManager* fleet = game ? game->vehicleGroupManager : nullptr;
+  // A colour shuffle runs a few passes; what changed is counted once it is over.
+  const bool refreshing = fleet && fleet->isRefreshing;
+  if (!refreshing && refreshing_) {
+    int changed = 0;
+    for (const auto& [car, colour] : before_)
+      changed += fleet && std::find(fleet->totalVehicles.begin(), fleet->totalVehicles.end(), car) !=
+                              fleet->totalVehicles.end() && VehicleFlip::ShowsColour(*car) && car->visitorType != colour;
+    if (changed > 0 && popups) popups->ShowPopup(LocalizeFormat("Shuffle/Vehicles", {std::to_string(changed)}));
+  }
+  // The first pass runs the moment the shuffle starts: keep the colours of the frame before.
+  if (!refreshing && fleet) {
+    before_.clear();
+    for (CarController* car : fleet->totalVehicles)
+      if (car && car->gameObject().activeInHierarchy() && VehicleFlip::ShowsColour(*car))
+        before_.emplace_back(car, car->visitorType);
+  }
+  refreshing_ = refreshing;
+
+  // A queue shuffle changes every colour within a frame; the toast follows once it is done.
+  if (passengers_ == 0) return;
+  if (++quietFrames_ < 3) return;
+  if (popups) popups->ShowPopup(LocalizeFormat("Shuffle/Passengers", {std::to_string(passengers_)}));
+  passengers_ = 0;
+  quietFrames_ = 0;
+}
+
+bool VehicleFlip::ShowsColour(const CarController& car) {
+  return car.carState() == CarState::Idle && !car.currentSpotParking &&
+         !(car.unKnowCarTag && car.unKnowCarTag->activeSelf()) &&
+         car.transform().position().y > -1;  // not waiting under a garage
+}
+
+void VehicleFlip::Start() { car_ = gameObject().GetComponent<CarController>(); }
+
+void VehicleFlip::Update() {
+  if (!car_ || !car_->carRender) return;
+  const GameManager* game = GameManager::instance;
+  const int starts = game ? game->levelStarts : 0;
+  // Only a vehicle standing in the lot of the same level, showing its colour, changes by a shuffle.
+  const bool inLot = ShowsColour(*car_);
+  if (inLot && starts == seenStarts_ && seen_ != VisitorType::None && car_->visitorType != seen_) flip_ = 0;
+  seen_ = inLot ? car_->visitorType : VisitorType::None;
+  seenStarts_ = starts;
+  if (flip_ < 0) return;
+  flip_ += world().time().unscaledDeltaTime();
+  Transform& body = car_->carRender->transform();
+  if (flip_ >= kSeconds) {
+    flip_ = -1;
+    body.SetLocalScale(Vector3(1));
+    return;
+  }
+  // Turned edge-on half-way, then back in the new colour, lifted a little.
+  const float t = flip_ / kSeconds;
+  const float turn = std::fabs(std::cos(3.14159265f * t));
+  const float lift = 1 + 0.25f * std::sin(3.14159265f * t);
+  body.SetLocalScale(Vector3(std::max(turn, 0.05f), lift, lift));
+}
+
+void HeldPropLook::Update() {
+  const PlayerPrefsManager* profile = PlayerPrefsManager::instance;
+  if (!profile) return;
+  const int held = prop == 0 ? profile->visitorRefreshNum() : prop == 1 ? profile->vehicleRefreshNum() : profile->vipParckingNum();
+  const float shade = held > 0 ? 1.0f : 0.5f;
+  if (auto* face = gameObject().GetComponent<Image>()) face->SetColor({shade, shade, shade, face->alpha()});
+  for (Text* label : gameObject().GetComponentsInChildren<Text>()) label->SetAlpha(held > 0 ? 1.0f : 0.55f);
+}
+
+}  // namespace curb
