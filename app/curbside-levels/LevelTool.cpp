@@ -6,8 +6,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <unistd.h>
 
+#include "app/curbside-levels/Jobs.h"
+#include "app/curbside/Bot.h"
 #include "app/curbside/BotPlay.h"
 #include "app/curbside/Options.h"
 #include "app/curbside/Session.h"
@@ -725,7 +728,10 @@ void Usage() {
   std::fprintf(stderr,
                "usage: curbside-levels generate --seed S [--out DIR] [--resources DIR]\n"
                "       curbside-levels validate [--resources DIR]\n"
-               "       curbside-levels report [--runs M] [--seed S] [--level NAME] [--resources DIR]\n");
+               "       curbside-levels report [--runs M] [--seed S] [--level NAME]... [--skill casual|regular|expert]...\n"
+               "                              [--jobs N] [--resources DIR]\n"
+               "       curbside-levels solve [--level NAME]... [--seed S] [--jobs N] [--resources DIR]\n"
+               "       curbside-levels map NAME --out FILE.png [--resources DIR]\n");
 }
 
 }  // namespace
@@ -957,34 +963,59 @@ std::vector<std::string> ShippedLevelNames(ResourceStore& resources) {
   return names;
 }
 
-std::vector<LevelReport> ReportLevels(const std::filesystem::path& resources, const std::vector<std::string>& names, int runs,
-                                      uint64_t seed) {
-  // One profile for the whole report, with the tutorial done: each level is played as in normal play.
-  const std::filesystem::path data =
-      std::filesystem::temp_directory_path() / ("curbside-levels-report-" + std::to_string(::getpid()));
+namespace {
+
+std::filesystem::path FreshProfile() {
+  // The tutorial done: each level is played as in normal play.
+  static int made = 0;
+  const std::filesystem::path data = std::filesystem::temp_directory_path() /
+                                     ("curbside-levels-" + std::to_string(::getpid()) + "-" + std::to_string(++made));
+  std::error_code ignored;
+  std::filesystem::remove_all(data, ignored);
   std::filesystem::create_directories(data);
   if (auto store = SqliteKeyValueStore::Open(DefaultStorePath(data)))
     for (const char* key : {"guideLevel1", "guideLevel2", "guideLevel3", "guideLevel4"}) store->SetInt(key, 1);
+  return data;
+}
 
+Options ToolPlayOptions(const std::filesystem::path& resources, const std::filesystem::path& data, uint64_t seed,
+                        const std::string& skill) {
+  Options options;
+  options.headless = options.bot = true;
+  options.levels = 1;
+  options.seed = seed;
+  options.botSkill = skill;
+  options.resources = resources.string();
+  options.data = data.string();
+  return options;
+}
+
+// The play opens on level 1; the level under test replaces it at once, kept whole (level 1 is never cut).
+LevelStartHook SwitchToLevel(const std::string& name) {
+  auto switched = std::make_shared<bool>(false);
+  return [name, switched](GameManager& game, bool restart) {
+    if (restart || *switched) return;
+    *switched = true;
+    game.TestLoadTargetLevel(name);
+  };
+}
+
+// A tap that only bounces back changes nothing: a tool's attempt ends after 30 s of game time without a boarding.
+constexpr BotPlayLimits kToolLimits{.stallSeconds = 30, .attemptSeconds = 1200, .tapsCountAsChange = false};
+
+}  // namespace
+
+std::vector<LevelReport> ReportLevels(const std::filesystem::path& resources, const std::vector<std::string>& names, int runs,
+                                      uint64_t seed, const std::string& skill) {
   std::vector<LevelReport> reports;
   for (const std::string& name : names) {
+    const std::filesystem::path data = FreshProfile();
     LevelReport report;
     report.name = name;
+    report.skill = skill;
     for (int run = 0; run < runs; ++run) {
-      Options options;
-      options.headless = options.bot = true;
-      options.levels = 1;
-      options.seed = seed + static_cast<uint64_t>(run);
-      options.resources = resources.string();
-      options.data = data.string();
+      const Options options = ToolPlayOptions(resources, data, seed + static_cast<uint64_t>(run), skill);
       Session session(options, resources.string());
-      bool switched = false;
-      // The play opens on level 1; the level under test replaces it at once, kept whole (level 1 is never cut).
-      const LevelStartHook hook = [&](GameManager& game, bool restart) {
-        if (restart || switched) return;
-        switched = true;
-        game.TestLoadTargetLevel(name);
-      };
       PlayWithBot(
           session, options,
           [&](const AttemptResult& attempt) {
@@ -993,15 +1024,169 @@ std::vector<LevelReport> ReportLevels(const std::filesystem::path& resources, co
             if (attempt.name != name) ++report.wrongLevel;
             report.taps += attempt.taps;
             report.passengers += attempt.passengers;
+            report.gameSeconds += attempt.simSeconds;
           },
-          hook);
+          SwitchToLevel(name), kToolLimits);
     }
     reports.push_back(report);
+    std::error_code ignored;
+    std::filesystem::remove_all(data, ignored);
   }
-  std::error_code ignored;
-  std::filesystem::remove_all(data, ignored);
   return reports;
 }
+
+std::string ReportLine(const LevelReport& report) {
+  char seconds[64];
+  std::snprintf(seconds, sizeof seconds, "%.17g", report.gameSeconds);
+  return "report " + report.name + " " + (report.skill.empty() ? "-" : report.skill) + " " + std::to_string(report.runs) +
+         " " + std::to_string(report.wins) + " " + std::to_string(report.taps) + " " + std::to_string(report.passengers) +
+         " " + seconds + " " + std::to_string(report.wrongLevel);
+}
+
+std::optional<LevelReport> ParseReportLine(const std::string& line) {
+  char name[256], skill[64];
+  LevelReport report;
+  if (std::sscanf(line.c_str(), "report %255s %63s %d %d %d %d %lf %d", name, skill, &report.runs, &report.wins,
+                  &report.taps, &report.passengers, &report.gameSeconds, &report.wrongLevel) != 8)
+    return std::nullopt;
+  report.name = name;
+  report.skill = std::string(skill) == "-" ? "" : skill;
+  return report;
+}
+
+namespace {
+
+// A counter on the terminal that the next line of output overwrites.
+class Progress {
+ public:
+  explicit Progress(const char* what) : what_(what), shown_(::isatty(STDOUT_FILENO) == 1) {}
+  ~Progress() { Clear(); }
+  void Show(int done, int total) {
+    if (!shown_) return;
+    std::fprintf(stderr, "\r%s: %d of %d", what_, done, total);
+    std::fflush(stderr);
+    dirty_ = true;
+  }
+  void Clear() {
+    if (!dirty_) return;
+    std::fprintf(stderr, "\r\033[K");
+    std::fflush(stderr);
+    dirty_ = false;
+  }
+
+ private:
+  const char* what_;
+  bool shown_;
+  bool dirty_ = false;
+};
+
+// Long jobs first, so the last ones to finish are short: Hard levels, then garages, then the rest.
+int JobWeight(const std::string& level) {
+  return (level.rfind("Hard", 0) == 0 ? 2 : 0) + (level.find("Special") != std::string::npos ? 1 : 0);
+}
+
+std::vector<LevelReport> ReportInChildren(const std::string& resources, const std::vector<std::string>& names,
+                                          const std::vector<std::string>& skills, int runs, uint64_t seed, int workers,
+                                          std::vector<std::string>& failures) {
+  std::vector<std::pair<std::string, std::string>> work;  // level, skill
+  for (const std::string& name : names)
+    for (const std::string& skill : skills) work.emplace_back(name, skill);
+  std::stable_sort(work.begin(), work.end(), [](const auto& a, const auto& b) { return JobWeight(a.first) > JobWeight(b.first); });
+  std::vector<std::vector<std::string>> jobs;
+  for (const auto& [name, skill] : work)
+    jobs.push_back({"report", "--worker", "--level", name, "--skill", skill, "--runs", std::to_string(runs), "--seed",
+                    std::to_string(seed), "--resources", resources});
+  Progress progress("report");
+  const std::vector<JobResult> results =
+      RunJobs(ThisProgram(), jobs, workers, [&](int done, int total) { progress.Show(done, total); });
+  progress.Clear();
+  std::map<std::pair<std::string, std::string>, LevelReport> found;
+  for (size_t i = 0; i < results.size(); ++i) {
+    std::optional<LevelReport> report;
+    size_t from = 0;
+    for (size_t to; (to = results[i].output.find('\n', from)) != std::string::npos; from = to + 1)
+      if (auto parsed = ParseReportLine(results[i].output.substr(from, to - from))) report = parsed;
+    if (results[i].exitCode != 0 || !report) {
+      failures.push_back(work[i].first + " (" + work[i].second + "): the child process failed, exit " +
+                         std::to_string(results[i].exitCode));
+      continue;
+    }
+    found[work[i]] = *report;
+  }
+  std::vector<LevelReport> reports;
+  for (const std::string& name : names)
+    for (const std::string& skill : skills)
+      if (auto it = found.find({name, skill}); it != found.end()) reports.push_back(it->second);
+  return reports;
+}
+
+double Percent(int part, int whole) { return 100.0 * part / std::max(1, whole); }
+
+// The table: a row per level with its win rate at each skill and the mean
+// taps and game time at the middle skill, then the categories and the aims.
+void PrintReport(const std::vector<LevelReport>& reports, const std::vector<std::string>& names,
+                 const std::vector<std::string>& skills) {
+  const std::string middle = std::find(skills.begin(), skills.end(), "regular") != skills.end() ? "regular" : skills.front();
+  std::map<std::pair<std::string, std::string>, const LevelReport*> by;
+  for (const LevelReport& report : reports) by[{report.name, report.skill}] = &report;
+  std::printf("%-20s %5s", "level", "runs");
+  for (const std::string& skill : skills) std::printf(" %8s", skill.c_str());
+  std::printf(" %8s %8s\n", "taps", "game s");
+  std::map<std::string, std::map<std::string, std::pair<int, int>>> categories;  // category -> skill -> (wins, runs)
+  int simpleMet = 0, simple = 0, hardMet = 0, hard = 0, expertMet = 0, expert = 0;
+  for (const std::string& name : names) {
+    const LevelReport* row = by.count({name, middle}) ? by[{name, middle}] : nullptr;
+    if (!row) continue;
+    std::printf("%-20s %5d", name.c_str(), row->runs);
+    bool wrong = false;
+    std::string category, number;
+    const bool split = SplitLevelName(name, category, number);
+    for (const std::string& skill : skills) {
+      const LevelReport* report = by.count({name, skill}) ? by[{name, skill}] : nullptr;
+      if (!report) {
+        std::printf(" %8s", "-");
+        continue;
+      }
+      wrong = wrong || report->wrongLevel > 0;
+      std::printf(" %7.0f%%", Percent(report->wins, report->runs));
+      if (split) {
+        categories[category][skill].first += report->wins;
+        categories[category][skill].second += report->runs;
+      }
+      if (skill == "expert") {
+        ++expert;
+        if (report->wins > 0) ++expertMet;
+      }
+    }
+    const double n = std::max(1, row->runs);
+    std::printf(" %8.1f %8.1f%s\n", row->taps / n, row->gameSeconds / n, wrong ? "  (the game played another level)" : "");
+    const double rate = Percent(row->wins, row->runs);
+    if (middle == "regular" && name.rfind("Hard", 0) == 0) {
+      ++hard;
+      if (rate >= 20 && rate <= 80) ++hardMet;
+    } else if (middle == "regular") {
+      ++simple;
+      if (rate >= 90) ++simpleMet;
+    }
+  }
+  for (const auto& [category, tallies] : categories) {
+    std::printf("%-20s %5s", category.c_str(), "");
+    for (const std::string& skill : skills) {
+      const auto it = tallies.find(skill);
+      if (it == tallies.end())
+        std::printf(" %8s", "-");
+      else
+        std::printf(" %7.0f%%", Percent(it->second.first, it->second.second));
+    }
+    std::printf("\n");
+  }
+  if (middle == "regular")
+    std::printf("aims at regular: %d of %d Simple levels won in at least 90 %% of runs, %d of %d Hard levels in 20 %% to 80 %%\n",
+                simpleMet, simple, hardMet, hard);
+  if (expert > 0) std::printf("aims at expert: %d of %d levels won at least once\n", expertMet, expert);
+}
+
+}  // namespace
 
 int Run(const std::vector<std::string>& arguments) {
   if (arguments.empty()) {
@@ -1009,13 +1194,15 @@ int Run(const std::vector<std::string>& arguments) {
     return 2;
   }
   const std::string& command = arguments[0];
-  if (command != "generate" && command != "validate" && command != "report") {
+  if (command != "generate" && command != "validate" && command != "report" && command != "solve" && command != "map") {
     Usage();
     return 2;
   }
   std::optional<uint64_t> seed;
   int runs = 3;
-  std::vector<std::string> only;
+  int jobs = CoreCount();
+  bool worker = false;
+  std::vector<std::string> only, skills;
   std::string out, resourcesRoot = CURBSIDE_RESOURCES;
   for (size_t i = 1; i < arguments.size(); ++i) {
     const std::string& option = arguments[i];
@@ -1029,18 +1216,30 @@ int Run(const std::vector<std::string>& arguments) {
         return 2;
       }
       seed = parsed;
-    } else if (option == "--runs" && hasValue) {
-      runs = std::atoi(arguments[++i].c_str());
-      if (runs < 1) {
-        std::fprintf(stderr, "--runs takes a number above 0\n");
+    } else if ((option == "--runs" || option == "--jobs") && hasValue) {
+      const int value = std::atoi(arguments[++i].c_str());
+      if (value < 1) {
+        std::fprintf(stderr, "%s takes a number above 0\n", option.c_str());
         return 2;
       }
+      (option == "--runs" ? runs : jobs) = value;
     } else if (option == "--level" && hasValue) {
       only.push_back(arguments[++i]);
+    } else if (option == "--skill" && hasValue) {
+      const std::string& value = arguments[++i];
+      if (!BotSkillNamed(value)) {
+        std::fprintf(stderr, "--skill takes casual, regular or expert, not \"%s\"\n", value.c_str());
+        return 2;
+      }
+      skills.push_back(value);
+    } else if (option == "--worker") {
+      worker = true;
     } else if (option == "--out" && hasValue) {
       out = arguments[++i];
     } else if (option == "--resources" && hasValue) {
       resourcesRoot = arguments[++i];
+    } else if (command == "map" && option.rfind("--", 0) != 0) {
+      only.push_back(option);
     } else {
       std::fprintf(stderr, "unknown or incomplete option \"%s\"\n", option.c_str());
       Usage();
@@ -1072,25 +1271,32 @@ int Run(const std::vector<std::string>& arguments) {
   if (command == "report") {
     // The game's own chatter would drown the table.
     Log::SetConsoleLevel(LogLevel::Error);
+    if (skills.empty())
+      for (const BotSkill& skill : BotSkills()) skills.push_back(skill.name);
     const std::vector<std::string> names = only.empty() ? ShippedLevelNames(resources) : only;
-    const std::vector<LevelReport> reports = ReportLevels(resources.root(), names, runs, seed.value_or(1));
-    std::map<std::string, std::pair<int, int>> categories;  // category -> (wins, runs)
-    std::printf("%-20s %5s %5s %7s %8s %11s\n", "level", "runs", "wins", "win %", "taps", "passengers");
-    for (const LevelReport& report : reports) {
-      const double n = std::max(1, report.runs);
-      std::printf("%-20s %5d %5d %6.0f%% %8.1f %11.1f%s\n", report.name.c_str(), report.runs, report.wins,
-                  100.0 * report.wins / n, report.taps / n, report.passengers / n,
-                  report.wrongLevel ? "  (the game played another level)" : "");
-      std::string category, number;
-      if (SplitLevelName(report.name, category, number)) {
-        categories[category].first += report.wins;
-        categories[category].second += report.runs;
-      }
+    if (worker) {
+      for (const std::string& skill : skills)
+        for (const LevelReport& report : ReportLevels(resources.root(), names, runs, seed.value_or(1), skill))
+          std::printf("%s\n", ReportLine(report).c_str());
+      return 0;
     }
-    for (const auto& [category, tally] : categories)
-      std::printf("%-20s %5d %5d %6.0f%%\n", category.c_str(), tally.second, tally.first,
-                  100.0 * tally.first / std::max(1, tally.second));
-    return 0;
+    std::vector<LevelReport> reports;
+    std::vector<std::string> failures;
+    if (jobs > 1) {
+      reports = ReportInChildren(resources.root().string(), names, skills, runs, seed.value_or(1), jobs, failures);
+    } else {
+      Progress progress("report");
+      int done = 0;
+      for (const std::string& name : names)
+        for (const std::string& skill : skills) {
+          for (LevelReport& report : ReportLevels(resources.root(), {name}, runs, seed.value_or(1), skill))
+            reports.push_back(std::move(report));
+          progress.Show(++done, static_cast<int>(names.size() * skills.size()));
+        }
+    }
+    PrintReport(reports, names, skills);
+    for (const std::string& failure : failures) std::printf("%s\n", failure.c_str());
+    return failures.empty() ? 0 : 1;
   }
   if (command == "validate") {
     const ValidationReport report = ValidateLevels(resources, *lot);

@@ -107,20 +107,28 @@ ValidationReport ValidateLevels(ResourceStore& resources, const LotGeometry& lot
 
 struct LevelReport {
   std::string name;
+  std::string skill;  // the bot's named skill; empty for the full-strength default
   int runs = 0;
   int wins = 0;
-  int taps = 0;        // summed over the runs
-  int passengers = 0;  // summed over the runs
-  int wrongLevel = 0;  // runs in which the game did not play the level asked for
+  int taps = 0;           // summed over the runs
+  int passengers = 0;     // summed over the runs
+  double gameSeconds = 0; // summed over the runs
+  int wrongLevel = 0;     // runs in which the game did not play the level asked for
 };
 
 // The levels found under Data/VehicleData/<category>/, categories in pool order.
 std::vector<std::string> ShippedLevelNames(ResourceStore& resources);
-// Plays each level `runs` times with the built-in bot, without props, seeds seed, seed + 1, ...
+// Plays each level `runs` times with the built-in bot at `skill`, without
+// props, on seeds seed, seed + 1, ..., in this process, one level after
+// another; each level starts from a fresh profile with the tutorial done.
 std::vector<LevelReport> ReportLevels(const std::filesystem::path& resources, const std::vector<std::string>& names, int runs,
-                                      uint64_t seed);
+                                      uint64_t seed, const std::string& skill = {});
 
-// The command line: generate, validate, report. Returns the process exit code.
+// One report as a line of text for a parent process, and back.
+std::string ReportLine(const LevelReport& report);
+std::optional<LevelReport> ParseReportLine(const std::string& line);
+
+// The command line: generate, validate, report, solve, map. Returns the process exit code.
 int Run(const std::vector<std::string>& arguments);
 
 }  // namespace levels

@@ -65,7 +65,7 @@ void RestartLevel(GameManager& game, GameOverManager* end) {
 class BotPlayer : public Player {
  public:
   BotPlayer(World& world, const Options& options, PlayRecorder* recorder)
-      : world_(world), bot_(world, {.useProps = options.botProps}), recorder_(recorder) {
+      : world_(world), bot_(world, BotSettingsOf(options)), recorder_(recorder) {
     bot_.SetRecorder(recorder);
   }
 
@@ -112,6 +112,17 @@ class BotPlayer : public Player {
 };
 
 }  // namespace
+
+BotSettings BotSettingsOf(const Options& options) {
+  BotSettings settings{.useProps = options.botProps};
+  if (options.botSkill.empty()) return settings;
+  const std::optional<BotSkill> skill = BotSkillNamed(options.botSkill);
+  if (!skill) {
+    Log::Warning("机器人: 未知的水平 " + options.botSkill + ", 按默认水平进行");
+    return settings;
+  }
+  return WithSkill(settings, *skill, options.seed);
+}
 
 std::string AttemptLine(const AttemptResult& attempt) {
   return "{\"level\":" + std::to_string(attempt.level) + ",\"name\":" + Quoted(attempt.name) + ",\"result\":\"" +
@@ -196,7 +207,8 @@ PlaySummary PlayWithBot(Session& session, const Options& options,
       } else {
         bot.Step();
         const int queue = static_cast<int>(game->currentVisitors.size());
-        if (game->pickedUpVisitors() != seenPicked || queue != seenQueue || bot.taps() != seenTaps) {
+        if (game->pickedUpVisitors() != seenPicked || queue != seenQueue ||
+            (limits.tapsCountAsChange && bot.taps() != seenTaps)) {
           seenPicked = game->pickedUpVisitors();
           seenQueue = queue;
           seenTaps = bot.taps();

@@ -13,6 +13,7 @@ namespace curb {
 
 class GameManager;
 class PlayRecorder;
+struct BotSettings;
 class Session;
 struct Options;
 struct ReplayScript;
@@ -39,6 +40,10 @@ struct PlaySummary {
   bool completed = false;
 };
 
+// The bot of a play: props as asked, and the named skill when one is (the
+// full-strength default otherwise).
+BotSettings BotSettingsOf(const Options& options);
+
 // {"level":L,"name":"...","result":"win"|"lose","taps":T,"passengers":P,"sim_seconds":X,
 //  "coins":C,"props_used":U,"revives_used":R}
 std::string AttemptLine(const AttemptResult& attempt);
@@ -54,6 +59,10 @@ struct BotPlayLimits {
   float stallSeconds = 30;
   // No attempt runs longer than this (real time of the simulation).
   float attemptSeconds = 1200;
+  // Whether a tap counts as something changing; a tap that only bounces
+  // back changes nothing, and tools that play many levels stop such an
+  // attempt sooner by not counting taps.
+  bool tapsCountAsChange = true;
 };
 
 // Who plays: the bot, writing what it does to `recorder` when one is given,

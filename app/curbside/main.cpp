@@ -221,7 +221,7 @@ int PlayInWindow(const Options& options, SdlWindow* window) {
         game->StartAtLevel(options.startLevel);
       }
       if (options.bot) {
-        if (!bot) bot.emplace(world, BotSettings{.useProps = options.botProps});
+        if (!bot) bot.emplace(world, BotSettingsOf(options));
         bot->Step();
       }
     }

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
+
+#include <cstdio>
 #include <filesystem>
 
 #include "level/LevelDataManager.h"
@@ -110,6 +113,43 @@ TEST_F(LevelToolTest, ValidateNamesEachBrokenLevelAndPassesTheSoundOne) {
   for (const auto& c : cases)
     EXPECT_NE(all.find(std::string(c.level) + ": " + c.problem), std::string::npos) << c.level << "\n" << all;
   EXPECT_EQ(all.find("Simple_Common_4"), std::string::npos) << all;
+}
+
+// Runs the level tool and returns its standard output and exit code.
+std::string RunTool(const std::string& arguments, int& exitCode) {
+  const std::string command = std::string(CURBSIDE_LEVELS_BINARY) + " " + arguments + " 2>/dev/null";
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) {
+    exitCode = -1;
+    return out;
+  }
+  char buffer[4096];
+  for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, got);
+  const int status = ::pclose(pipe);
+  exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return out;
+}
+
+TEST_F(LevelToolTest, AReportInChildProcessesGivesTheNumbersOfASerialOne) {
+  const std::string levels = "--level First_Level_1 --level Simple_Common_4 --level Simple_Special_2 --runs 2 --skill casual --skill regular";
+  int serialExit = -1, parallelExit = -1;
+  const std::string serial = RunTool("report --jobs 1 " + levels, serialExit);
+  const std::string parallel = RunTool("report --jobs 4 " + levels, parallelExit);
+  EXPECT_EQ(serialExit, 0);
+  EXPECT_EQ(parallelExit, 0);
+  EXPECT_NE(serial.find("Simple_Special_2"), std::string::npos) << serial;
+  EXPECT_EQ(parallel, serial);
+
+  // A worker's line reads back as it was written.
+  LevelReport report{"Hard_Special_3", "expert", 100, 37, 9001, 52000, 12345.678901234567, 1};
+  const std::optional<LevelReport> back = ParseReportLine(ReportLine(report));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->name, report.name);
+  EXPECT_EQ(back->skill, report.skill);
+  EXPECT_EQ(back->wins, report.wins);
+  EXPECT_EQ(back->gameSeconds, report.gameSeconds);
+  EXPECT_FALSE(ParseReportLine("report Hard_Special_3 expert 100"));
 }
 
 }  // namespace
