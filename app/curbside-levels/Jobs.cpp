@@ -73,7 +73,7 @@ int Reap(pid_t pid) {
 }  // namespace
 
 std::vector<JobResult> RunJobs(const std::string& program, const std::vector<std::vector<std::string>>& jobs, int workers,
-                               const std::function<void(int done, int total)>& progress) {
+                               const JobDone& progress) {
   std::vector<JobResult> results(jobs.size());
   std::vector<Child> running;
   size_t next = 0;
@@ -88,7 +88,7 @@ std::vector<JobResult> RunJobs(const std::string& program, const std::vector<std
       } else {
         results[child.job].exitCode = -1;
         ++done;
-        if (progress) progress(done, static_cast<int>(jobs.size()));
+        if (progress) progress(done, static_cast<int>(jobs.size()), child.job, results[child.job]);
       }
     }
     if (running.empty()) continue;
@@ -109,10 +109,11 @@ std::vector<JobResult> RunJobs(const std::string& program, const std::vector<std
       }
       if (got < 0 && errno == EINTR) continue;
       ::close(child.fd);
-      results[child.job].exitCode = Reap(child.pid);
+      const size_t job = child.job;
+      results[job].exitCode = Reap(child.pid);
       running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
       ++done;
-      if (progress) progress(done, static_cast<int>(jobs.size()));
+      if (progress) progress(done, static_cast<int>(jobs.size()), job, results[job]);
     }
   }
   // Only when poll itself failed: end what still runs rather than leave it behind.

@@ -22,7 +22,8 @@ std::string ThisProgram();
 // Runs `program` once per job with that job's arguments, at most `workers`
 // at a time, the jobs in the order given (put the long ones first). Returns
 // each job's result in job order; `progress` hears of each job as it ends.
+using JobDone = std::function<void(int done, int total, size_t job, const JobResult& result)>;
 std::vector<JobResult> RunJobs(const std::string& program, const std::vector<std::vector<std::string>>& jobs, int workers,
-                               const std::function<void(int done, int total)>& progress = {});
+                               const JobDone& progress = {});
 
 }  // namespace curb::levels

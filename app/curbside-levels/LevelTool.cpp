@@ -7,9 +7,11 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <unistd.h>
 
 #include "app/curbside-levels/Jobs.h"
+#include "app/curbside-levels/Solver.h"
 #include "app/curbside/Bot.h"
 #include "app/curbside/BotPlay.h"
 #include "app/curbside/Options.h"
@@ -1098,7 +1100,7 @@ std::vector<LevelReport> ReportInChildren(const std::string& resources, const st
                     std::to_string(seed), "--resources", resources});
   Progress progress("report");
   const std::vector<JobResult> results =
-      RunJobs(ThisProgram(), jobs, workers, [&](int done, int total) { progress.Show(done, total); });
+      RunJobs(ThisProgram(), jobs, workers, [&](int done, int total, size_t, const JobResult&) { progress.Show(done, total); });
   progress.Clear();
   std::map<std::pair<std::string, std::string>, LevelReport> found;
   for (size_t i = 0; i < results.size(); ++i) {
@@ -1297,6 +1299,54 @@ int Run(const std::vector<std::string>& arguments) {
     PrintReport(reports, names, skills);
     for (const std::string& failure : failures) std::printf("%s\n", failure.c_str());
     return failures.empty() ? 0 : 1;
+  }
+  if (command == "solve") {
+    Log::SetConsoleLevel(LogLevel::Error);
+    const std::vector<std::string> names = only.empty() ? ShippedLevelNames(resources) : only;
+    if (worker) {
+      for (const std::string& name : names)
+        std::printf("%s\n", SolveLine(SolveLevel(resources.root(), *lot, name, seed.value_or(1))).c_str());
+      return 0;
+    }
+    int done = 0, solved = 0;
+    const int total = static_cast<int>(names.size());
+    auto show = [&](const SolveResult& result) {
+      ++done;
+      if (result.solved) ++solved;
+      std::printf("[%d/%d] %s %s", done, total, result.name.c_str(), result.solved ? "solved" : "NOT SOLVED");
+      if (result.solved) {
+        std::printf(" (seed %llu, %zu taps, the replay wins):", static_cast<unsigned long long>(result.seed), result.taps.size());
+        for (int tap : result.taps) std::printf(" %d", tap);
+      } else {
+        std::printf(": %s", result.note.c_str());
+      }
+      std::printf("\n");
+      std::fflush(stdout);
+    };
+    if (jobs > 1) {
+      std::vector<std::string> order = names;
+      std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return JobWeight(a) > JobWeight(b); });
+      std::vector<std::vector<std::string>> work;
+      for (const std::string& name : order)
+        work.push_back({"solve", "--worker", "--level", name, "--seed", std::to_string(seed.value_or(1)), "--resources",
+                        resources.root().string()});
+      RunJobs(ThisProgram(), work, jobs, [&](int, int, size_t job, const JobResult& child) {
+        SolveResult result;
+        bool read = false;
+        std::istringstream lines(child.output);
+        for (std::string line; std::getline(lines, line);) read = ParseSolveLine(line, result) || read;
+        if (!read || child.exitCode != 0) {
+          result = SolveResult{};
+          result.name = order[job];
+          result.note = "the child process failed, exit " + std::to_string(child.exitCode);
+        }
+        show(result);
+      });
+    } else {
+      for (const std::string& name : names) show(SolveLevel(resources.root(), *lot, name, seed.value_or(1)));
+    }
+    std::printf("%d levels, %d solved\n", total, solved);
+    return solved == total ? 0 : 1;
   }
   if (command == "validate") {
     const ValidationReport report = ValidateLevels(resources, *lot);

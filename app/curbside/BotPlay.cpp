@@ -167,14 +167,16 @@ PlaySummary PlayWithBot(Session& session, const Options& options,
 
   std::unique_ptr<Player> player;
   ReplayPlayer* replay = nullptr;
-  if (source.replay) {
+  Player* given = source.player;
+  if (given) {
+  } else if (source.replay) {
     auto replaying = std::make_unique<ReplayPlayer>(world, *source.replay);
     replay = replaying.get();
     player = std::move(replaying);
   } else {
     player = std::make_unique<BotPlayer>(world, options, source.recorder);
   }
-  Player& bot = *player;
+  Player& bot = given ? *given : *player;
   for (int attempt = 0; attempt < options.levels; ++attempt) {
     bot.BeginAttempt();
     const double start = world.time().unscaledTime();

@@ -13,6 +13,7 @@ namespace curb {
 
 class GameManager;
 class PlayRecorder;
+class Player;
 struct BotSettings;
 class Session;
 struct Options;
@@ -67,9 +68,11 @@ struct BotPlayLimits {
 
 // Who plays: the bot, writing what it does to `recorder` when one is given,
 // or, with `replay`, a recording played back in the bot's place.
+// A tool may bring a player of its own instead.
 struct PlaySource {
   PlayRecorder* recorder = nullptr;
   const ReplayScript* replay = nullptr;
+  Player* player = nullptr;
 };
 
 // Loads the level scene and plays options.levels attempts from level
