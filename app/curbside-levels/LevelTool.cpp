@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "app/curbside-levels/Jobs.h"
+#include "app/curbside-levels/Map.h"
 #include "app/curbside-levels/Solver.h"
 #include "app/curbside/Bot.h"
 #include "app/curbside/BotPlay.h"
@@ -540,12 +541,16 @@ void CheckGeometry(LevelCheck& check, const std::vector<PlacedVehicle>& vehicles
     progress = false;
     for (size_t i = 0; i < footprints.size(); ++i) {
       if (gone[i]) continue;
-      const Footprint sweep = Sweep(footprints[i], lot.Diagonal());
-      // Beside the road a vehicle turns onto it whatever stands ahead.
-      bool clear = lot.BesideRoad(footprints[i].centre) || std::none_of(garages.begin(), garages.end(), [&](const Footprint& g) { return Overlaps(sweep, g, -kTolerance); });
-      for (size_t o = 0; clear && o < footprints.size(); ++o)
-        clear = o == i || gone[o] || !Overlaps(sweep, footprints[o], -kTolerance);
-      if (!clear) continue;
+      // The drive stops at the first thing it meets; the road within reach there lets it on.
+      std::optional<float> contact;
+      auto meet = [&](const Footprint& other) {
+        const std::optional<float> at = ContactDistance(footprints[i], other, lot.Diagonal(), -kTolerance);
+        if (at && (!contact || *at < *contact)) contact = at;
+      };
+      for (const Footprint& garage : garages) meet(garage);
+      for (size_t o = 0; o < footprints.size(); ++o)
+        if (o != i && !gone[o]) meet(footprints[o]);
+      if (contact && !lot.BesideRoad(footprints[i].centre + footprints[i].forward * *contact)) continue;
       gone[i] = true;
       --left;
       progress = true;
@@ -733,7 +738,7 @@ void Usage() {
                "       curbside-levels report [--runs M] [--seed S] [--level NAME]... [--skill casual|regular|expert]...\n"
                "                              [--jobs N] [--resources DIR]\n"
                "       curbside-levels solve [--level NAME]... [--seed S] [--jobs N] [--resources DIR]\n"
-               "       curbside-levels map NAME --out FILE.png [--resources DIR]\n");
+               "       curbside-levels map NAME --out FILE.png [--seed S] [--disguise N] [--resources DIR]\n");
 }
 
 }  // namespace
@@ -756,6 +761,17 @@ Footprint Sweep(const Footprint& footprint, float distance) {
   sweep.centre += footprint.forward * (distance / 2);
   sweep.halfLength += distance / 2;
   return sweep;
+}
+
+std::optional<float> ContactDistance(const Footprint& mover, const Footprint& other, float reach, float gap) {
+  if (!Overlaps(Sweep(mover, reach), other, gap)) return std::nullopt;
+  if (Overlaps(mover, other, gap)) return 0.0f;
+  float clear = 0, touching = reach;
+  while (touching - clear > 1e-3f) {
+    const float middle = (clear + touching) / 2;
+    (Overlaps(Sweep(mover, middle), other, gap) ? touching : clear) = middle;
+  }
+  return touching;
 }
 
 float LotGeometry::Diagonal() const { return std::hypot(maxX - minX, maxZ - minZ) + 10.0f; }
@@ -1203,6 +1219,7 @@ int Run(const std::vector<std::string>& arguments) {
   std::optional<uint64_t> seed;
   int runs = 3;
   int jobs = CoreCount();
+  int disguised = 0;
   bool worker = false;
   std::vector<std::string> only, skills;
   std::string out, resourcesRoot = CURBSIDE_RESOURCES;
@@ -1234,6 +1251,8 @@ int Run(const std::vector<std::string>& arguments) {
         return 2;
       }
       skills.push_back(value);
+    } else if (option == "--disguise" && hasValue) {
+      disguised = std::max(0, std::atoi(arguments[++i].c_str()));
     } else if (option == "--worker") {
       worker = true;
     } else if (option == "--out" && hasValue) {
@@ -1299,6 +1318,26 @@ int Run(const std::vector<std::string>& arguments) {
     PrintReport(reports, names, skills);
     for (const std::string& failure : failures) std::printf("%s\n", failure.c_str());
     return failures.empty() ? 0 : 1;
+  }
+  if (command == "map") {
+    if (only.size() != 1 || out.empty()) {
+      std::fprintf(stderr, "map needs one level NAME and --out FILE.png\n");
+      return 2;
+    }
+    Log::SetConsoleLevel(LogLevel::Error);
+    LevelMapper mapper(resources.root(), *lot, seed.value_or(1));
+    std::string error;
+    const std::optional<MapPicture> picture = mapper.Draw(only[0], disguised, error);
+    if (!picture) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
+    if (!WriteMapPng(out, *picture)) {
+      std::fprintf(stderr, "cannot write %s\n", out.c_str());
+      return 1;
+    }
+    std::printf("%s: %d x %d written to %s\n", only[0].c_str(), picture->width, picture->height, out.c_str());
+    return 0;
   }
   if (command == "solve") {
     Log::SetConsoleLevel(LogLevel::Error);

@@ -39,6 +39,9 @@ struct Footprint {
 bool Overlaps(const Footprint& a, const Footprint& b, float gap = 0);
 // The area a vehicle sweeps when it drives `distance` straight ahead.
 Footprint Sweep(const Footprint& footprint, float distance);
+// How far `mover` drives straight ahead before it touches `other` (0 when it
+// already does); nullopt when it passes within `reach`.
+std::optional<float> ContactDistance(const Footprint& mover, const Footprint& other, float reach, float gap = 0);
 
 struct VehicleKind {
   float length = 0;  // along the heading

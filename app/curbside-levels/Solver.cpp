@@ -5,14 +5,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <tuple>
 #include <unordered_set>
 
 #include "app/curbside-levels/LevelTool.h"
+#include "app/curbside/Bot.h"
 #include "app/curbside/BotPlay.h"
 #include "app/curbside/Options.h"
 #include "app/curbside/Replay.h"
@@ -170,24 +173,30 @@ struct Model {
 
   // Taps worth weighing: the first move of each way to a vehicle of the
   // first uncovered passenger's colour, cheapest ways first.
-  std::vector<int> Moves(const State& state, size_t uncovered) const {
+  std::vector<int> Moves(const State& state, size_t uncovered, int reserve = 0) const {
     if (uncovered >= passengers.size() || state.freeSlots <= 0) return {};
     const int colour = passengers[uncovered];
     // The first passenger of each colour from the uncovered one on: a vehicle whose passengers come soon is a cheap opener.
     std::map<int, size_t> soon;
     for (size_t i = passengers.size(); i-- > uncovered;) soon[passengers[i]] = i;
     auto when = [&](int c) { return soon.count(c) ? soon[c] : passengers.size() + 1; };
-    std::vector<std::pair<std::pair<int, size_t>, int>> ranked;  // (cost, soon), first move
+    // The passengers of that colour in a row from there: a vehicle they fill to the last seat leaves soonest.
+    int run = 0;
+    while (uncovered + run < passengers.size() && passengers[uncovered + run] == colour) ++run;
+    auto fit = [&](int seats) { return seats <= run ? run - seats : 1000 + seats - run; };
+    std::vector<std::pair<std::tuple<int, int, size_t>, int>> ranked;  // (cost, fit, soon), first move
     for (size_t v = 0; v < vehicles.size(); ++v) {
       if (state.gone[v] || vehicles[v].colour != colour) continue;
       const std::vector<int> plan = Opening(state, static_cast<int>(v));
-      if (plan.empty() || static_cast<int>(plan.size()) > state.freeSlots) continue;
+      // A line that keeps slots spare copes with passengers the guess got wrong; a direct fit always may go.
+      const int slots = plan.size() == 1 ? state.freeSlots : state.freeSlots - reserve;
+      if (plan.empty() || static_cast<int>(plan.size()) > slots) continue;
       // Of the vehicles free to go first, the one whose passengers come soonest.
       int first = -1;
       for (int step : plan)
         if (Available(state, step) && (first < 0 || when(vehicles[step].colour) < when(vehicles[first].colour))) first = step;
       if (first < 0) continue;
-      ranked.push_back({{static_cast<int>(plan.size()), when(vehicles[first].colour)}, first});
+      ranked.push_back({{static_cast<int>(plan.size()), fit(vehicles[v].seats), when(vehicles[first].colour)}, first});
     }
     std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<int> moves;
@@ -228,19 +237,37 @@ class Search {
  public:
   explicit Search(const Model& model) : model_(model) {}
 
+  bool found() const { return found_; }
+  int spent() const { return spent_; }
+
+  // Lines that keep two slots spare first, then one, then none.
   int FirstMove(const State& start) {
-    budget_ = kSearchBudget;
+    found_ = false;
     bestReach_ = 0;
     bestMove_ = -1;
-    const std::vector<int> moves = model_.Moves(start, model_.FirstUncovered(start));
-    for (int move : moves) {
-      State next = start;
-      model_.Take(next, move);
-      first_ = move;
-      if (Dive(next)) return move;
-      if (budget_ <= 0) break;
+    int spent = 0;
+    for (int reserve = 2; reserve >= 0; --reserve) {
+      budget_ = kSearchBudget / 3;
+      reserve_ = reserve;
+      seen_.clear();
+      const std::vector<int> moves = model_.Moves(start, model_.FirstUncovered(start), reserve);
+      for (int move : moves) {
+        State next = start;
+        model_.Take(next, move);
+        first_ = move;
+        if (Dive(next)) {
+          found_ = true;
+          spent_ = spent + kSearchBudget / 3 - budget_;
+          return move;
+        }
+        if (budget_ <= 0) break;
+      }
+      spent += kSearchBudget / 3 - budget_;
     }
-    return bestMove_ >= 0 ? bestMove_ : (moves.empty() ? -1 : moves.front());
+    spent_ = spent;
+    if (bestMove_ >= 0) return bestMove_;
+    const std::vector<int> moves = model_.Moves(start, model_.FirstUncovered(start));
+    return moves.empty() ? -1 : moves.front();
   }
 
  private:
@@ -252,7 +279,7 @@ class Search {
       bestMove_ = first_;
     }
     if (--budget_ <= 0 || !seen_.insert(Hash(state)).second) return false;
-    for (int move : model_.Moves(state, uncovered)) {
+    for (int move : model_.Moves(state, uncovered, reserve_)) {
       State next = state;
       model_.Take(next, move);
       if (Dive(next)) return true;
@@ -267,6 +294,9 @@ class Search {
   size_t bestReach_ = 0;
   int bestMove_ = -1;
   int first_ = -1;
+  int reserve_ = 0;
+  int spent_ = 0;
+  bool found_ = false;
 };
 
 int Colour(VisitorType type) { return IsColour(type) ? static_cast<int>(type) : -1; }
@@ -276,8 +306,9 @@ int Colour(VisitorType type) { return IsColour(type) ? static_cast<int>(type) : 
 // Plays the real game with the model's best move whenever all is still.
 class SolverPlayer : public Player {
  public:
-  SolverPlayer(World& world, const LotGeometry& lot, const VehicleSaveData& layout, PlayRecorder& recorder)
-      : world_(world), lot_(lot), layout_(layout), recorder_(recorder) {}
+  SolverPlayer(World& world, const LotGeometry& lot, const VehicleSaveData& layout, const UndergroundParkingSaveData& parkings,
+               PlayRecorder& recorder)
+      : world_(world), lot_(lot), layout_(layout), parkings_(parkings), recorder_(recorder) {}
 
   void BeginAttempt() override { taps_ = 0; }
   void Step() override;
@@ -304,6 +335,7 @@ class SolverPlayer : public Player {
   World& world_;
   const LotGeometry& lot_;
   const VehicleSaveData& layout_;
+  const UndergroundParkingSaveData& parkings_;
   PlayRecorder& recorder_;
   int taps_ = 0;
   std::vector<int> tapped_;
@@ -361,24 +393,14 @@ Model SolverPlayer::Look(const GameManager& game, State& state) {
     index[car] = static_cast<int>(model.vehicles.size());
     model.vehicles.push_back(vehicle);
   }
-  // The drive of each one as the game makes it: the body swept ahead, the road within reach counting as reached.
+  // The drive of each one as the game makes it: the body swept ahead to what it meets, the road within reach there counting as reached.
+  std::vector<CarController*> way;
   for (Vehicle& vehicle : model.vehicles) {
-    const CarController& car = *vehicle.car;
-    if (car.IsAtRoadTrigger()) continue;
-    vehicle.reachable = false;
-    for (const RaycastHit& hit : car.CastAllAhead(car.transform().forward(), kRayLength)) {
-      GameObject& struck = hit.gameObject();
-      if (struck.CompareTag("Road")) {
-        vehicle.reachable = true;
-        break;
-      }
-      const CarController* other = struck.GetComponent<CarController>();
-      if (!other || other == &car) break;
+    vehicle.reachable = Bot::DriveOut(*vehicle.car, way);
+    for (const CarController* other : way) {
       const auto found = index.find(other);
       // One on its way to the stop is soon out of the way.
-      if (found == index.end()) continue;
-      if (std::find(vehicle.blockers.begin(), vehicle.blockers.end(), found->second) == vehicle.blockers.end())
-        vehicle.blockers.push_back(found->second);
+      if (found != index.end()) vehicle.blockers.push_back(found->second);
     }
   }
   const size_t inLot = model.vehicles.size();
@@ -407,15 +429,19 @@ Model SolverPlayer::Look(const GameManager& game, State& state) {
       vehicle.garage = static_cast<int>(g);
       vehicle.place = static_cast<int>(i) + 1;
       const Footprint body = VehicleFootprint(lot_, vehicle.kind, garage.endPoint->position(), out);
-      if (!lot_.BesideRoad(body.centre)) {
-        const Footprint sweep = Sweep(body, lot_.Diagonal());
-        for (size_t o = 0; o < inLot; ++o) {
-          const CarController& other = *model.vehicles[o].car;
-          if (model.vehicles[o].garage >= 0) continue;
-          const Footprint standing = VehicleFootprint(lot_, static_cast<int>(other.carType), other.transform().position(),
-                                                      other.transform().rotation());
-          if (Overlaps(sweep, standing)) vehicle.blockers.push_back(static_cast<int>(o));
-        }
+      std::vector<std::pair<float, int>> contacts;
+      for (size_t o = 0; o < inLot; ++o) {
+        const CarController& other = *model.vehicles[o].car;
+        if (model.vehicles[o].garage >= 0) continue;
+        const Footprint standing = VehicleFootprint(lot_, static_cast<int>(other.carType), other.transform().position(),
+                                                    other.transform().rotation());
+        if (const std::optional<float> at = ContactDistance(body, standing, lot_.Diagonal()))
+          contacts.emplace_back(*at, static_cast<int>(o));
+      }
+      std::sort(contacts.begin(), contacts.end());
+      for (const auto& [at, o] : contacts) {
+        if (lot_.BesideRoad(body.centre + body.forward * at)) break;
+        vehicle.blockers.push_back(o);
       }
       model.vehicles.push_back(vehicle);
     }
@@ -486,7 +512,8 @@ void SolverPlayer::Step() {
   GameManager* game = GameManager::instance;
   if (!game) return;
   if (indices_.empty()) {
-    // Lot vehicles stand where the layout put them until the first tap; those in garages wait on their spots.
+    // Lot vehicles stand where the layout put them until the first tap; a
+    // garage's queue is still whole, in the order of its file entry.
     for (const CarController* car : world_.FindObjectsOfType<CarController>())
       for (size_t i = 0; i < layout_.vehicles.size(); ++i) {
         const VehicleData& entry = layout_.vehicles[i];
@@ -494,12 +521,29 @@ void SolverPlayer::Step() {
             Distance(entry.position, car->transform().position()) < 0.1f)
           indices_[car] = static_cast<int>(i);
       }
+    if (game->undergroundParkingManager) {
+      const auto& garages = game->undergroundParkingManager->undergroundParkings;
+      for (size_t g = 0; g < garages.size() && g < parkings_.parkingDataList.size(); ++g)
+        for (size_t i = 0; garages[g] && i < garages[g]->cars.size(); ++i)
+          if (i < parkings_.parkingDataList[g].vehicleIndicesInParking.size())
+            indices_[garages[g]->cars[i]] = parkings_.parkingDataList[g].vehicleIndicesInParking[i];
+    }
   }
   if (!Still(*game)) return;
   State state;
   const Model model = Look(*game, state);
   Search search(model);
   const int move = search.FirstMove(state);
+  // A designer's look into the search.
+  if (std::getenv("CURBSIDE_SOLVE_DEBUG")) {
+    const size_t uncovered = model.FirstUncovered(state);
+    std::fprintf(stderr, "t=%.1f queue=%zu passengers=%zu uncovered=%zu colour=%d free=%d parked=%zu found=%d spent=%d move=%d",
+                 world_.time().time(), model.queued, model.passengers.size(), uncovered,
+                 uncovered < model.passengers.size() ? model.passengers[uncovered] : -9, state.freeSlots, state.parked.size(),
+                 search.found(), search.spent(), move);
+    if (move >= 0) std::fprintf(stderr, " (colour %d, seats %d, blockers %zu)", model.vehicles[move].colour, model.vehicles[move].seats, model.vehicles[move].blockers.size());
+    std::fprintf(stderr, "\n");
+  }
   if (move < 0) return;
   CarController* car = model.vehicles[move].car;
   if (!car || car->carState() != CarState::Idle) return;
@@ -544,8 +588,11 @@ SolveResult SolveLevel(const std::filesystem::path& resources, const LotGeometry
   ResourceStore store(resources);
   const std::optional<std::string> text = store.LoadText(LayoutPath(name));
   const std::optional<VehicleSaveData> layout = text ? ReadVehicleSaveData(*text, name) : std::nullopt;
-  if (!layout) {
-    result.note = "no layout file that reads";
+  const std::optional<std::string> garageText = store.LoadText(GaragePath(name));
+  const std::optional<UndergroundParkingSaveData> parkings =
+      garageText ? ReadUndergroundParkingSaveData(*garageText, name) : std::nullopt;
+  if (!layout || !parkings) {
+    result.note = "no layout or garage file that reads";
     return result;
   }
   for (int attempt = 0; attempt < tries; ++attempt) {
@@ -568,7 +615,7 @@ SolveResult SolveLevel(const std::filesystem::path& resources, const LotGeometry
         return result;
       }
       Session session(options, resources.string());
-      SolverPlayer player(session.world(), lot, *layout, recorder);
+      SolverPlayer player(session.world(), lot, *layout, *parkings, recorder);
       solver = &player;
       PlayWithBot(
           session, options, [&](const AttemptResult& a) { won = a.win && a.name == name; }, Switch(name), kSolveLimits,

@@ -66,6 +66,7 @@ BotSettings WithSkill(BotSettings settings, const BotSkill& skill, uint64_t seed
   settings.thinkingBudget = skill.thinkingBudget;
   settings.slipPercent = skill.slipPercent;
   settings.slipSeed = seed * 0x9E3779B97F4A7C15ull + 0x51495053ull;
+  settings.judgeAtContact = true;
   return settings;
 }
 
@@ -89,7 +90,26 @@ std::optional<VisitorType> Bot::VisibleColour(const CarController& car) {
   return car.visitorType;
 }
 
+bool Bot::DriveOut(const CarController& car, std::vector<CarController*>& inTheWay) {
+  inTheWay.clear();
+  const Vector3 start = car.transform().position(), direction = car.transform().forward();
+  auto besideRoad = [&](float distance) {
+    for (Collider* collider : car.world().physics().OverlapSphere(start + direction * distance, CarController::kRoadRadius))
+      if (collider && collider->gameObject().CompareTag("Road")) return true;
+    return false;
+  };
+  for (const RaycastHit& hit : car.CastAllAhead(direction, kRayLength)) {
+    GameObject& struck = hit.gameObject();
+    if (struck.CompareTag("Road") || besideRoad(hit.distance)) return true;
+    CarController* other = struck.GetComponent<CarController>();
+    if (!other || other == &car) return false;
+    if (std::find(inTheWay.begin(), inTheWay.end(), other) == inTheWay.end()) inTheWay.push_back(other);
+  }
+  return false;
+}
+
 bool Bot::WayToTheRoad(const CarController& car, std::vector<CarController*>& inTheWay) const {
+  if (settings_.judgeAtContact) return DriveOut(car, inTheWay);
   inTheWay.clear();
   // The vehicle's own drive: its body swept ahead, and the road beside it counting as reached.
   if (car.IsAtRoadTrigger()) return true;

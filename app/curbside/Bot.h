@@ -57,6 +57,10 @@ struct BotSettings {
   int thinkingBudget = 4000;
   int slipPercent = 0;
   uint64_t slipSeed = 0;
+  // Judge a way out where the drive meets something, as the game does (the
+  // road within reach there), rather than where the vehicle stands. The
+  // default bot keeps its old eye so its plays stay as they were.
+  bool judgeAtContact = false;
 };
 
 // A named player: how far it looks ahead and how often it slips.
@@ -121,6 +125,9 @@ class Bot {
   // drive, nearest first, in `inTheWay`. False when something else stands
   // in the way or no road lies ahead.
   bool WayToTheRoad(const CarController& car, std::vector<CarController*>& inTheWay) const;
+  // The same as the drive decides it: the body swept ahead to each thing it
+  // would meet, free where it meets the road or stops within reach of it.
+  static bool DriveOut(const CarController& car, std::vector<CarController*>& inTheWay);
 
  private:
   // A vehicle standing in the lot that a tap can send off.
