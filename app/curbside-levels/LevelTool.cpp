@@ -39,6 +39,10 @@ namespace curb::levels {
 
 namespace {
 
+// The seed the shipped set is generated with.
+constexpr uint64_t kShippedSeed = 20261223;
+// Variants `tune` tries per level.
+constexpr int kVariantsTried = 40;
 constexpr const char* kCategories[] = {"First_Level", "Simple_Common", "Simple_Special", "Hard_Common", "Hard_Special"};
 // Room between neighbours, so a vehicle never grazes another on its way out.
 constexpr float kGap = 0.2f;
@@ -162,6 +166,7 @@ struct Recipe {
   int garageMix = 0;        // percent of garage vehicles asked for before the lot is clear
   int disorder = 0;         // percent chance to swap neighbours of the clearing order for the passengers
   int streak = 0;           // percent chance a vehicle takes the colour of the one cleared before it
+  bool separated = false;   // no look-alike colours (Blue and DarkBlue, Purple and Pink): the tutorial
 };
 
 class Generator {
@@ -360,6 +365,20 @@ LevelFiles Generator::Make(const std::string& name, const Recipe& recipe) {
   for (int c = 0; c < (colours >= kColourCount ? kColourCount : kColourCount - 1); ++c) palette.push_back(c);
   for (int i = static_cast<int>(palette.size()) - 1; i > 0; --i) std::swap(palette[i], palette[_random.Range(0, i + 1)]);
   palette.resize(colours);
+  if (recipe.separated) {
+    // Colours a new player cannot mix up: the look-alike of a colour in use gives way to one not in use.
+    const int clear[] = {static_cast<int>(VisitorType::Red), static_cast<int>(VisitorType::Green), static_cast<int>(VisitorType::Blue),
+                         static_cast<int>(VisitorType::Yellow), static_cast<int>(VisitorType::Orange),
+                         static_cast<int>(VisitorType::Purple)};
+    for (int& colour : palette) {
+      if (colour != static_cast<int>(VisitorType::DarkBlue) && colour != static_cast<int>(VisitorType::Pink)) continue;
+      for (int other : clear)
+        if (std::find(palette.begin(), palette.end(), other) == palette.end()) {
+          colour = other;
+          break;
+        }
+    }
+  }
 
   // Passengers arrive roughly in the clearing order (the reverse of placement,
   // then the garages' queues), so early colours match the vehicles free early.
@@ -677,6 +696,7 @@ std::vector<std::pair<std::string, Recipe>> Catalogue() {
   tutorial.vanShare = 40;
   tutorial.rangeVehicles = 0;
   tutorial.rowShare = 30;
+  tutorial.separated = true;
   auto easy = [&](int minVehicles, int maxVehicles, int colours) {
     Recipe recipe = tutorial;
     recipe.minVehicles = minVehicles;
@@ -915,12 +935,22 @@ std::string SpawnConfigPath(const std::string& levelName) { return LevelDataMana
 
 std::vector<LevelFiles> GenerateLevels(uint64_t seed, const LotGeometry& lot) {
   std::vector<LevelFiles> files;
+  const std::map<std::string, int> variants = TunedVariants();
   for (const auto& [name, recipe] : Catalogue()) {
-    // Each level has its own stream, so adding a level leaves the others as they were.
-    Generator generator(lot, seed ^ NameHash(name));
-    files.push_back(generator.Make(name, recipe));
+    const auto tuned = variants.find(name);
+    files.push_back(*GenerateLevel(seed, lot, name, tuned == variants.end() ? 0 : tuned->second));
   }
   return files;
+}
+
+std::optional<LevelFiles> GenerateLevel(uint64_t seed, const LotGeometry& lot, const std::string& name, int variant) {
+  for (const auto& [known, recipe] : Catalogue()) {
+    if (known != name) continue;
+    // Each level has its own stream, so adding or retuning a level leaves the others as they were.
+    Generator generator(lot, seed ^ NameHash(name) ^ (static_cast<uint64_t>(variant) * 0x9E3779B97F4A7C15ull));
+    return generator.Make(name, recipe);
+  }
+  return std::nullopt;
 }
 
 bool WriteLevels(const std::vector<LevelFiles>& levels, const std::filesystem::path& root) {
@@ -1206,13 +1236,76 @@ void PrintReport(const std::vector<LevelReport>& reports, const std::vector<std:
 
 }  // namespace
 
+namespace {
+
+// A resources folder that shares everything with `resources` but its own copy of the level data.
+std::optional<std::filesystem::path> ScratchResources(const std::filesystem::path& resources) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("curbside-levels-tune-" + std::to_string(::getpid()));
+  std::error_code error;
+  fs::remove_all(root, error);
+  fs::create_directories(root, error);
+  for (const fs::directory_entry& entry : fs::directory_iterator(resources, error)) {
+    if (entry.path().filename() == "Data")
+      fs::copy(entry.path(), root / "Data", fs::copy_options::recursive, error);
+    else
+      fs::create_directory_symlink(fs::absolute(entry.path()), root / entry.path().filename(), error);
+    if (error) {
+      Log::Error("调校目录无法准备: " + error.message());
+      return std::nullopt;
+    }
+  }
+  return root;
+}
+
+struct TuneResult {
+  std::string name;
+  int variant = -1;  // -1: none of the variants tried met the aim
+  double rate = 0;
+};
+
+bool WithinAim(const std::string& name, double rate) {
+  // A margin inside the shipped aims (20 % to 80 %, at least 90 %): a few runs measure roughly.
+  if (name.rfind("Hard", 0) == 0) return rate >= 30 && rate <= 70;
+  return rate >= 95;
+}
+
+TuneResult TuneLevel(const std::filesystem::path& resources, const LotGeometry& lot, const std::string& name, uint64_t seed,
+                     int runs, int firstVariant, int variants) {
+  TuneResult result;
+  result.name = name;
+  const std::optional<std::filesystem::path> scratch = ScratchResources(resources);
+  if (!scratch) return result;
+  for (int variant = firstVariant; variant < firstVariant + variants; ++variant) {
+    const std::optional<LevelFiles> files = GenerateLevel(seed, lot, name, variant);
+    if (!files || !WriteLevels({*files}, *scratch)) break;
+    ResourceStore store(*scratch);
+    std::vector<std::string> problems;
+    if (!CheckLevel(store, lot, name, problems)) continue;
+    const std::vector<LevelReport> reports = ReportLevels(*scratch, {name}, runs, 1, "regular");
+    const double rate = reports.empty() ? 0 : Percent(reports[0].wins, reports[0].runs);
+    std::fprintf(stderr, "%s variant %d: %.0f %%\n", name.c_str(), variant, rate);
+    if (!WithinAim(name, rate)) continue;
+    if (!SolveLevel(*scratch, lot, name, 1).solved) continue;
+    result.variant = variant;
+    result.rate = rate;
+    break;
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(*scratch, ignored);
+  return result;
+}
+
+}  // namespace
+
 int Run(const std::vector<std::string>& arguments) {
   if (arguments.empty()) {
     Usage();
     return 2;
   }
   const std::string& command = arguments[0];
-  if (command != "generate" && command != "validate" && command != "report" && command != "solve" && command != "map") {
+  if (command != "generate" && command != "validate" && command != "report" && command != "solve" && command != "map" &&
+      command != "tune") {
     Usage();
     return 2;
   }
@@ -1251,7 +1344,7 @@ int Run(const std::vector<std::string>& arguments) {
         return 2;
       }
       skills.push_back(value);
-    } else if (option == "--disguise" && hasValue) {
+    } else if ((option == "--disguise" || option == "--from") && hasValue) {
       disguised = std::max(0, std::atoi(arguments[++i].c_str()));
     } else if (option == "--worker") {
       worker = true;
@@ -1318,6 +1411,38 @@ int Run(const std::vector<std::string>& arguments) {
     PrintReport(reports, names, skills);
     for (const std::string& failure : failures) std::printf("%s\n", failure.c_str());
     return failures.empty() ? 0 : 1;
+  }
+  if (command == "tune") {
+    // Finds each level's variant: the tool's own search, a level per child process.
+    Log::SetConsoleLevel(LogLevel::Error);
+    const uint64_t levelSeed = seed.value_or(kShippedSeed);
+    const int first = std::max(0, disguised);  // --from V: the first variant tried
+    const std::vector<std::string> names = only.empty() ? ShippedLevelNames(resources) : only;
+    if (worker) {
+      for (const std::string& name : names) {
+        const TuneResult result = TuneLevel(resources.root(), *lot, name, levelSeed, runs, first, kVariantsTried);
+        std::printf("tuned %s %d %.0f\n", result.name.c_str(), result.variant, result.rate);
+      }
+      return 0;
+    }
+    std::vector<std::vector<std::string>> work;
+    for (const std::string& name : names)
+      work.push_back({"tune", "--worker", "--level", name, "--runs", std::to_string(runs), "--seed", std::to_string(levelSeed),
+                      "--from", std::to_string(first), "--resources", resources.root().string()});
+    bool all = true;
+    RunJobs(ThisProgram(), work, jobs, [&](int done, int total, size_t job, const JobResult& child) {
+      char name[256];
+      int variant = -1;
+      double rate = 0;
+      const bool read = std::sscanf(child.output.c_str(), "tuned %255s %d %lf", name, &variant, &rate) == 3;
+      if (!read || variant < 0) all = false;
+      if (read && variant >= 0)
+        std::printf("[%d/%d]     {\"%s\", %d},  // %.0f %% at regular\n", done, total, name, variant, rate);
+      else
+        std::printf("[%d/%d] %s: no variant met the aim\n", done, total, names[job].c_str());
+      std::fflush(stdout);
+    });
+    return all ? 0 : 1;
   }
   if (command == "map") {
     if (only.size() != 1 || out.empty()) {

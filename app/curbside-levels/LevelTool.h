@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -93,8 +94,13 @@ std::string LayoutPath(const std::string& levelName);
 std::string GaragePath(const std::string& levelName);
 std::string SpawnConfigPath(const std::string& levelName);
 
-// The whole shipped set for `seed`: the same seed gives the same bytes.
+// The whole shipped set for `seed`: the same seed gives the same bytes. Each
+// level is drawn in its tuned variant (TunedVariants).
 std::vector<LevelFiles> GenerateLevels(uint64_t seed, const LotGeometry& lot);
+// One level of the set in a variant of its own stream; nullopt for a name not in the set.
+std::optional<LevelFiles> GenerateLevel(uint64_t seed, const LotGeometry& lot, const std::string& name, int variant);
+// The variant each level is shipped in, found by `tune`; 0 for the rest.
+std::map<std::string, int> TunedVariants();
 // Writes each file as <root>/<path>.json, creating folders; false (with a log) on a write failure.
 bool WriteLevels(const std::vector<LevelFiles>& levels, const std::filesystem::path& root);
 

@@ -26,6 +26,7 @@
 #include "platform/scene/Transform.h"
 #include "platform/scene/World.h"
 #include "platform/storage/DataFolder.h"
+#include "platform/storage/ResourceStore.h"
 #include "platform/storage/SqliteKeyValueStore.h"
 #include "vehicles/CarController.h"
 #include "vehicles/UndergroundParking.h"
@@ -165,7 +166,8 @@ Footprint FootprintOf(const LotGeometry& lot, const CarController& car) {
 
 }  // namespace
 
-LevelMapper::LevelMapper(const std::filesystem::path& resources, const LotGeometry& lot, uint64_t seed) : lot_(lot) {
+LevelMapper::LevelMapper(const std::filesystem::path& resources, const LotGeometry& lot, uint64_t seed)
+    : lot_(lot), resources_(resources) {
   data_ = std::filesystem::temp_directory_path() / ("curbside-levels-map-" + std::to_string(::getpid()));
   std::error_code ignored;
   std::filesystem::remove_all(data_, ignored);
@@ -189,6 +191,12 @@ LevelMapper::~LevelMapper() {
 }
 
 std::optional<MapPicture> LevelMapper::Draw(const std::string& name, int disguised, std::string& error) {
+  // The game falls back to another level when one is missing: ask first.
+  ResourceStore store(resources_);
+  if (LayoutPath(name).empty() || !store.Exists(LayoutPath(name)) || !store.Exists(GaragePath(name))) {
+    error = "no level " + name + " under " + resources_.string();
+    return std::nullopt;
+  }
   GameManager* game = GameManager::instance;
   if (!game || !game->vehicleGroupManager) {
     error = "the level scene has no level controller";

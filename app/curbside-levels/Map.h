@@ -42,6 +42,7 @@ class LevelMapper {
 
  private:
   const LotGeometry& lot_;
+  std::filesystem::path resources_;
   std::filesystem::path data_;
   std::unique_ptr<Session> session_;
 };

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -57,8 +59,11 @@ class SceneFlow : public ::testing::Test {
 
   void Run(float seconds) { world.RunFrames(static_cast<int>(seconds / kFrame + 0.5f), kFrame); }
   bool RunUntil(const std::function<bool()>& done, float seconds) { return world.RunUntil(done, seconds, kFrame); }
-  bool InLevelScene(const GameManager* before = nullptr) {
-    return scenes.activeSceneName() == "Game" && GameManager::instance && GameManager::instance != before;
+  // `before` names the controller of an earlier scene by its object's creation
+  // number: a new controller may be allocated where the old one stood.
+  bool InLevelScene(std::optional<uint64_t> before = std::nullopt) {
+    return scenes.activeSceneName() == "Game" && GameManager::instance &&
+           (!before || GameManager::instance->gameObject().id() != *before);
   }
 
   LogCapture log;
@@ -101,7 +106,7 @@ TEST_F(SceneFlow, AfterGoingHomeAndBackOneDisplayAndOneLoadingScreenServeTheNewS
   LoadingManager* loading = LoadingManager::instance;
   ASSERT_NE(hud, nullptr);
   GameObject* hudRoot = &hud->transform().root().gameObject();
-  GameManager* first = GameManager::instance;
+  const uint64_t first = GameManager::instance->gameObject().id();
 
   world.FindObjectOfType<SettingManager>()->BackHome();
   ASSERT_TRUE(RunUntil([&] { return scenes.activeSceneName() == "Main"; }, 3));
