@@ -40,7 +40,7 @@ struct SolveResult {
 
 // Tries seeds seed, seed + 1, ... (at most `tries`) until a play wins and its replay wins too.
 SolveResult SolveLevel(const std::filesystem::path& resources, const LotGeometry& lot, const std::string& name, uint64_t seed,
-                       int tries = 3);
+                       int tries = 6);
 
 // One result as a line of text for a parent process, and back.
 std::string SolveLine(const SolveResult& result);

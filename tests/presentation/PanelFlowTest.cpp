@@ -4,10 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
-
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/curbside/Registration.h"
