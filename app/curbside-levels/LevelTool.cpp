@@ -41,6 +41,8 @@ namespace {
 
 // The seed the shipped set is generated with.
 constexpr uint64_t kShippedSeed = 20261223;
+// Runs of one level a child process of `report` plays.
+constexpr int kRunsPerJob = 10;
 // Variants `tune` tries per level.
 constexpr int kVariantsTried = 40;
 constexpr const char* kCategories[] = {"First_Level", "Simple_Common", "Simple_Special", "Hard_Common", "Hard_Special"};
@@ -1054,38 +1056,49 @@ constexpr BotPlayLimits kToolLimits{.stallSeconds = 30, .attemptSeconds = 1200, 
 }  // namespace
 
 std::vector<LevelReport> ReportLevels(const std::filesystem::path& resources, const std::vector<std::string>& names, int runs,
-                                      uint64_t seed, const std::string& skill) {
+                                      uint64_t seed, const std::string& skill, int firstRun) {
   std::vector<LevelReport> reports;
   for (const std::string& name : names) {
-    const std::filesystem::path data = FreshProfile();
     LevelReport report;
     report.name = name;
     report.skill = skill;
-    for (int run = 0; run < runs; ++run) {
-      const Options options = ToolPlayOptions(resources, data, seed + static_cast<uint64_t>(run), skill);
-      Session session(options, resources.string());
-      PlayWithBot(
-          session, options,
-          [&](const AttemptResult& attempt) {
-            ++report.runs;
-            if (attempt.win && attempt.name == name) ++report.wins;
-            if (attempt.name != name) ++report.wrongLevel;
-            report.taps += attempt.taps;
-            report.passengers += attempt.passengers;
-            report.gameSeconds += attempt.simSeconds;
-          },
-          SwitchToLevel(name), kToolLimits);
+    for (int run = firstRun; run < firstRun + runs; ++run) {
+      // A fresh profile per run: a run plays the same wherever and after whatever it runs.
+      const std::filesystem::path data = FreshProfile();
+      {
+        const Options options = ToolPlayOptions(resources, data, seed + static_cast<uint64_t>(run), skill);
+        Session session(options, resources.string());
+        PlayWithBot(
+            session, options,
+            [&](const AttemptResult& attempt) {
+              ++report.runs;
+              if (attempt.win && attempt.name == name) ++report.wins;
+              if (attempt.name != name) ++report.wrongLevel;
+              report.taps += attempt.taps;
+              report.passengers += attempt.passengers;
+              report.gameMilliseconds += std::llround(attempt.simSeconds * 1000);
+            },
+            SwitchToLevel(name), kToolLimits);
+      }
+      std::error_code ignored;
+      std::filesystem::remove_all(data, ignored);
     }
     reports.push_back(report);
-    std::error_code ignored;
-    std::filesystem::remove_all(data, ignored);
   }
   return reports;
 }
 
+void Add(LevelReport& total, const LevelReport& part) {
+  total.runs += part.runs;
+  total.wins += part.wins;
+  total.taps += part.taps;
+  total.passengers += part.passengers;
+  total.gameMilliseconds += part.gameMilliseconds;
+  total.wrongLevel += part.wrongLevel;
+}
+
 std::string ReportLine(const LevelReport& report) {
-  char seconds[64];
-  std::snprintf(seconds, sizeof seconds, "%.17g", report.gameSeconds);
+  const std::string seconds = std::to_string(report.gameMilliseconds);
   return "report " + report.name + " " + (report.skill.empty() ? "-" : report.skill) + " " + std::to_string(report.runs) +
          " " + std::to_string(report.wins) + " " + std::to_string(report.taps) + " " + std::to_string(report.passengers) +
          " " + seconds + " " + std::to_string(report.wrongLevel);
@@ -1094,11 +1107,13 @@ std::string ReportLine(const LevelReport& report) {
 std::optional<LevelReport> ParseReportLine(const std::string& line) {
   char name[256], skill[64];
   LevelReport report;
-  if (std::sscanf(line.c_str(), "report %255s %63s %d %d %d %d %lf %d", name, skill, &report.runs, &report.wins,
-                  &report.taps, &report.passengers, &report.gameSeconds, &report.wrongLevel) != 8)
+  long long milliseconds = 0;
+  if (std::sscanf(line.c_str(), "report %255s %63s %d %d %d %d %lld %d", name, skill, &report.runs, &report.wins,
+                  &report.taps, &report.passengers, &milliseconds, &report.wrongLevel) != 8)
     return std::nullopt;
   report.name = name;
   report.skill = std::string(skill) == "-" ? "" : skill;
+  report.gameMilliseconds = milliseconds;
   return report;
 }
 
@@ -1136,14 +1151,20 @@ int JobWeight(const std::string& level) {
 std::vector<LevelReport> ReportInChildren(const std::string& resources, const std::vector<std::string>& names,
                                           const std::vector<std::string>& skills, int runs, uint64_t seed, int workers,
                                           std::vector<std::string>& failures) {
-  std::vector<std::pair<std::string, std::string>> work;  // level, skill
+  // A job plays at most kRunsPerJob runs of one level at one skill, so the last jobs to end are short.
+  struct Work {
+    std::string name, skill;
+    int from = 0, runs = 0;
+  };
+  std::vector<Work> work;
   for (const std::string& name : names)
-    for (const std::string& skill : skills) work.emplace_back(name, skill);
-  std::stable_sort(work.begin(), work.end(), [](const auto& a, const auto& b) { return JobWeight(a.first) > JobWeight(b.first); });
+    for (const std::string& skill : skills)
+      for (int from = 0; from < runs; from += kRunsPerJob) work.push_back({name, skill, from, std::min(kRunsPerJob, runs - from)});
+  std::stable_sort(work.begin(), work.end(), [](const Work& a, const Work& b) { return JobWeight(a.name) > JobWeight(b.name); });
   std::vector<std::vector<std::string>> jobs;
-  for (const auto& [name, skill] : work)
-    jobs.push_back({"report", "--worker", "--level", name, "--skill", skill, "--runs", std::to_string(runs), "--seed",
-                    std::to_string(seed), "--resources", resources});
+  for (const Work& job : work)
+    jobs.push_back({"report", "--worker", "--level", job.name, "--skill", job.skill, "--runs", std::to_string(job.runs), "--from",
+                    std::to_string(job.from), "--seed", std::to_string(seed), "--resources", resources});
   Progress progress("report");
   const std::vector<JobResult> results =
       RunJobs(ThisProgram(), jobs, workers, [&](int done, int total, size_t, const JobResult&) { progress.Show(done, total); });
@@ -1155,11 +1176,14 @@ std::vector<LevelReport> ReportInChildren(const std::string& resources, const st
     for (size_t to; (to = results[i].output.find('\n', from)) != std::string::npos; from = to + 1)
       if (auto parsed = ParseReportLine(results[i].output.substr(from, to - from))) report = parsed;
     if (results[i].exitCode != 0 || !report) {
-      failures.push_back(work[i].first + " (" + work[i].second + "): the child process failed, exit " +
+      failures.push_back(work[i].name + " (" + work[i].skill + "): the child process failed, exit " +
                          std::to_string(results[i].exitCode));
       continue;
     }
-    found[work[i]] = *report;
+    LevelReport& total = found[{work[i].name, work[i].skill}];
+    total.name = report->name;
+    total.skill = report->skill;
+    Add(total, *report);
   }
   std::vector<LevelReport> reports;
   for (const std::string& name : names)
@@ -1207,7 +1231,7 @@ void PrintReport(const std::vector<LevelReport>& reports, const std::vector<std:
       }
     }
     const double n = std::max(1, row->runs);
-    std::printf(" %8.1f %8.1f%s\n", row->taps / n, row->gameSeconds / n, wrong ? "  (the game played another level)" : "");
+    std::printf(" %8.1f %8.1f%s\n", row->taps / n, row->gameMilliseconds / 1000.0 / n, wrong ? "  (the game played another level)" : "");
     const double rate = Percent(row->wins, row->runs);
     if (middle == "regular" && name.rfind("Hard", 0) == 0) {
       ++hard;
@@ -1390,7 +1414,7 @@ int Run(const std::vector<std::string>& arguments) {
     const std::vector<std::string> names = only.empty() ? ShippedLevelNames(resources) : only;
     if (worker) {
       for (const std::string& skill : skills)
-        for (const LevelReport& report : ReportLevels(resources.root(), names, runs, seed.value_or(1), skill))
+        for (const LevelReport& report : ReportLevels(resources.root(), names, runs, seed.value_or(1), skill, disguised))
           std::printf("%s\n", ReportLine(report).c_str());
       return 0;
     }

@@ -121,17 +121,18 @@ struct LevelReport {
   int wins = 0;
   int taps = 0;           // summed over the runs
   int passengers = 0;     // summed over the runs
-  double gameSeconds = 0; // summed over the runs
+  int64_t gameMilliseconds = 0;  // summed over the runs, each rounded to the millisecond
   int wrongLevel = 0;     // runs in which the game did not play the level asked for
 };
 
 // The levels found under Data/VehicleData/<category>/, categories in pool order.
 std::vector<std::string> ShippedLevelNames(ResourceStore& resources);
 // Plays each level `runs` times with the built-in bot at `skill`, without
-// props, on seeds seed, seed + 1, ..., in this process, one level after
-// another; each level starts from a fresh profile with the tutorial done.
+// props, runs firstRun to firstRun + runs - 1 on seeds seed + run, in this
+// process, one after another; each run starts from a fresh profile with the
+// tutorial done.
 std::vector<LevelReport> ReportLevels(const std::filesystem::path& resources, const std::vector<std::string>& names, int runs,
-                                      uint64_t seed, const std::string& skill = {});
+                                      uint64_t seed, const std::string& skill = {}, int firstRun = 0);
 
 // One report as a line of text for a parent process, and back.
 std::string ReportLine(const LevelReport& report);

@@ -175,23 +175,24 @@ std::string RunTool(const std::string& arguments, int& exitCode) {
 }
 
 TEST_F(LevelToolTest, AReportInChildProcessesGivesTheNumbersOfASerialOne) {
-  const std::string levels = "--level First_Level_1 --level Simple_Common_4 --level Simple_Special_2 --runs 2 --skill casual --skill regular";
+  // 11 runs: two child processes play each level and skill.
+  const std::string levels = "--level First_Level_1 --level Simple_Common_1 --runs 11 --skill casual --skill regular";
   int serialExit = -1, parallelExit = -1;
   const std::string serial = RunTool("report --jobs 1 " + levels, serialExit);
   const std::string parallel = RunTool("report --jobs 4 " + levels, parallelExit);
   EXPECT_EQ(serialExit, 0);
   EXPECT_EQ(parallelExit, 0);
-  EXPECT_NE(serial.find("Simple_Special_2"), std::string::npos) << serial;
+  EXPECT_NE(serial.find("Simple_Common_1         11"), std::string::npos) << serial;
   EXPECT_EQ(parallel, serial);
 
   // A worker's line reads back as it was written.
-  LevelReport report{"Hard_Special_3", "expert", 100, 37, 9001, 52000, 12345.678901234567, 1};
+  LevelReport report{"Hard_Special_3", "expert", 100, 37, 9001, 52000, 12345678901234, 1};
   const std::optional<LevelReport> back = ParseReportLine(ReportLine(report));
   ASSERT_TRUE(back);
   EXPECT_EQ(back->name, report.name);
   EXPECT_EQ(back->skill, report.skill);
   EXPECT_EQ(back->wins, report.wins);
-  EXPECT_EQ(back->gameSeconds, report.gameSeconds);
+  EXPECT_EQ(back->gameMilliseconds, report.gameMilliseconds);
   EXPECT_FALSE(ParseReportLine("report Hard_Special_3 expert 100"));
 }
 
