@@ -8,7 +8,8 @@
 namespace curb::levels {
 
 std::map<std::string, int> TunedVariants() {
-  // Found with `tune --runs 20` on the set of seed 20261223.
+  // Found with `tune --runs 20` on the set of seed 20261223; the three marked
+  // 50 runs fell outside the aims over 100 runs and were tuned again from variant 20.
   return {
       {"Simple_Common_4", 1},  // 95 % at regular in 20 runs
       {"Simple_Common_7", 1},  // 95 % at regular in 20 runs
@@ -16,7 +17,7 @@ std::map<std::string, int> TunedVariants() {
       {"Simple_Common_13", 1},  // 95 % at regular in 20 runs
       {"Simple_Common_16", 1},  // 95 % at regular in 20 runs
       {"Simple_Common_19", 2},  // 100 % at regular in 20 runs
-      {"Simple_Common_20", 1},  // 95 % at regular in 20 runs
+      {"Simple_Common_20", 23},  // 100 % at regular in 50 runs
       {"Simple_Special_4", 1},  // 100 % at regular in 20 runs
       {"Simple_Special_6", 1},  // 100 % at regular in 20 runs
       {"Simple_Special_7", 1},  // 100 % at regular in 20 runs
@@ -51,8 +52,8 @@ std::map<std::string, int> TunedVariants() {
       {"Hard_Special_10", 1},  // 50 % at regular in 20 runs
       {"Hard_Special_11", 2},  // 55 % at regular in 20 runs
       {"Hard_Special_12", 3},  // 40 % at regular in 20 runs
-      {"Hard_Special_13", 9},  // 35 % at regular in 20 runs
-      {"Hard_Special_15", 4},  // 30 % at regular in 20 runs
+      {"Hard_Special_13", 25},  // 38 % at regular in 50 runs
+      {"Hard_Special_15", 23},  // 62 % at regular in 50 runs
       {"Hard_Special_16", 13},  // 55 % at regular in 20 runs
       {"Hard_Special_17", 1},  // 55 % at regular in 20 runs
       {"Hard_Special_18", 1},  // 65 % at regular in 20 runs
