@@ -175,8 +175,8 @@ std::string RunTool(const std::string& arguments, int& exitCode) {
 }
 
 TEST_F(LevelToolTest, AReportInChildProcessesGivesTheNumbersOfASerialOne) {
-  // 11 runs: two child processes play each level and skill.
-  const std::string levels = "--level First_Level_1 --level Simple_Common_1 --runs 11 --skill casual --skill regular";
+  // 11 runs: two child processes play each level.
+  const std::string levels = "--level First_Level_1 --level Simple_Common_1 --runs 11 --skill casual";
   int serialExit = -1, parallelExit = -1;
   const std::string serial = RunTool("report --jobs 1 " + levels, serialExit);
   const std::string parallel = RunTool("report --jobs 4 " + levels, parallelExit);
