@@ -21,6 +21,9 @@ int CoreCount() {
 }
 
 std::string ThisProgram() {
+  // The running file itself, even when a new build has replaced it on disk
+  // meanwhile: every child runs the same code as its parent.
+  if (::access("/proc/self/exe", X_OK) == 0) return "/proc/self/exe";
   char path[4096];
   const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
   if (length <= 0) return {};

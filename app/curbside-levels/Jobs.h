@@ -16,7 +16,8 @@ struct JobResult {
 
 // The processor cores this process may use.
 int CoreCount();
-// This program's own file, for running it again as a child.
+// This program, for running it again as a child (the running file, not
+// whatever now stands at its path).
 std::string ThisProgram();
 
 // Runs `program` once per job with that job's arguments, at most `workers`

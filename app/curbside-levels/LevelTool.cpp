@@ -1013,20 +1013,30 @@ std::vector<std::string> ShippedLevelNames(ResourceStore& resources) {
   return names;
 }
 
-namespace {
-
 std::filesystem::path FreshProfile() {
-  // The tutorial done: each level is played as in normal play.
   static int made = 0;
   const std::filesystem::path data = std::filesystem::temp_directory_path() /
                                      ("curbside-levels-" + std::to_string(::getpid()) + "-" + std::to_string(++made));
   std::error_code ignored;
   std::filesystem::remove_all(data, ignored);
   std::filesystem::create_directories(data);
+  // The tutorial done: each level is played as in normal play.
   if (auto store = SqliteKeyValueStore::Open(DefaultStorePath(data)))
     for (const char* key : {"guideLevel1", "guideLevel2", "guideLevel3", "guideLevel4"}) store->SetInt(key, 1);
   return data;
 }
+
+LevelStartHook SwitchToLevel(const std::string& name) {
+  auto switched = std::make_shared<bool>(false);
+  // The play opens on level 1; the level under test replaces it at once, kept whole (level 1 is never cut).
+  return [name, switched](GameManager& game, bool restart) {
+    if (restart || *switched) return;
+    *switched = true;
+    game.TestLoadTargetLevel(name);
+  };
+}
+
+namespace {
 
 Options ToolPlayOptions(const std::filesystem::path& resources, const std::filesystem::path& data, uint64_t seed,
                         const std::string& skill) {
@@ -1039,19 +1049,6 @@ Options ToolPlayOptions(const std::filesystem::path& resources, const std::files
   options.data = data.string();
   return options;
 }
-
-// The play opens on level 1; the level under test replaces it at once, kept whole (level 1 is never cut).
-LevelStartHook SwitchToLevel(const std::string& name) {
-  auto switched = std::make_shared<bool>(false);
-  return [name, switched](GameManager& game, bool restart) {
-    if (restart || *switched) return;
-    *switched = true;
-    game.TestLoadTargetLevel(name);
-  };
-}
-
-// A tap that only bounces back changes nothing: a tool's attempt ends after 30 s of game time without a boarding.
-constexpr BotPlayLimits kToolLimits{.stallSeconds = 30, .attemptSeconds = 1200, .tapsCountAsChange = false};
 
 }  // namespace
 

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "app/curbside/BotPlay.h"
 #include "platform/math/Math.h"
 
 namespace curb {
@@ -133,6 +134,15 @@ std::vector<std::string> ShippedLevelNames(ResourceStore& resources);
 // tutorial done.
 std::vector<LevelReport> ReportLevels(const std::filesystem::path& resources, const std::vector<std::string>& names, int runs,
                                       uint64_t seed, const std::string& skill = {}, int firstRun = 0);
+
+// A profile in a fresh temporary folder with the tutorial done, as the tools
+// play every level; the caller removes the folder.
+std::filesystem::path FreshProfile();
+// The level-start hook that replaces a play's opening level with `name` at once.
+LevelStartHook SwitchToLevel(const std::string& name);
+// A tool's attempt: lost after 30 s of game time in which no passenger
+// boards and the queue stays as it is (a tap that only bounces back changes nothing).
+constexpr BotPlayLimits kToolLimits{.stallSeconds = 30, .attemptSeconds = 1200, .tapsCountAsChange = false};
 
 // One report as a line of text for a parent process, and back.
 std::string ReportLine(const LevelReport& report);

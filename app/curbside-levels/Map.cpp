@@ -168,13 +168,8 @@ Footprint FootprintOf(const LotGeometry& lot, const CarController& car) {
 
 LevelMapper::LevelMapper(const std::filesystem::path& resources, const LotGeometry& lot, uint64_t seed)
     : lot_(lot), resources_(resources) {
-  data_ = std::filesystem::temp_directory_path() / ("curbside-levels-map-" + std::to_string(::getpid()));
-  std::error_code ignored;
-  std::filesystem::remove_all(data_, ignored);
-  std::filesystem::create_directories(data_);
   // A player past the tutorial: no hand, no fixed first levels.
-  if (auto store = SqliteKeyValueStore::Open(DefaultStorePath(data_)))
-    for (const char* key : {"guideLevel1", "guideLevel2", "guideLevel3", "guideLevel4"}) store->SetInt(key, 1);
+  data_ = FreshProfile();
   Options options;
   options.headless = true;
   options.seed = seed;

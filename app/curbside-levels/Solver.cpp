@@ -557,27 +557,6 @@ void SolverPlayer::Step() {
   recorder_.Count(taps_, 0, 0);
 }
 
-std::filesystem::path FreshSolveProfile(const std::string& tag) {
-  const std::filesystem::path data =
-      std::filesystem::temp_directory_path() / ("curbside-solve-" + std::to_string(::getpid()) + "-" + tag);
-  std::error_code ignored;
-  std::filesystem::remove_all(data, ignored);
-  std::filesystem::create_directories(data);
-  if (auto store = SqliteKeyValueStore::Open(DefaultStorePath(data)))
-    for (const char* key : {"guideLevel1", "guideLevel2", "guideLevel3", "guideLevel4"}) store->SetInt(key, 1);
-  return data;
-}
-
-LevelStartHook Switch(const std::string& name) {
-  auto switched = std::make_shared<bool>(false);
-  return [name, switched](GameManager& game, bool restart) {
-    if (restart || *switched) return;
-    *switched = true;
-    game.TestLoadTargetLevel(name);
-  };
-}
-
-constexpr BotPlayLimits kSolveLimits{.stallSeconds = 30, .attemptSeconds = 1200, .tapsCountAsChange = false};
 
 }  // namespace
 
@@ -597,7 +576,7 @@ SolveResult SolveLevel(const std::filesystem::path& resources, const LotGeometry
   }
   for (int attempt = 0; attempt < tries; ++attempt) {
     const uint64_t playSeed = seed + static_cast<uint64_t>(attempt);
-    const std::filesystem::path data = FreshSolveProfile("play");
+    const std::filesystem::path data = FreshProfile();
     const std::filesystem::path recording = data / "solution.replay";
     Options options;
     options.headless = options.bot = true;
@@ -618,7 +597,7 @@ SolveResult SolveLevel(const std::filesystem::path& resources, const LotGeometry
       SolverPlayer player(session.world(), lot, *layout, *parkings, recorder);
       solver = &player;
       PlayWithBot(
-          session, options, [&](const AttemptResult& a) { won = a.win && a.name == name; }, Switch(name), kSolveLimits,
+          session, options, [&](const AttemptResult& a) { won = a.win && a.name == name; }, SwitchToLevel(name), kToolLimits,
           PlaySource{.player = &player});
       recorder.Finish();
       result.taps = solver->tapped();
@@ -639,7 +618,7 @@ SolveResult SolveLevel(const std::filesystem::path& resources, const LotGeometry
       result.note = "the recording cannot be read: " + error;
       continue;
     }
-    const std::filesystem::path replayData = FreshSolveProfile("replay");
+    const std::filesystem::path replayData = FreshProfile();
     Options replayOptions = script->options;
     replayOptions.resources = resources.string();
     replayOptions.data = replayData.string();
@@ -648,8 +627,8 @@ SolveResult SolveLevel(const std::filesystem::path& resources, const LotGeometry
     {
       Session session(replayOptions, resources.string());
       summary = PlayWithBot(
-          session, replayOptions, [&](const AttemptResult& a) { replayWon = a.win && a.name == name; }, Switch(name),
-          kSolveLimits, PlaySource{.replay = &*script});
+          session, replayOptions, [&](const AttemptResult& a) { replayWon = a.win && a.name == name; }, SwitchToLevel(name),
+          kToolLimits, PlaySource{.replay = &*script});
     }
     std::filesystem::remove_all(replayData, ignored);
     if (replayWon && summary.completed) {
