@@ -50,7 +50,7 @@ const std::vector<BotSkill>& BotSkills() {
   static const std::vector<BotSkill> skills = {
       {"casual", 2, 400, 25},
       {"regular", 3, 1500, 10},
-      {"expert", 5, 4000, 3},
+      {"expert", 4, 3000, 5},
   };
   return skills;
 }
