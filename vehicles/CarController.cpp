@@ -252,16 +252,12 @@ bool CarController::WayToTheRoad(std::vector<CarController*>* inTheWay) const {
   if (inTheWay) inTheWay->clear();
   // Far enough to cross any lot.
   constexpr float kFarAhead = 100.0f;
-  const Vector3 direction = transform().forward();
-  const std::vector<RaycastHit> hits = CastAllAhead(direction, kFarAhead);
-  if (hits.empty()) return false;
-  // The drive decides at its first contact, where the vehicle then stands.
-  if (hits.front().gameObject().CompareTag("Road") ||
-      IsAtRoadTriggerAt(transform().position() + direction * hits.front().distance))
-    return true;
-  for (const RaycastHit& hit : hits) {
+  const Vector3 start = transform().position(), direction = transform().forward();
+  // The drive decides at each contact, where the vehicle then stands: the
+  // road there lets it on, whatever it met.
+  for (const RaycastHit& hit : CastAllAhead(direction, kFarAhead)) {
     GameObject& struck = hit.gameObject();
-    if (struck.CompareTag("Road")) return true;
+    if (struck.CompareTag("Road") || IsAtRoadTriggerAt(start + direction * hit.distance)) return true;
     CarController* other = struck.GetComponent<CarController>();
     if (!other || other == this) return false;
     if (inTheWay && std::find(inTheWay->begin(), inTheWay->end(), other) == inTheWay->end())

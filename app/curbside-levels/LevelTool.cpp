@@ -7,8 +7,14 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <memory>
+#include <sstream>
 #include <unistd.h>
 
+#include "app/curbside-levels/Jobs.h"
+#include "app/curbside-levels/Map.h"
+#include "app/curbside-levels/Solver.h"
+#include "app/curbside/Bot.h"
 #include "app/curbside/BotPlay.h"
 #include "app/curbside/Options.h"
 #include "app/curbside/Session.h"
@@ -34,6 +40,12 @@ namespace curb::levels {
 
 namespace {
 
+// The seed the shipped set is generated with.
+constexpr uint64_t kShippedSeed = 20261223;
+// Runs of one level a child process of `report` plays.
+constexpr int kRunsPerJob = 10;
+// Variants `tune` tries per level.
+constexpr int kVariantsTried = 40;
 constexpr const char* kCategories[] = {"First_Level", "Simple_Common", "Simple_Special", "Hard_Common", "Hard_Special"};
 // Room between neighbours, so a vehicle never grazes another on its way out.
 constexpr float kGap = 0.2f;
@@ -157,6 +169,7 @@ struct Recipe {
   int garageMix = 0;        // percent of garage vehicles asked for before the lot is clear
   int disorder = 0;         // percent chance to swap neighbours of the clearing order for the passengers
   int streak = 0;           // percent chance a vehicle takes the colour of the one cleared before it
+  bool separated = false;   // no look-alike colours (Blue and DarkBlue, Purple and Pink): the tutorial
 };
 
 class Generator {
@@ -355,6 +368,20 @@ LevelFiles Generator::Make(const std::string& name, const Recipe& recipe) {
   for (int c = 0; c < (colours >= kColourCount ? kColourCount : kColourCount - 1); ++c) palette.push_back(c);
   for (int i = static_cast<int>(palette.size()) - 1; i > 0; --i) std::swap(palette[i], palette[_random.Range(0, i + 1)]);
   palette.resize(colours);
+  if (recipe.separated) {
+    // Colours a new player cannot mix up: the look-alike of a colour in use gives way to one not in use.
+    const int clear[] = {static_cast<int>(VisitorType::Red), static_cast<int>(VisitorType::Green), static_cast<int>(VisitorType::Blue),
+                         static_cast<int>(VisitorType::Yellow), static_cast<int>(VisitorType::Orange),
+                         static_cast<int>(VisitorType::Purple)};
+    for (int& colour : palette) {
+      if (colour != static_cast<int>(VisitorType::DarkBlue) && colour != static_cast<int>(VisitorType::Pink)) continue;
+      for (int other : clear)
+        if (std::find(palette.begin(), palette.end(), other) == palette.end()) {
+          colour = other;
+          break;
+        }
+    }
+  }
 
   // Passengers arrive roughly in the clearing order (the reverse of placement,
   // then the garages' queues), so early colours match the vehicles free early.
@@ -536,14 +563,16 @@ void CheckGeometry(LevelCheck& check, const std::vector<PlacedVehicle>& vehicles
     progress = false;
     for (size_t i = 0; i < footprints.size(); ++i) {
       if (gone[i]) continue;
-      // The drive stops at its first contact; beside the road there it turns onto it anyway.
-      float contact = std::numeric_limits<float>::infinity();
-      for (const Footprint& garage : garages) contact = std::min(contact, DriveDistance(footprints[i], garage, -kTolerance));
+      // The drive stops at the first thing it meets; the road within reach there lets it on.
+      std::optional<float> contact;
+      auto meet = [&](const Footprint& other) {
+        const std::optional<float> at = ContactDistance(footprints[i], other, lot.Diagonal(), -kTolerance);
+        if (at && (!contact || *at < *contact)) contact = at;
+      };
+      for (const Footprint& garage : garages) meet(garage);
       for (size_t o = 0; o < footprints.size(); ++o)
-        if (o != i && !gone[o]) contact = std::min(contact, DriveDistance(footprints[i], footprints[o], -kTolerance));
-      const bool clear = contact > lot.Diagonal() ||
-                         lot.BesideRoad(footprints[i].centre + footprints[i].forward * contact);
-      if (!clear) continue;
+        if (o != i && !gone[o]) meet(footprints[o]);
+      if (contact && !lot.BesideRoad(footprints[i].centre + footprints[i].forward * *contact)) continue;
       gone[i] = true;
       --left;
       progress = true;
@@ -670,6 +699,7 @@ std::vector<std::pair<std::string, Recipe>> Catalogue() {
   tutorial.vanShare = 40;
   tutorial.rangeVehicles = 0;
   tutorial.rowShare = 30;
+  tutorial.separated = true;
   auto easy = [&](int minVehicles, int maxVehicles, int colours) {
     Recipe recipe = tutorial;
     recipe.minVehicles = minVehicles;
@@ -728,7 +758,10 @@ void Usage() {
   std::fprintf(stderr,
                "usage: curbside-levels generate --seed S [--out DIR] [--resources DIR]\n"
                "       curbside-levels validate [--resources DIR]\n"
-               "       curbside-levels report [--runs M] [--seed S] [--level NAME] [--resources DIR]\n");
+               "       curbside-levels report [--runs M] [--seed S] [--level NAME]... [--skill casual|regular|expert]...\n"
+               "                              [--jobs N] [--resources DIR]\n"
+               "       curbside-levels solve [--level NAME]... [--seed S] [--jobs N] [--resources DIR]\n"
+               "       curbside-levels map NAME --out FILE.png [--seed S] [--disguise N] [--resources DIR]\n");
 }
 
 }  // namespace
@@ -746,33 +779,22 @@ bool Overlaps(const Footprint& a, const Footprint& b, float gap) {
   return true;
 }
 
-float DriveDistance(const Footprint& mover, const Footprint& still, float gap) {
-  constexpr float kNever = std::numeric_limits<float>::infinity();
-  const Vector2 between = still.centre - mover.centre;
-  const Vector2 axes[4] = {mover.forward, RightOf(mover.forward), still.forward, RightOf(still.forward)};
-  float enter = -kNever, exit = kNever;
-  for (const Vector2& axis : axes) {
-    const float reach = Radius(mover, axis) + Radius(still, axis) + gap;
-    const float apart = glm::dot(between, axis);
-    const float speed = glm::dot(mover.forward, axis);
-    if (std::fabs(speed) < 1e-7f) {
-      if (std::fabs(apart) >= reach) return kNever;
-      continue;
-    }
-    float from = (apart - reach) / speed, to = (apart + reach) / speed;
-    if (from > to) std::swap(from, to);
-    enter = std::max(enter, from);
-    exit = std::min(exit, to);
-    if (enter >= exit) return kNever;
-  }
-  return exit <= 0 ? kNever : std::max(enter, 0.0f);
-}
-
 Footprint Sweep(const Footprint& footprint, float distance) {
   Footprint sweep = footprint;
   sweep.centre += footprint.forward * (distance / 2);
   sweep.halfLength += distance / 2;
   return sweep;
+}
+
+std::optional<float> ContactDistance(const Footprint& mover, const Footprint& other, float reach, float gap) {
+  if (!Overlaps(Sweep(mover, reach), other, gap)) return std::nullopt;
+  if (Overlaps(mover, other, gap)) return 0.0f;
+  float clear = 0, touching = reach;
+  while (touching - clear > 1e-3f) {
+    const float middle = (clear + touching) / 2;
+    (Overlaps(Sweep(mover, middle), other, gap) ? touching : clear) = middle;
+  }
+  return touching;
 }
 
 float LotGeometry::Diagonal() const { return std::hypot(maxX - minX, maxZ - minZ) + 10.0f; }
@@ -916,12 +938,22 @@ std::string SpawnConfigPath(const std::string& levelName) { return LevelDataMana
 
 std::vector<LevelFiles> GenerateLevels(uint64_t seed, const LotGeometry& lot) {
   std::vector<LevelFiles> files;
+  const std::map<std::string, int> variants = TunedVariants();
   for (const auto& [name, recipe] : Catalogue()) {
-    // Each level has its own stream, so adding a level leaves the others as they were.
-    Generator generator(lot, seed ^ NameHash(name));
-    files.push_back(generator.Make(name, recipe));
+    const auto tuned = variants.find(name);
+    files.push_back(*GenerateLevel(seed, lot, name, tuned == variants.end() ? 0 : tuned->second));
   }
   return files;
+}
+
+std::optional<LevelFiles> GenerateLevel(uint64_t seed, const LotGeometry& lot, const std::string& name, int variant) {
+  for (const auto& [known, recipe] : Catalogue()) {
+    if (known != name) continue;
+    // Each level has its own stream, so adding or retuning a level leaves the others as they were.
+    Generator generator(lot, seed ^ NameHash(name) ^ (static_cast<uint64_t>(variant) * 0x9E3779B97F4A7C15ull));
+    return generator.Make(name, recipe);
+  }
+  return std::nullopt;
 }
 
 bool WriteLevels(const std::vector<LevelFiles>& levels, const std::filesystem::path& root) {
@@ -982,51 +1014,311 @@ std::vector<std::string> ShippedLevelNames(ResourceStore& resources) {
   return names;
 }
 
-std::vector<LevelReport> ReportLevels(const std::filesystem::path& resources, const std::vector<std::string>& names, int runs,
-                                      uint64_t seed) {
-  // One profile for the whole report, with the tutorial done: each level is played as in normal play.
-  const std::filesystem::path data =
-      std::filesystem::temp_directory_path() / ("curbside-levels-report-" + std::to_string(::getpid()));
+std::filesystem::path FreshProfile() {
+  static int made = 0;
+  const std::filesystem::path data = std::filesystem::temp_directory_path() /
+                                     ("curbside-levels-" + std::to_string(::getpid()) + "-" + std::to_string(++made));
+  std::error_code ignored;
+  std::filesystem::remove_all(data, ignored);
   std::filesystem::create_directories(data);
+  // The tutorial done: each level is played as in normal play.
   if (auto store = SqliteKeyValueStore::Open(DefaultStorePath(data)))
     for (const char* key : {"guideLevel1", "guideLevel2", "guideLevel3", "guideLevel4"}) store->SetInt(key, 1);
+  return data;
+}
 
+LevelStartHook SwitchToLevel(const std::string& name) {
+  auto switched = std::make_shared<bool>(false);
+  // The play opens on level 1; the level under test replaces it at once, kept whole (level 1 is never cut).
+  return [name, switched](GameManager& game, bool restart) {
+    if (restart || *switched) return;
+    *switched = true;
+    game.TestLoadTargetLevel(name);
+  };
+}
+
+namespace {
+
+Options ToolPlayOptions(const std::filesystem::path& resources, const std::filesystem::path& data, uint64_t seed,
+                        const std::string& skill) {
+  Options options;
+  options.headless = options.bot = true;
+  options.levels = 1;
+  options.seed = seed;
+  options.botSkill = skill;
+  options.resources = resources.string();
+  options.data = data.string();
+  return options;
+}
+
+}  // namespace
+
+std::vector<LevelReport> ReportLevels(const std::filesystem::path& resources, const std::vector<std::string>& names, int runs,
+                                      uint64_t seed, const std::string& skill, int firstRun) {
   std::vector<LevelReport> reports;
   for (const std::string& name : names) {
     LevelReport report;
     report.name = name;
-    for (int run = 0; run < runs; ++run) {
-      Options options;
-      options.headless = options.bot = true;
-      options.levels = 1;
-      options.seed = seed + static_cast<uint64_t>(run);
-      options.resources = resources.string();
-      options.data = data.string();
-      Session session(options, resources.string());
-      bool switched = false;
-      // The play opens on level 1; the level under test replaces it at once, kept whole (level 1 is never cut).
-      const LevelStartHook hook = [&](GameManager& game, bool restart) {
-        if (restart || switched) return;
-        switched = true;
-        game.TestLoadTargetLevel(name);
-      };
-      PlayWithBot(
-          session, options,
-          [&](const AttemptResult& attempt) {
-            ++report.runs;
-            if (attempt.win && attempt.name == name) ++report.wins;
-            if (attempt.name != name) ++report.wrongLevel;
-            report.taps += attempt.taps;
-            report.passengers += attempt.passengers;
-          },
-          hook);
+    report.skill = skill;
+    for (int run = firstRun; run < firstRun + runs; ++run) {
+      // A fresh profile per run: a run plays the same wherever and after whatever it runs.
+      const std::filesystem::path data = FreshProfile();
+      {
+        const Options options = ToolPlayOptions(resources, data, seed + static_cast<uint64_t>(run), skill);
+        Session session(options, resources.string());
+        PlayWithBot(
+            session, options,
+            [&](const AttemptResult& attempt) {
+              ++report.runs;
+              if (attempt.win && attempt.name == name) ++report.wins;
+              if (attempt.name != name) ++report.wrongLevel;
+              report.taps += attempt.taps;
+              report.passengers += attempt.passengers;
+              report.gameMilliseconds += std::llround(attempt.simSeconds * 1000);
+            },
+            SwitchToLevel(name), kToolLimits);
+      }
+      std::error_code ignored;
+      std::filesystem::remove_all(data, ignored);
     }
     reports.push_back(report);
   }
-  std::error_code ignored;
-  std::filesystem::remove_all(data, ignored);
   return reports;
 }
+
+void Add(LevelReport& total, const LevelReport& part) {
+  total.runs += part.runs;
+  total.wins += part.wins;
+  total.taps += part.taps;
+  total.passengers += part.passengers;
+  total.gameMilliseconds += part.gameMilliseconds;
+  total.wrongLevel += part.wrongLevel;
+}
+
+std::string ReportLine(const LevelReport& report) {
+  const std::string seconds = std::to_string(report.gameMilliseconds);
+  return "report " + report.name + " " + (report.skill.empty() ? "-" : report.skill) + " " + std::to_string(report.runs) +
+         " " + std::to_string(report.wins) + " " + std::to_string(report.taps) + " " + std::to_string(report.passengers) +
+         " " + seconds + " " + std::to_string(report.wrongLevel);
+}
+
+std::optional<LevelReport> ParseReportLine(const std::string& line) {
+  char name[256], skill[64];
+  LevelReport report;
+  long long milliseconds = 0;
+  if (std::sscanf(line.c_str(), "report %255s %63s %d %d %d %d %lld %d", name, skill, &report.runs, &report.wins,
+                  &report.taps, &report.passengers, &milliseconds, &report.wrongLevel) != 8)
+    return std::nullopt;
+  report.name = name;
+  report.skill = std::string(skill) == "-" ? "" : skill;
+  report.gameMilliseconds = milliseconds;
+  return report;
+}
+
+namespace {
+
+// A counter on the terminal that the next line of output overwrites.
+class Progress {
+ public:
+  explicit Progress(const char* what) : what_(what), shown_(::isatty(STDOUT_FILENO) == 1) {}
+  ~Progress() { Clear(); }
+  void Show(int done, int total) {
+    if (!shown_) return;
+    std::fprintf(stderr, "\r%s: %d of %d", what_, done, total);
+    std::fflush(stderr);
+    dirty_ = true;
+  }
+  void Clear() {
+    if (!dirty_) return;
+    std::fprintf(stderr, "\r\033[K");
+    std::fflush(stderr);
+    dirty_ = false;
+  }
+
+ private:
+  const char* what_;
+  bool shown_;
+  bool dirty_ = false;
+};
+
+// Long jobs first, so the last ones to finish are short: Hard levels, then garages, then the rest.
+int JobWeight(const std::string& level) {
+  return (level.rfind("Hard", 0) == 0 ? 2 : 0) + (level.find("Special") != std::string::npos ? 1 : 0);
+}
+
+std::vector<LevelReport> ReportInChildren(const std::string& resources, const std::vector<std::string>& names,
+                                          const std::vector<std::string>& skills, int runs, uint64_t seed, int workers,
+                                          std::vector<std::string>& failures) {
+  // A job plays at most kRunsPerJob runs of one level at one skill, so the last jobs to end are short.
+  struct Work {
+    std::string name, skill;
+    int from = 0, runs = 0;
+  };
+  std::vector<Work> work;
+  for (const std::string& name : names)
+    for (const std::string& skill : skills)
+      for (int from = 0; from < runs; from += kRunsPerJob) work.push_back({name, skill, from, std::min(kRunsPerJob, runs - from)});
+  std::stable_sort(work.begin(), work.end(), [](const Work& a, const Work& b) { return JobWeight(a.name) > JobWeight(b.name); });
+  std::vector<std::vector<std::string>> jobs;
+  for (const Work& job : work)
+    jobs.push_back({"report", "--worker", "--level", job.name, "--skill", job.skill, "--runs", std::to_string(job.runs), "--from",
+                    std::to_string(job.from), "--seed", std::to_string(seed), "--resources", resources});
+  Progress progress("report");
+  const std::vector<JobResult> results =
+      RunJobs(ThisProgram(), jobs, workers, [&](int done, int total, size_t, const JobResult&) { progress.Show(done, total); });
+  progress.Clear();
+  std::map<std::pair<std::string, std::string>, LevelReport> found;
+  for (size_t i = 0; i < results.size(); ++i) {
+    std::optional<LevelReport> report;
+    size_t from = 0;
+    for (size_t to; (to = results[i].output.find('\n', from)) != std::string::npos; from = to + 1)
+      if (auto parsed = ParseReportLine(results[i].output.substr(from, to - from))) report = parsed;
+    if (results[i].exitCode != 0 || !report) {
+      failures.push_back(work[i].name + " (" + work[i].skill + "): the child process failed, exit " +
+                         std::to_string(results[i].exitCode));
+      continue;
+    }
+    LevelReport& total = found[{work[i].name, work[i].skill}];
+    total.name = report->name;
+    total.skill = report->skill;
+    Add(total, *report);
+  }
+  std::vector<LevelReport> reports;
+  for (const std::string& name : names)
+    for (const std::string& skill : skills)
+      if (auto it = found.find({name, skill}); it != found.end()) reports.push_back(it->second);
+  return reports;
+}
+
+double Percent(int part, int whole) { return 100.0 * part / std::max(1, whole); }
+
+// The table: a row per level with its win rate at each skill and the mean
+// taps and game time at the middle skill, then the categories and the aims.
+void PrintReport(const std::vector<LevelReport>& reports, const std::vector<std::string>& names,
+                 const std::vector<std::string>& skills) {
+  const std::string middle = std::find(skills.begin(), skills.end(), "regular") != skills.end() ? "regular" : skills.front();
+  std::map<std::pair<std::string, std::string>, const LevelReport*> by;
+  for (const LevelReport& report : reports) by[{report.name, report.skill}] = &report;
+  std::printf("%-20s %5s", "level", "runs");
+  for (const std::string& skill : skills) std::printf(" %8s", skill.c_str());
+  std::printf(" %8s %8s\n", "taps", "game s");
+  std::map<std::string, std::map<std::string, std::pair<int, int>>> categories;  // category -> skill -> (wins, runs)
+  int simpleMet = 0, simple = 0, hardMet = 0, hard = 0, expertMet = 0, expert = 0;
+  for (const std::string& name : names) {
+    const LevelReport* row = by.count({name, middle}) ? by[{name, middle}] : nullptr;
+    if (!row) continue;
+    std::printf("%-20s %5d", name.c_str(), row->runs);
+    bool wrong = false;
+    std::string category, number;
+    const bool split = SplitLevelName(name, category, number);
+    for (const std::string& skill : skills) {
+      const LevelReport* report = by.count({name, skill}) ? by[{name, skill}] : nullptr;
+      if (!report) {
+        std::printf(" %8s", "-");
+        continue;
+      }
+      wrong = wrong || report->wrongLevel > 0;
+      std::printf(" %7.0f%%", Percent(report->wins, report->runs));
+      if (split) {
+        categories[category][skill].first += report->wins;
+        categories[category][skill].second += report->runs;
+      }
+      if (skill == "expert") {
+        ++expert;
+        if (report->wins > 0) ++expertMet;
+      }
+    }
+    const double n = std::max(1, row->runs);
+    std::printf(" %8.1f %8.1f%s\n", row->taps / n, row->gameMilliseconds / 1000.0 / n, wrong ? "  (the game played another level)" : "");
+    const double rate = Percent(row->wins, row->runs);
+    if (middle == "regular" && name.rfind("Hard", 0) == 0) {
+      ++hard;
+      if (rate >= 20 && rate <= 80) ++hardMet;
+    } else if (middle == "regular") {
+      ++simple;
+      if (rate >= 90) ++simpleMet;
+    }
+  }
+  for (const auto& [category, tallies] : categories) {
+    std::printf("%-20s %5s", category.c_str(), "");
+    for (const std::string& skill : skills) {
+      const auto it = tallies.find(skill);
+      if (it == tallies.end())
+        std::printf(" %8s", "-");
+      else
+        std::printf(" %7.0f%%", Percent(it->second.first, it->second.second));
+    }
+    std::printf("\n");
+  }
+  if (middle == "regular")
+    std::printf("aims at regular: %d of %d Simple levels won in at least 90 %% of runs, %d of %d Hard levels in 20 %% to 80 %%\n",
+                simpleMet, simple, hardMet, hard);
+  if (expert > 0) std::printf("aims at expert: %d of %d levels won at least once\n", expertMet, expert);
+}
+
+}  // namespace
+
+namespace {
+
+// A resources folder that shares everything with `resources` but its own copy of the level data.
+std::optional<std::filesystem::path> ScratchResources(const std::filesystem::path& resources) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("curbside-levels-tune-" + std::to_string(::getpid()));
+  std::error_code error;
+  fs::remove_all(root, error);
+  fs::create_directories(root, error);
+  for (const fs::directory_entry& entry : fs::directory_iterator(resources, error)) {
+    if (entry.path().filename() == "Data")
+      fs::copy(entry.path(), root / "Data", fs::copy_options::recursive, error);
+    else
+      fs::create_directory_symlink(fs::absolute(entry.path()), root / entry.path().filename(), error);
+    if (error) {
+      Log::Error("调校目录无法准备: " + error.message());
+      return std::nullopt;
+    }
+  }
+  return root;
+}
+
+struct TuneResult {
+  std::string name;
+  int variant = -1;  // -1: none of the variants tried met the aim
+  double rate = 0;
+};
+
+bool WithinAim(const std::string& name, double rate) {
+  // A margin inside the shipped aims (20 % to 80 %, at least 90 %): a few runs measure roughly.
+  if (name.rfind("Hard", 0) == 0) return rate >= 30 && rate <= 70;
+  return rate >= 95;
+}
+
+TuneResult TuneLevel(const std::filesystem::path& resources, const LotGeometry& lot, const std::string& name, uint64_t seed,
+                     int runs, int firstVariant, int variants) {
+  TuneResult result;
+  result.name = name;
+  const std::optional<std::filesystem::path> scratch = ScratchResources(resources);
+  if (!scratch) return result;
+  for (int variant = firstVariant; variant < firstVariant + variants; ++variant) {
+    const std::optional<LevelFiles> files = GenerateLevel(seed, lot, name, variant);
+    if (!files || !WriteLevels({*files}, *scratch)) break;
+    ResourceStore store(*scratch);
+    std::vector<std::string> problems;
+    if (!CheckLevel(store, lot, name, problems)) continue;
+    const std::vector<LevelReport> reports = ReportLevels(*scratch, {name}, runs, 1, "regular");
+    const double rate = reports.empty() ? 0 : Percent(reports[0].wins, reports[0].runs);
+    std::fprintf(stderr, "%s variant %d: %.0f %%\n", name.c_str(), variant, rate);
+    if (!WithinAim(name, rate)) continue;
+    if (!SolveLevel(*scratch, lot, name, 1).solved) continue;
+    result.variant = variant;
+    result.rate = rate;
+    break;
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(*scratch, ignored);
+  return result;
+}
+
+}  // namespace
 
 int Run(const std::vector<std::string>& arguments) {
   if (arguments.empty()) {
@@ -1034,13 +1326,17 @@ int Run(const std::vector<std::string>& arguments) {
     return 2;
   }
   const std::string& command = arguments[0];
-  if (command != "generate" && command != "validate" && command != "report") {
+  if (command != "generate" && command != "validate" && command != "report" && command != "solve" && command != "map" &&
+      command != "tune") {
     Usage();
     return 2;
   }
   std::optional<uint64_t> seed;
   int runs = 3;
-  std::vector<std::string> only;
+  int jobs = CoreCount();
+  int disguised = 0;
+  bool worker = false;
+  std::vector<std::string> only, skills;
   std::string out, resourcesRoot = CURBSIDE_RESOURCES;
   for (size_t i = 1; i < arguments.size(); ++i) {
     const std::string& option = arguments[i];
@@ -1054,18 +1350,32 @@ int Run(const std::vector<std::string>& arguments) {
         return 2;
       }
       seed = parsed;
-    } else if (option == "--runs" && hasValue) {
-      runs = std::atoi(arguments[++i].c_str());
-      if (runs < 1) {
-        std::fprintf(stderr, "--runs takes a number above 0\n");
+    } else if ((option == "--runs" || option == "--jobs") && hasValue) {
+      const int value = std::atoi(arguments[++i].c_str());
+      if (value < 1) {
+        std::fprintf(stderr, "%s takes a number above 0\n", option.c_str());
         return 2;
       }
+      (option == "--runs" ? runs : jobs) = value;
     } else if (option == "--level" && hasValue) {
       only.push_back(arguments[++i]);
+    } else if (option == "--skill" && hasValue) {
+      const std::string& value = arguments[++i];
+      if (!BotSkillNamed(value)) {
+        std::fprintf(stderr, "--skill takes casual, regular or expert, not \"%s\"\n", value.c_str());
+        return 2;
+      }
+      skills.push_back(value);
+    } else if ((option == "--disguise" || option == "--from") && hasValue) {
+      disguised = std::max(0, std::atoi(arguments[++i].c_str()));
+    } else if (option == "--worker") {
+      worker = true;
     } else if (option == "--out" && hasValue) {
       out = arguments[++i];
     } else if (option == "--resources" && hasValue) {
       resourcesRoot = arguments[++i];
+    } else if (command == "map" && option.rfind("--", 0) != 0) {
+      only.push_back(option);
     } else {
       std::fprintf(stderr, "unknown or incomplete option \"%s\"\n", option.c_str());
       Usage();
@@ -1097,25 +1407,132 @@ int Run(const std::vector<std::string>& arguments) {
   if (command == "report") {
     // The game's own chatter would drown the table.
     Log::SetConsoleLevel(LogLevel::Error);
+    if (skills.empty())
+      for (const BotSkill& skill : BotSkills()) skills.push_back(skill.name);
     const std::vector<std::string> names = only.empty() ? ShippedLevelNames(resources) : only;
-    const std::vector<LevelReport> reports = ReportLevels(resources.root(), names, runs, seed.value_or(1));
-    std::map<std::string, std::pair<int, int>> categories;  // category -> (wins, runs)
-    std::printf("%-20s %5s %5s %7s %8s %11s\n", "level", "runs", "wins", "win %", "taps", "passengers");
-    for (const LevelReport& report : reports) {
-      const double n = std::max(1, report.runs);
-      std::printf("%-20s %5d %5d %6.0f%% %8.1f %11.1f%s\n", report.name.c_str(), report.runs, report.wins,
-                  100.0 * report.wins / n, report.taps / n, report.passengers / n,
-                  report.wrongLevel ? "  (the game played another level)" : "");
-      std::string category, number;
-      if (SplitLevelName(report.name, category, number)) {
-        categories[category].first += report.wins;
-        categories[category].second += report.runs;
-      }
+    if (worker) {
+      for (const std::string& skill : skills)
+        for (const LevelReport& report : ReportLevels(resources.root(), names, runs, seed.value_or(1), skill, disguised))
+          std::printf("%s\n", ReportLine(report).c_str());
+      return 0;
     }
-    for (const auto& [category, tally] : categories)
-      std::printf("%-20s %5d %5d %6.0f%%\n", category.c_str(), tally.second, tally.first,
-                  100.0 * tally.first / std::max(1, tally.second));
+    std::vector<LevelReport> reports;
+    std::vector<std::string> failures;
+    if (jobs > 1) {
+      reports = ReportInChildren(resources.root().string(), names, skills, runs, seed.value_or(1), jobs, failures);
+    } else {
+      Progress progress("report");
+      int done = 0;
+      for (const std::string& name : names)
+        for (const std::string& skill : skills) {
+          for (LevelReport& report : ReportLevels(resources.root(), {name}, runs, seed.value_or(1), skill))
+            reports.push_back(std::move(report));
+          progress.Show(++done, static_cast<int>(names.size() * skills.size()));
+        }
+    }
+    PrintReport(reports, names, skills);
+    for (const std::string& failure : failures) std::printf("%s\n", failure.c_str());
+    return failures.empty() ? 0 : 1;
+  }
+  if (command == "tune") {
+    // Finds each level's variant: the tool's own search, a level per child process.
+    Log::SetConsoleLevel(LogLevel::Error);
+    const uint64_t levelSeed = seed.value_or(kShippedSeed);
+    const int first = std::max(0, disguised);  // --from V: the first variant tried
+    const std::vector<std::string> names = only.empty() ? ShippedLevelNames(resources) : only;
+    if (worker) {
+      for (const std::string& name : names) {
+        const TuneResult result = TuneLevel(resources.root(), *lot, name, levelSeed, runs, first, kVariantsTried);
+        std::printf("tuned %s %d %.0f\n", result.name.c_str(), result.variant, result.rate);
+      }
+      return 0;
+    }
+    std::vector<std::vector<std::string>> work;
+    for (const std::string& name : names)
+      work.push_back({"tune", "--worker", "--level", name, "--runs", std::to_string(runs), "--seed", std::to_string(levelSeed),
+                      "--from", std::to_string(first), "--resources", resources.root().string()});
+    bool all = true;
+    RunJobs(ThisProgram(), work, jobs, [&](int done, int total, size_t job, const JobResult& child) {
+      char name[256];
+      int variant = -1;
+      double rate = 0;
+      const bool read = std::sscanf(child.output.c_str(), "tuned %255s %d %lf", name, &variant, &rate) == 3;
+      if (!read || variant < 0) all = false;
+      if (read && variant >= 0)
+        std::printf("[%d/%d]     {\"%s\", %d},  // %.0f %% at regular\n", done, total, name, variant, rate);
+      else
+        std::printf("[%d/%d] %s: no variant met the aim\n", done, total, names[job].c_str());
+      std::fflush(stdout);
+    });
+    return all ? 0 : 1;
+  }
+  if (command == "map") {
+    if (only.size() != 1 || out.empty()) {
+      std::fprintf(stderr, "map needs one level NAME and --out FILE.png\n");
+      return 2;
+    }
+    Log::SetConsoleLevel(LogLevel::Error);
+    LevelMapper mapper(resources.root(), *lot, seed.value_or(1));
+    std::string error;
+    const std::optional<MapPicture> picture = mapper.Draw(only[0], disguised, error);
+    if (!picture) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
+    if (!WriteMapPng(out, *picture)) {
+      std::fprintf(stderr, "cannot write %s\n", out.c_str());
+      return 1;
+    }
+    std::printf("%s: %d x %d written to %s\n", only[0].c_str(), picture->width, picture->height, out.c_str());
     return 0;
+  }
+  if (command == "solve") {
+    Log::SetConsoleLevel(LogLevel::Error);
+    const std::vector<std::string> names = only.empty() ? ShippedLevelNames(resources) : only;
+    if (worker) {
+      for (const std::string& name : names)
+        std::printf("%s\n", SolveLine(SolveLevel(resources.root(), *lot, name, seed.value_or(1))).c_str());
+      return 0;
+    }
+    int done = 0, solved = 0;
+    const int total = static_cast<int>(names.size());
+    auto show = [&](const SolveResult& result) {
+      ++done;
+      if (result.solved) ++solved;
+      std::printf("[%d/%d] %s %s", done, total, result.name.c_str(), result.solved ? "solved" : "NOT SOLVED");
+      if (result.solved) {
+        std::printf(" (seed %llu, %zu taps, the replay wins):", static_cast<unsigned long long>(result.seed), result.taps.size());
+        for (int tap : result.taps) std::printf(" %d", tap);
+      } else {
+        std::printf(": %s", result.note.c_str());
+      }
+      std::printf("\n");
+      std::fflush(stdout);
+    };
+    if (jobs > 1) {
+      std::vector<std::string> order = names;
+      std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return JobWeight(a) > JobWeight(b); });
+      std::vector<std::vector<std::string>> work;
+      for (const std::string& name : order)
+        work.push_back({"solve", "--worker", "--level", name, "--seed", std::to_string(seed.value_or(1)), "--resources",
+                        resources.root().string()});
+      RunJobs(ThisProgram(), work, jobs, [&](int, int, size_t job, const JobResult& child) {
+        SolveResult result;
+        bool read = false;
+        std::istringstream lines(child.output);
+        for (std::string line; std::getline(lines, line);) read = ParseSolveLine(line, result) || read;
+        if (!read || child.exitCode != 0) {
+          result = SolveResult{};
+          result.name = order[job];
+          result.note = "the child process failed, exit " + std::to_string(child.exitCode);
+        }
+        show(result);
+      });
+    } else {
+      for (const std::string& name : names) show(SolveLevel(resources.root(), *lot, name, seed.value_or(1)));
+    }
+    std::printf("%d levels, %d solved\n", total, solved);
+    return solved == total ? 0 : 1;
   }
   if (command == "validate") {
     const ValidationReport report = ValidateLevels(resources, *lot);

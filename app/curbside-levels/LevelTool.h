@@ -16,10 +16,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/curbside/BotPlay.h"
 #include "platform/math/Math.h"
 
 namespace curb {
@@ -37,11 +39,11 @@ struct Footprint {
 };
 
 bool Overlaps(const Footprint& a, const Footprint& b, float gap = 0);
-// How far `mover` drives straight ahead before it meets `still` (sinking more
-// than -`gap` into it); infinity when it never does, 0 when they already overlap.
-float DriveDistance(const Footprint& mover, const Footprint& still, float gap = 0);
 // The area a vehicle sweeps when it drives `distance` straight ahead.
 Footprint Sweep(const Footprint& footprint, float distance);
+// How far `mover` drives straight ahead before it touches `other` (0 when it
+// already does); nullopt when it passes within `reach`.
+std::optional<float> ContactDistance(const Footprint& mover, const Footprint& other, float reach, float gap = 0);
 
 struct VehicleKind {
   float length = 0;  // along the heading
@@ -93,8 +95,13 @@ std::string LayoutPath(const std::string& levelName);
 std::string GaragePath(const std::string& levelName);
 std::string SpawnConfigPath(const std::string& levelName);
 
-// The whole shipped set for `seed`: the same seed gives the same bytes.
+// The whole shipped set for `seed`: the same seed gives the same bytes. Each
+// level is drawn in its tuned variant (TunedVariants).
 std::vector<LevelFiles> GenerateLevels(uint64_t seed, const LotGeometry& lot);
+// One level of the set in a variant of its own stream; nullopt for a name not in the set.
+std::optional<LevelFiles> GenerateLevel(uint64_t seed, const LotGeometry& lot, const std::string& name, int variant);
+// The variant each level is shipped in, found by `tune`; 0 for the rest.
+std::map<std::string, int> TunedVariants();
 // Writes each file as <root>/<path>.json, creating folders; false (with a log) on a write failure.
 bool WriteLevels(const std::vector<LevelFiles>& levels, const std::filesystem::path& root);
 
@@ -110,20 +117,38 @@ ValidationReport ValidateLevels(ResourceStore& resources, const LotGeometry& lot
 
 struct LevelReport {
   std::string name;
+  std::string skill;  // the bot's named skill; empty for the full-strength default
   int runs = 0;
   int wins = 0;
-  int taps = 0;        // summed over the runs
-  int passengers = 0;  // summed over the runs
-  int wrongLevel = 0;  // runs in which the game did not play the level asked for
+  int taps = 0;           // summed over the runs
+  int passengers = 0;     // summed over the runs
+  int64_t gameMilliseconds = 0;  // summed over the runs, each rounded to the millisecond
+  int wrongLevel = 0;     // runs in which the game did not play the level asked for
 };
 
 // The levels found under Data/VehicleData/<category>/, categories in pool order.
 std::vector<std::string> ShippedLevelNames(ResourceStore& resources);
-// Plays each level `runs` times with the built-in bot, without props, seeds seed, seed + 1, ...
+// Plays each level `runs` times with the built-in bot at `skill`, without
+// props, runs firstRun to firstRun + runs - 1 on seeds seed + run, in this
+// process, one after another; each run starts from a fresh profile with the
+// tutorial done.
 std::vector<LevelReport> ReportLevels(const std::filesystem::path& resources, const std::vector<std::string>& names, int runs,
-                                      uint64_t seed);
+                                      uint64_t seed, const std::string& skill = {}, int firstRun = 0);
 
-// The command line: generate, validate, report. Returns the process exit code.
+// A profile in a fresh temporary folder with the tutorial done, as the tools
+// play every level; the caller removes the folder.
+std::filesystem::path FreshProfile();
+// The level-start hook that replaces a play's opening level with `name` at once.
+LevelStartHook SwitchToLevel(const std::string& name);
+// A tool's attempt: lost after 30 s of game time in which no passenger
+// boards and the queue stays as it is (a tap that only bounces back changes nothing).
+constexpr BotPlayLimits kToolLimits{.stallSeconds = 30, .attemptSeconds = 1200, .tapsCountAsChange = false};
+
+// One report as a line of text for a parent process, and back.
+std::string ReportLine(const LevelReport& report);
+std::optional<LevelReport> ParseReportLine(const std::string& line);
+
+// The command line: generate, validate, report, solve, map. Returns the process exit code.
 int Run(const std::vector<std::string>& arguments);
 
 }  // namespace levels

@@ -46,7 +46,30 @@ int Colour(VisitorType type) { return IsColour(type) ? static_cast<int>(type) : 
 
 }  // namespace
 
-Bot::Bot(World& world, BotSettings settings) : world_(world), settings_(settings) {}
+const std::vector<BotSkill>& BotSkills() {
+  static const std::vector<BotSkill> skills = {
+      {"casual", 2, 400, 25},
+      {"regular", 3, 1500, 10},
+      {"expert", 4, 3000, 5},
+  };
+  return skills;
+}
+
+std::optional<BotSkill> BotSkillNamed(std::string_view name) {
+  for (const BotSkill& skill : BotSkills())
+    if (name == skill.name) return skill;
+  return std::nullopt;
+}
+
+BotSettings WithSkill(BotSettings settings, const BotSkill& skill, uint64_t seed) {
+  settings.lookAheadTaps = skill.lookAheadTaps;
+  settings.thinkingBudget = skill.thinkingBudget;
+  settings.slipPercent = skill.slipPercent;
+  settings.slipSeed = seed * 0x9E3779B97F4A7C15ull + 0x51495053ull;
+  return settings;
+}
+
+Bot::Bot(World& world, BotSettings settings) : world_(world), settings_(settings), slips_(settings.slipSeed) {}
 
 void Bot::BeginAttempt() {
   taps_ = 0;
@@ -350,7 +373,7 @@ double Bot::Think(const Picture& picture, int depth, int& budget) const {
   return best;
 }
 
-int Bot::Choose(const Picture& now, bool somethingUnderWay) const {
+int Bot::Choose(const Picture& now, bool somethingUnderWay) {
   bool gamble = false;
   std::vector<std::pair<int, int>> options = Options(now, gamble);
   // A garage letting a vehicle out or a disguised one on its way may show the head's colour.
@@ -363,13 +386,15 @@ int Bot::Choose(const Picture& now, bool somethingUnderWay) const {
     for (size_t i = 0; i < lot_.size(); ++i)
       if (!lot_[i].hidden && Clear(static_cast<int>(i), now.gone)) options.emplace_back(static_cast<int>(i), 1);
   }
-  int budget = kThinkingBudget;
+  int budget = settings_.thinkingBudget;
   int best = -1;
   double bestValue = -std::numeric_limits<double>::infinity();
+  std::vector<std::pair<int, double>> weighed;
   for (const auto& [tap, slots] : options) {
     Picture next = now;
     Take(next, tap);
-    const double value = Think(next, kLookAheadTaps - 1, budget);
+    const double value = Think(next, settings_.lookAheadTaps - 1, budget);
+    weighed.emplace_back(tap, value);
     if (value > bestValue + 1e-9) {
       best = tap;
       bestValue = value;
@@ -377,6 +402,13 @@ int Bot::Choose(const Picture& now, bool somethingUnderWay) const {
   }
   // Every line loses as things stand: let what is on the move settle first.
   if (bestValue <= kOutOfReach / 2 && somethingUnderWay) return -1;
+  if (settings_.slipPercent > 0 && weighed.size() > 1 && slips_.Range(0, 100) < settings_.slipPercent) {
+    // A slip: another tap that does not lose at once, as a hurried player makes.
+    std::vector<int> plausible;
+    for (const auto& [tap, value] : weighed)
+      if (tap != best && value > kOutOfReach / 2) plausible.push_back(tap);
+    if (!plausible.empty()) return plausible[slips_.Range(0, static_cast<int>(plausible.size()))];
+  }
   return best;
 }
 

@@ -25,11 +25,14 @@
 
 #include <cstddef>
 #include <functional>
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "core/Types.h"
+#include "platform/random/Random.h"
 
 namespace curb {
 
@@ -47,7 +50,28 @@ struct BotSettings {
   bool useProps = false;
   int propsPerAttempt = 4;
   int revivesPerAttempt = 1;
+  // How well it plays: the taps it weighs every way of, the moments of play
+  // it pictures per choice, and how often (percent of choices) it takes a
+  // plausible but worse tap, drawn from its own stream so the game's random
+  // source is untouched. The defaults are the full-strength player.
+  int lookAheadTaps = 5;
+  int thinkingBudget = 4000;
+  int slipPercent = 0;
+  uint64_t slipSeed = 0;
 };
+
+// A named player: how far it looks ahead and how often it slips.
+struct BotSkill {
+  const char* name;
+  int lookAheadTaps;
+  int thinkingBudget;
+  int slipPercent;
+};
+// casual, regular, expert, weakest first.
+const std::vector<BotSkill>& BotSkills();
+std::optional<BotSkill> BotSkillNamed(std::string_view name);
+// The settings of `skill` for a play of `seed`: each seed slips differently.
+BotSettings WithSkill(BotSettings settings, const BotSkill& skill, uint64_t seed);
 
 class Bot {
  public:
@@ -55,10 +79,8 @@ class Bot {
   static constexpr float kSettleLimit = 3.0f;  // game time a straight drive may take at most
   // Layers of vehicles the bot looks through to open a way.
   static constexpr int kPlanDepth = 3;
-  // Taps the bot weighs every way of, the moments of play it pictures at most
-  // per choice, and the taps it plays on the cheapest way beyond those.
-  static constexpr int kLookAheadTaps = 5;
-  static constexpr int kThinkingBudget = 4000;
+  // Taps the bot plays on the cheapest way beyond those it weighs every way of
+  // (BotSettings).
   static constexpr int kPlayOnTaps = 8;
   // The bot waits while the first passenger without a seat coming stands
   // further back in the queue than this.
@@ -166,7 +188,7 @@ class Bot {
   // passenger, as far as the queue in sight goes, and judges where that ends.
   double PlayOn(Picture picture, int& budget) const;
   // The tap that starts the best line of play; -1 when none is worth it.
-  int Choose(const Picture& now, bool somethingUnderWay) const;
+  int Choose(const Picture& now, bool somethingUnderWay);
 
   bool SomethingUnderWay(const GameManager& game) const;
   int FreeSlots(const GameManager& game) const;
@@ -184,6 +206,7 @@ class Bot {
 
   World& world_;
   BotSettings settings_;
+  Random slips_;
   PlayRecorder* recorder_ = nullptr;
   int taps_ = 0;
   int propsUsed_ = 0;

@@ -66,7 +66,7 @@ void RestartLevel(GameManager& game, GameOverManager* end) {
 class BotPlayer : public Player {
  public:
   BotPlayer(World& world, const Options& options, PlayRecorder* recorder)
-      : world_(world), bot_(world, {.useProps = options.botProps}), recorder_(recorder) {
+      : world_(world), bot_(world, BotSettingsOf(options)), recorder_(recorder) {
     bot_.SetRecorder(recorder);
   }
 
@@ -114,6 +114,17 @@ class BotPlayer : public Player {
 
 }  // namespace
 
+BotSettings BotSettingsOf(const Options& options) {
+  BotSettings settings{.useProps = options.botProps};
+  if (options.botSkill.empty()) return settings;
+  const std::optional<BotSkill> skill = BotSkillNamed(options.botSkill);
+  if (!skill) {
+    Log::Warning("机器人: 未知的水平 " + options.botSkill + ", 按默认水平进行");
+    return settings;
+  }
+  return WithSkill(settings, *skill, options.seed);
+}
+
 std::string AttemptLine(const AttemptResult& attempt) {
   return "{\"level\":" + std::to_string(attempt.level) + ",\"name\":" + Quoted(attempt.name) + ",\"result\":\"" +
          (attempt.win ? "win" : "lose") + "\",\"taps\":" + std::to_string(attempt.taps) +
@@ -157,14 +168,16 @@ PlaySummary PlayWithBot(Session& session, const Options& options,
 
   std::unique_ptr<Player> player;
   ReplayPlayer* replay = nullptr;
-  if (source.replay) {
+  Player* given = source.player;
+  if (given) {
+  } else if (source.replay) {
     auto replaying = std::make_unique<ReplayPlayer>(world, *source.replay);
     replay = replaying.get();
     player = std::move(replaying);
   } else {
     player = std::make_unique<BotPlayer>(world, options, source.recorder);
   }
-  Player& bot = *player;
+  Player& bot = given ? *given : *player;
   for (int attempt = 0; attempt < options.levels; ++attempt) {
     bot.BeginAttempt();
     const double start = world.time().unscaledTime();
@@ -197,7 +210,8 @@ PlaySummary PlayWithBot(Session& session, const Options& options,
       } else {
         bot.Step();
         const int queue = static_cast<int>(game->currentVisitors.size());
-        if (game->pickedUpVisitors() != seenPicked || queue != seenQueue || bot.taps() != seenTaps) {
+        if (game->pickedUpVisitors() != seenPicked || queue != seenQueue ||
+            (limits.tapsCountAsChange && bot.taps() != seenTaps)) {
           seenPicked = game->pickedUpVisitors();
           seenQueue = queue;
           seenTaps = bot.taps();

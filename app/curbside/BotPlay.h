@@ -13,6 +13,8 @@ namespace curb {
 
 class GameManager;
 class PlayRecorder;
+class Player;
+struct BotSettings;
 class Session;
 struct Options;
 struct ReplayScript;
@@ -41,6 +43,10 @@ struct PlaySummary {
   bool stopped = false;
 };
 
+// The bot of a play: props as asked, and the named skill when one is (the
+// full-strength default otherwise).
+BotSettings BotSettingsOf(const Options& options);
+
 // {"level":L,"name":"...","result":"win"|"lose","taps":T,"passengers":P,"sim_seconds":X,
 //  "coins":C,"props_used":U,"revives_used":R}
 std::string AttemptLine(const AttemptResult& attempt);
@@ -56,13 +62,19 @@ struct BotPlayLimits {
   float stallSeconds = 30;
   // No attempt runs longer than this (real time of the simulation).
   float attemptSeconds = 1200;
+  // Whether a tap counts as something changing; a tap that only bounces
+  // back changes nothing, and tools that play many levels stop such an
+  // attempt sooner by not counting taps.
+  bool tapsCountAsChange = true;
 };
 
 // Who plays: the bot, writing what it does to `recorder` when one is given,
 // or, with `replay`, a recording played back in the bot's place.
+// A tool may bring a player of its own instead.
 struct PlaySource {
   PlayRecorder* recorder = nullptr;
   const ReplayScript* replay = nullptr;
+  Player* player = nullptr;
 };
 
 // Loads the level scene and plays options.levels attempts from level

@@ -8,6 +8,8 @@
 
 #include "platform/storage/DataFolder.h"
 
+#include "app/curbside/Bot.h"
+
 namespace curb {
 
 namespace {
@@ -38,6 +40,7 @@ bool ParseNumber(const std::string& text, T& out) {
 const char* UsageText() {
   return "usage: curbside --headless [--seed S] [--frames N] [--resources DIR] [--data DIR] [--channel NAME]\n"
          "       curbside --headless --bot --levels N --seed S [--start-level L] [--bot-props] [--lang zh|en]\n"
+         "                [--bot-skill casual|regular|expert]\n"
          "                [--resources DIR] [--data DIR] [--record FILE]\n"
          "       curbside --headless --replay FILE [--resources DIR] [--data DIR]\n"
          "       curbside [--bot] [--font FILE] [--probe] [--size WxH] [--lang zh|en] [--bench-lot VEHICLES]\n"
@@ -113,6 +116,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       startLevelGiven = true;
     } else if (arg == "--bot-props") {
       options.botProps = true;
+    } else if (arg == "--bot-skill") {
+      if (!value(options.botSkill)) return std::nullopt;
+      if (!BotSkillNamed(options.botSkill)) {
+        error = "--bot-skill needs casual, regular or expert, got " + options.botSkill;
+        return std::nullopt;
+      }
     } else if (arg == "--lang") {
       playGiven = true;
       if (!value(options.lang)) return std::nullopt;
@@ -165,7 +174,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
       error = "--replay needs --headless";
       return std::nullopt;
     }
-    if (options.bot || options.record || levelsGiven || startLevelGiven || options.botProps || playGiven) {
+    if (options.bot || options.record || levelsGiven || startLevelGiven || options.botProps || playGiven ||
+        !options.botSkill.empty()) {
       error = "--replay takes the bot, levels, seed, start level, props, language and channel from its file";
       return std::nullopt;
     }
@@ -186,8 +196,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     }
   }
   // The window build may start at any level; a headless run does so only with the bot.
-  if (!options.bot && (levelsGiven || options.botProps || (startLevelGiven && options.headless))) {
-    error = "--levels, --start-level and --bot-props need --bot";
+  if (!options.bot && (levelsGiven || options.botProps || !options.botSkill.empty() || (startLevelGiven && options.headless))) {
+    error = "--levels, --start-level, --bot-props and --bot-skill need --bot";
     return std::nullopt;
   }
   if (!options.screen.empty() && !options.screenshot) {

@@ -28,6 +28,8 @@ struct Options {
   int levels = 1;
   int startLevel = 1;
   bool botProps = false;
+  // A named bot skill (casual, regular, expert); empty: the full-strength bot.
+  std::string botSkill;
   // Stored as the player's language before the level scene loads; empty keeps it.
   std::string lang;
 

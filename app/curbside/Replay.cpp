@@ -3,6 +3,7 @@
 #include <charconv>
 #include <sstream>
 
+#include "app/curbside/Bot.h"
 #include "core/play/GameManager.h"
 #include "economy/TipsManager.h"
 #include "platform/log/Log.h"
@@ -69,6 +70,10 @@ bool ReadOption(const std::vector<std::string>& words, Options& options) {
   if (name == "channel") {
     options.channel = value;
     return true;
+  }
+  if (name == "bot-skill") {
+    options.botSkill = value;
+    return BotSkillNamed(value).has_value();
   }
   return false;
 }
@@ -189,6 +194,8 @@ bool PlayRecorder::Open(const std::string& path, const Options& options, std::st
   out_ << "option bot-props " << (options.botProps ? 1 : 0) << '\n';
   out_ << "option lang " << (options.lang.empty() ? "-" : options.lang) << '\n';
   out_ << "option channel " << options.channel << '\n';
+  // Only a skilled play names its skill, so recordings of the default bot stay as they were.
+  if (!options.botSkill.empty()) out_ << "option bot-skill " << options.botSkill << '\n';
   out_.flush();
   if (!out_) {
     error = "cannot write the replay file " + path;

@@ -275,7 +275,7 @@ class WindowPlay {
         game->StartAtLevel(options_.startLevel);
       }
       if (options_.bot) {
-        if (!bot_) bot_.emplace(world, BotSettings{.useProps = options_.botProps});
+        if (!bot_) bot_.emplace(world, BotSettingsOf(options_));
         bot_->Step();
       }
     }

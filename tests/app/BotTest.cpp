@@ -70,6 +70,10 @@ TEST(BotOptions, ParsesTheBotCommandLineAndRejectsBadOnes) {
       {{"--replay", "taps.txt"}, false, "--replay needs --headless"},
       {{"--headless", "--levels", "3"}, false, "need --bot"},
       {{"--headless", "--bot-props"}, false, "need --bot"},
+      {{"--headless", "--bot", "--bot-skill", "expert"}, true, ""},
+      {{"--headless", "--bot", "--bot-skill", "genius"}, false, "--bot-skill needs casual, regular or expert"},
+      {{"--headless", "--bot-skill", "casual"}, false, "need --bot"},
+      {{"--headless", "--replay", "taps.txt", "--bot-skill", "casual"}, false, "from its file"},
       {{"--headless", "--bots"}, false, "unknown option"},
       // Bounds: nothing a level number or count feeds can overflow.
       {{"--headless", "--bot", "--levels", "1000000"}, true, ""},
@@ -220,6 +224,27 @@ TEST(BotPlay, TheSameSeedPlaysTheSameLevelsTheSameWay) {
   const auto b = Play(BotOptions(second.path, 11, 2), CURBSIDE_RESOURCES);
   ASSERT_EQ(a.size(), 2u);
   EXPECT_EQ(a, b);
+}
+
+// A skilled bot slips from a stream of its own: the same seed slips alike,
+// and a slipping player taps otherwise than the full-strength one.
+TEST(BotPlay, ASkilledBotRepeatsItsPlayForASeedAndPlaysOtherwiseThanTheDefault) {
+  LogCapture quiet;
+  const LevelStartHook lot = [](GameManager& game, bool restart) {
+    if (!restart) game.TestLoadTargetLevel("Hard_Common_2");
+  };
+  auto play = [&](const std::string& skill, const char* folder) {
+    TempDir data(folder);
+    if (auto store = SqliteKeyValueStore::Open(DefaultStorePath(data.path)))
+      for (const char* key : {"guideLevel1", "guideLevel2", "guideLevel3", "guideLevel4"}) store->SetInt(key, 1);
+    Options options = BotOptions(data.path, 5, 1);
+    options.botSkill = skill;
+    return Play(options, CURBSIDE_RESOURCES, lot);
+  };
+  const auto casual = play("casual", "skill-a");
+  ASSERT_EQ(casual.size(), 1u);
+  EXPECT_EQ(casual, play("casual", "skill-b"));
+  EXPECT_NE(casual, play("", "skill-c"));
 }
 
 // ---------------------------------------------------------------- a long play

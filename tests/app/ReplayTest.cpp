@@ -54,8 +54,9 @@ PlayResult Play(const Options& options, const PlaySource& source) {
 }
 
 // A bot play with props (taps, prop panels, revives and cards) recorded to `file`.
-PlayResult Record(const fs::path& data, const fs::path& file, int levels) {
+PlayResult Record(const fs::path& data, const fs::path& file, int levels, const std::string& skill = {}) {
   Options options;
+  options.botSkill = skill;
   options.headless = true;
   options.bot = true;
   options.seed = 2;
@@ -119,6 +120,22 @@ TEST(Replay, PlaysOnlyAsFarAsTheRecordedActionsReach) {
   EXPECT_TRUE(replayed.completed);
   EXPECT_EQ(replayed.lines, recorded.lines);
   EXPECT_TRUE(log.Contains("回放的动作已全部播放, 其余 2 个关卡不再进行", LogLevel::Warning));
+}
+
+// A skilled bot's slips are in its taps: the recording names the skill and replays alike.
+TEST(Replay, ASkilledBotPlayReplaysToTheSameLines) {
+  LogCapture quiet;
+  TempDir dir("skilled");
+  const fs::path file = dir.path / "play.rec";
+  const PlayResult recorded = Record(dir.path / "recorded", file, 2, "casual");
+  ASSERT_TRUE(recorded.completed);
+  std::string error;
+  const auto script = ReadReplay(file.string(), error);
+  ASSERT_TRUE(script) << error;
+  EXPECT_EQ(script->options.botSkill, "casual");
+  const PlayResult replayed = Replay(dir.path / "replayed", *script);
+  EXPECT_TRUE(replayed.completed);
+  EXPECT_EQ(replayed.lines, recorded.lines);
 }
 
 TEST(Replay, AReplayThatNoLongerMatchesTheGameStopsThePlay) {

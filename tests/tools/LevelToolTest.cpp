@@ -1,16 +1,24 @@
 #include "app/curbside-levels/LevelTool.h"
+#include "app/curbside-levels/Map.h"
+#include "app/curbside-levels/Solver.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
-#include <limits>
+#include <set>
 
 #include "level/LevelDataManager.h"
 #include "level/LevelRecords.h"
 #include "platform/json/Json.h"
 #include "platform/log/Log.h"
 #include "platform/storage/ResourceStore.h"
+#include "vehicles/CarController.h"
 
 namespace curb::levels {
 namespace {
@@ -69,16 +77,22 @@ TEST_F(LevelToolTest, TheLotIsReadAtTheTemplatesScaleAndDrivesStopAtFirstContact
   const struct {
     const char* what;
     Footprint still;
-    float distance;  // infinity: never met
+    std::optional<float> distance;  // none: never met
   } cases[] = {
       {"straight ahead", {{0, 5}, {0, 1}, 1, 0.5f}, 3},
       {"half the width", {{0.5f, 5}, {0, 1}, 1, 0.5f}, 3},
-      {"sides touching", {{1.0f, 5}, {0, 1}, 1, 0.5f}, std::numeric_limits<float>::infinity()},
-      {"behind", {{0, -5}, {0, 1}, 1, 0.5f}, std::numeric_limits<float>::infinity()},
+      {"sides touching", {{1.0f, 5}, {0, 1}, 1, 0.5f}, std::nullopt},
+      {"behind", {{0, -5}, {0, 1}, 1, 0.5f}, std::nullopt},
       {"overlapping already", {{0, 1.5f}, {0, 1}, 1, 0.5f}, 0},
       {"turned across the way", {{0, 5}, {1, 0}, 1, 0.5f}, 3.5f},
   };
-  for (const auto& c : cases) EXPECT_FLOAT_EQ(DriveDistance(mover, c.still), c.distance) << c.what;
+  for (const auto& c : cases) {
+    const std::optional<float> met = ContactDistance(mover, c.still, 100);
+    EXPECT_EQ(met.has_value(), c.distance.has_value()) << c.what;
+    if (met && c.distance) {
+      EXPECT_NEAR(*met, *c.distance, 2e-3f) << c.what;
+    }
+  }
 
   // A centre within 1.2 units of the road stands beside it.
   EXPECT_TRUE(lot.BesideRoad({0, lot.maxZ - 1.0f}));
@@ -96,6 +110,17 @@ TEST_F(LevelToolTest, EveryShippedLevelValidates) {
 
 TEST_F(LevelToolTest, TutorialLevelsAreSmallAndEveryVehicleCanLeaveAtOnce) {
   for (const char* name : {"First_Level_1", "Simple_Common_1", "Simple_Common_2", "Simple_Common_3"}) {
+    // Colours a new player cannot mix up.
+    const std::optional<std::string> spawn = shipped.LoadText(SpawnConfigPath(name));
+    ASSERT_TRUE(spawn) << name;
+    const std::optional<LevelVisitorConfig> config = LevelDataManager::ParseConfig(*spawn, name);
+    ASSERT_TRUE(config) << name;
+    auto uses = [&](VisitorType colour) {
+      return std::find(config->visitorGenerationOrder.begin(), config->visitorGenerationOrder.end(), colour) !=
+             config->visitorGenerationOrder.end();
+    };
+    EXPECT_FALSE(uses(VisitorType::Blue) && uses(VisitorType::DarkBlue)) << name;
+    EXPECT_FALSE(uses(VisitorType::Purple) && uses(VisitorType::Pink)) << name;
     const std::optional<std::string> text = shipped.LoadText(LayoutPath(name));
     ASSERT_TRUE(text) << name;
     const std::optional<VehicleSaveData> layout = ReadVehicleSaveData(*text, name);
@@ -114,6 +139,32 @@ TEST_F(LevelToolTest, TutorialLevelsAreSmallAndEveryVehicleCanLeaveAtOnce) {
       }
     }
   }
+}
+
+// Two cars nose to nose, one of them within reach of the road where it
+// stands: the drive meets the other car further from the road, so neither
+// ever leaves, as the game plays it.
+TEST_F(LevelToolTest, ValidateJudgesTheRoadWhereTheDriveMeetsSomething) {
+  const float carLength = lot.kinds[static_cast<int>(CarType::Car)].length;
+  const float nearRoad = lot.maxZ - CarController::kRoadRadius + 0.2f;
+  VehicleSaveData layout;
+  layout.vehicles.push_back({CarType::Car, Vector3(0, 0, nearRoad), Quaternion(0, 0, 1, 0), 0});  // facing the lot
+  layout.vehicles.push_back({CarType::Car, Vector3(0, 0, nearRoad - carLength - 0.6f), Identity(), 0});  // facing it
+  LevelVisitorConfig config;
+  config.levelName = "Simple_Common_1";
+  config.spawnRanges.push_back({0, 100000, {0}});
+  config.visitorGenerationOrder = {VisitorType::Red};
+  LevelFiles files{"Simple_Common_1", LayoutPath("Simple_Common_1"), WriteVehicleSaveData(layout),
+                   GaragePath("Simple_Common_1"), WriteUndergroundParkingSaveData({}),
+                   SpawnConfigPath("Simple_Common_1"), LevelDataManager::ConfigToJson(config)};
+  const fs::path root = fs::temp_directory_path() / ("curbside-levels-nose-" + std::to_string(::getpid()));
+  ASSERT_TRUE(WriteLevels({files}, root));
+  ResourceStore written(root);
+  LogCapture quiet;
+  const ValidationReport report = ValidateLevels(written, lot);
+  fs::remove_all(root);
+  EXPECT_NE(Lines(report.problems).find("Simple_Common_1: 2 vehicles can never drive out: 0, 1"), std::string::npos)
+      << Lines(report.problems);
 }
 
 TEST_F(LevelToolTest, ValidateNamesEachBrokenLevelAndPassesTheSoundOne) {
@@ -136,6 +187,108 @@ TEST_F(LevelToolTest, ValidateNamesEachBrokenLevelAndPassesTheSoundOne) {
   for (const auto& c : cases)
     EXPECT_NE(all.find(std::string(c.level) + ": " + c.problem), std::string::npos) << c.level << "\n" << all;
   EXPECT_EQ(all.find("Simple_Common_4"), std::string::npos) << all;
+}
+
+// Runs the level tool and returns its standard output and exit code.
+std::string RunTool(const std::string& arguments, int& exitCode) {
+  const std::string command = std::string(CURBSIDE_LEVELS_BINARY) + " " + arguments + " 2>/dev/null";
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) {
+    exitCode = -1;
+    return out;
+  }
+  char buffer[4096];
+  for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, got);
+  const int status = ::pclose(pipe);
+  exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return out;
+}
+
+TEST_F(LevelToolTest, AReportInChildProcessesGivesTheNumbersOfASerialOne) {
+  // 11 runs: two child processes play each level.
+  const std::string levels = "--level First_Level_1 --level Simple_Common_1 --runs 11 --skill casual";
+  int serialExit = -1, parallelExit = -1;
+  const std::string serial = RunTool("report --jobs 1 " + levels, serialExit);
+  const std::string parallel = RunTool("report --jobs 4 " + levels, parallelExit);
+  EXPECT_EQ(serialExit, 0);
+  EXPECT_EQ(parallelExit, 0);
+  EXPECT_NE(serial.find("Simple_Common_1         11"), std::string::npos) << serial;
+  EXPECT_EQ(parallel, serial);
+
+  // A worker's line reads back as it was written.
+  LevelReport report{"Hard_Special_3", "expert", 100, 37, 9001, 52000, 12345678901234, 1};
+  const std::optional<LevelReport> back = ParseReportLine(ReportLine(report));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->name, report.name);
+  EXPECT_EQ(back->skill, report.skill);
+  EXPECT_EQ(back->wins, report.wins);
+  EXPECT_EQ(back->gameMilliseconds, report.gameMilliseconds);
+  EXPECT_FALSE(ParseReportLine("report Hard_Special_3 expert 100"));
+}
+
+// A level with garages and one without: the solver wins each, and its
+// recording won again in a fresh game before it says so.
+TEST_F(LevelToolTest, TheSolverProvesLevelsWinnableByAPlayThatWinsAgainOnReplay) {
+  LogCapture quiet;
+  for (const char* name : {"First_Level_1", "Simple_Special_1"}) {
+    const SolveResult result = SolveLevel(CURBSIDE_RESOURCES, lot, name, 1);
+    EXPECT_TRUE(result.solved) << name << ": " << result.note;
+    EXPECT_FALSE(result.taps.empty()) << name;
+    // Every tap names a vehicle of the layout, garage vehicles too.
+    for (int tap : result.taps) EXPECT_GE(tap, 0) << name;
+    SolveResult back;
+    ASSERT_TRUE(ParseSolveLine(SolveLine(result), back)) << SolveLine(result);
+    EXPECT_EQ(back.taps, result.taps);
+    EXPECT_EQ(back.solved, result.solved);
+  }
+  int exitCode = -1;
+  const std::string out = RunTool("solve --jobs 2 --level First_Level_1 --level Simple_Common_40", exitCode);
+  EXPECT_EQ(exitCode, 1) << out;
+  EXPECT_NE(out.find("First_Level_1 solved"), std::string::npos) << out;
+  EXPECT_NE(out.find("Simple_Common_40 NOT SOLVED"), std::string::npos) << out;
+  EXPECT_NE(out.find("2 levels, 1 solved"), std::string::npos) << out;
+}
+
+TEST_F(LevelToolTest, EveryShippedLevelDrawsAMapWithItsVehiclesAndGarages) {
+  LogCapture quiet;
+  LevelMapper mapper(CURBSIDE_RESOURCES, lot);
+  const std::vector<std::string> names = ShippedLevelNames(shipped);
+  ASSERT_GE(names.size(), 81u);
+  for (const std::string& name : names) {
+    std::string error;
+    const std::optional<MapPicture> picture = mapper.Draw(name, name.rfind("Simple_Common", 0) == 0 ? 2 : 0, error);
+    ASSERT_TRUE(picture) << name << ": " << error;
+    ASSERT_EQ(picture->rgba.size(), size_t(picture->width) * picture->height * 4) << name;
+    // Not blank: the vehicles' colours cover part of the lot (a tutorial lot holds a handful), in two colours at least.
+    std::set<uint32_t> colours;
+    size_t coloured = 0;
+    for (size_t i = 0; i < picture->rgba.size(); i += 4) {
+      const uint8_t r = picture->rgba[i], g = picture->rgba[i + 1], b = picture->rgba[i + 2];
+      const bool grey = std::abs(r - g) < 12 && std::abs(g - b) < 12 && std::abs(r - b) < 12;
+      if (grey) continue;
+      ++coloured;
+      colours.insert((uint32_t(r) << 16) | (uint32_t(g) << 8) | b);
+    }
+    EXPECT_GT(coloured, size_t(picture->width) * picture->height / 200) << name;
+    EXPECT_GE(colours.size(), 2u) << name;
+  }
+  std::string error;
+  const std::optional<MapPicture> picture = mapper.Draw("Nowhere_Level_1", 0, error);
+  EXPECT_FALSE(picture);
+  EXPECT_FALSE(error.empty());
+
+  const fs::path file = fs::temp_directory_path() / ("curbside-map-" + std::to_string(::getpid()) + ".png");
+  int exitCode = -1;
+  RunTool("map Hard_Special_1 --out " + file.string(), exitCode);
+  EXPECT_EQ(exitCode, 0);
+  std::FILE* png = std::fopen(file.c_str(), "rb");
+  ASSERT_TRUE(png);
+  unsigned char signature[8] = {};
+  EXPECT_EQ(std::fread(signature, 1, 8, png), 8u);
+  std::fclose(png);
+  fs::remove(file);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(signature + 1), 3), "PNG");
 }
 
 }  // namespace

@@ -183,6 +183,7 @@ TEST(TextLayout, BreaksAtWordsAndBetweenWideCharacters) {
       {"第3关 城市", 50, {"第3关", "城市"}},  // no character alone on the last line
       {"金币不足，购买失败", 40, {"金币不", "足，购买", "失败"}},  // no line opens with "，"
       {"道具使用成功！", 60, {"道具使用", "成功！"}},
+      {"概率+19%，顶级", 65, {"概率", "+19%，", "顶级"}},  // a word before the mark goes along with it
       {"空余车位不足。", 60, {"空余车位", "不足。"}},
       {"one\ntwo three", 60, {"one", "two", "three"}},
       {"Unbreakable", 30, {"Unbreakable"}},

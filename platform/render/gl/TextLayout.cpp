@@ -69,8 +69,8 @@ void BreakParagraph(std::string_view paragraph, float maxWidth, const MeasureWid
     longer.push_back(piece);
     if (!line.empty() && measure(Join(longer)) > maxWidth && (!space || IsWideLead(piece))) {
       std::vector<std::string_view> carried;
-      // A closing mark takes the character before it along to the new line.
-      if (IsClosingMark(piece) && line.size() > 1 && IsWideLetter(line.back())) {
+      // A closing mark takes the character (or word, "+19%") before it along to the new line.
+      if (IsClosingMark(piece) && line.size() > 1 && line.back()[0] != ' ' && !IsClosingMark(line.back())) {
         carried.push_back(line.back());
         line.pop_back();
       }
