@@ -14,7 +14,6 @@
 
 namespace curb {
 
-Constant* Constant::instance = nullptr;
 
 Constant* Constant::Create(World& world, const HostSettings& settings) {
   if (instance) {
@@ -31,11 +30,7 @@ Constant* Constant::Create(World& world, const HostSettings& settings) {
 Constant::~Constant() { Release(); }
 
 void Constant::Awake() {
-  if (instance && instance != this) {
-    world().Destroy(&gameObject());
-    return;
-  }
-  instance = this;
+  if (!TakeSlot(&PlayContext::constant, *this)) return;
   if (!transform().parent()) world().DontDestroyOnLoad(&gameObject());
   RewardNode::Ensure(world());
 }
@@ -43,7 +38,7 @@ void Constant::Awake() {
 void Constant::OnDestroy() { Release(); }
 
 void Constant::Release() {
-  if (instance == this) instance = nullptr;
+  LeaveSlot(&PlayContext::constant, *this);
   rewardEvent_ = nullptr;
 }
 

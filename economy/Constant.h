@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/PlayContext.h"
 #include "economy/HostSettings.h"
 #include "platform/host/HostBridge.h"
 #include "platform/scene/Component.h"
@@ -20,7 +21,7 @@ class ComponentRegistry;
 class Constant : public Component {
  public:
   // The first live instance; a later copy destroys its own object.
-  static Constant* instance;
+  static constexpr InstanceOf<&PlayContext::constant> instance{};
   // Builds the "Constant" object (and the reward receiver) with these settings.
   static Constant* Create(World& world, const HostSettings& settings = {});
 

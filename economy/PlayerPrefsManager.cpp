@@ -20,7 +20,6 @@
 
 namespace curb {
 
-PlayerPrefsManager* PlayerPrefsManager::instance = nullptr;
 
 namespace {
 void Show(GameObject* object, bool visible) {
@@ -40,21 +39,17 @@ void ShowRevives(RevivePanel& panel, int value) {
 }  // namespace
 
 PlayerPrefsManager::~PlayerPrefsManager() {
-  if (instance == this) instance = nullptr;
+  LeaveSlot(&PlayContext::playerPrefsManager, *this);
 }
 
 void PlayerPrefsManager::Awake() {
-  if (instance && instance != this) {
-    world().Destroy(&gameObject());
-    return;
-  }
-  instance = this;
+  if (!TakeSlot(&PlayContext::playerPrefsManager, *this)) return;
   gameUIManager = world().FindObjectOfType<GameUIManager>();
   tipsManager = world().FindObjectOfType<TipsManager>();
 }
 
 void PlayerPrefsManager::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  LeaveSlot(&PlayContext::playerPrefsManager, *this);
 }
 
 KeyValueStore* PlayerPrefsManager::Store() const { return world().store(); }

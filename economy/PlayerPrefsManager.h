@@ -15,6 +15,7 @@
 
 #include <string>
 
+#include "core/PlayContext.h"
 #include "platform/scene/Component.h"
 
 namespace curb {
@@ -27,7 +28,7 @@ struct PropButton;
 
 class PlayerPrefsManager : public Component {
  public:
-  static PlayerPrefsManager* instance;
+  static constexpr InstanceOf<&PlayContext::playerPrefsManager> instance{};
 
   static constexpr int kDefaultMoney = 100;
   static constexpr int kDefaultLevel = 1;

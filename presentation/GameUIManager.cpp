@@ -16,7 +16,6 @@
 
 namespace curb {
 
-GameUIManager* GameUIManager::instance = nullptr;
 
 namespace {
 
@@ -63,17 +62,17 @@ void VisitReferences(GameUIManager& mine, GameUIManager& theirs, Visit visit) {
 }  // namespace
 
 GameUIManager::~GameUIManager() {
-  if (instance == this) instance = nullptr;
+  LeaveSlot(&PlayContext::gameUIManager, *this);
 }
 
 void GameUIManager::Awake() {
   GameObject& root = transform().root().gameObject();
-  if (instance && instance != this) {
-    instance->Adopt(*this);
+  Slot<GameUIManager>& slot = PlayContext::Of(world()).gameUIManager;
+  if (!slot.Claim(this)) {
+    slot->Adopt(*this);
     world().Destroy(&root);
     return;
   }
-  instance = this;
   world().DontDestroyOnLoad(&root);
   levelManager = world().FindObjectOfType<LevelManager>();
   TrackReferences();
@@ -92,7 +91,7 @@ void GameUIManager::Awake() {
 }
 
 void GameUIManager::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  LeaveSlot(&PlayContext::gameUIManager, *this);
 }
 
 void GameUIManager::Adopt(GameUIManager& copy) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/PlayContext.h"
 #include "economy/PropButton.h"
 #include "economy/RevivePanel.h"
 #include "platform/scene/Component.h"
@@ -24,7 +25,7 @@ class TextLabel;
 
 class GameUIManager : public Component {
  public:
-  static GameUIManager* instance;
+  static constexpr InstanceOf<&PlayContext::gameUIManager> instance{};
 
   LevelManager* levelManager = nullptr;
   TextLabel* surplusVisitorText = nullptr;  // passengers still to carry

@@ -53,7 +53,9 @@ void Popup(std::string_view message) {
 
 // Gives a pooled effect back unless the scene already took it down.
 void PushBack(const std::weak_ptr<GameObject>& effect) {
-  if (World::Alive(effect)) PoolMgr::Instance().Push(effect.lock().get());
+  if (!World::Alive(effect)) return;
+  GameObject* object = effect.lock().get();
+  PoolMgr::Of(object->world()).Push(object);
 }
 
 }  // namespace
@@ -269,7 +271,7 @@ bool CarController::WayToTheRoad(std::vector<CarController*>* inTheWay) const {
 void CarController::BackToStartWithCollisionEffect(GameObject* hitCar) {
   std::weak_ptr<GameObject> effect;
   if (hitFx && headstock)
-    effect = PoolMgr::Instance().Get(*hitFx, headstock->position())->weak();
+    effect = PoolMgr::Of(world()).Get(*hitFx, headstock->position())->weak();
   else
     Log::Warning("车辆缺少碰撞特效或车头点: " + gameObject().name);
 
@@ -438,7 +440,7 @@ void CarController::Init() {
   transform().SetLocalRotation(Identity());
   transform().SetLocalScale(Vector3(kPooledScale));
   SetCarState(CarState::Idle);
-  PoolMgr::Instance().Push(&gameObject());
+  PoolMgr::Of(world()).Push(&gameObject());
 }
 
 void CarController::LeaveFleet() {
@@ -457,7 +459,7 @@ void CarController::VehicleDisappearance() {
 
 void CarController::Vanish() {
   std::weak_ptr<GameObject> puff;
-  if (destroySmoke) puff = PoolMgr::Instance().Get(*destroySmoke, transform().position())->weak();
+  if (destroySmoke) puff = PoolMgr::Of(world()).Get(*destroySmoke, transform().position())->weak();
   TweenManager& tweens = world().tweens();
   tweens.Sequence()
       ->Append(tweens.Scale(transform(), 1.0f, kVanishGrowSeconds))

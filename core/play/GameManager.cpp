@@ -31,7 +31,6 @@
 
 namespace curb {
 
-GameManager* GameManager::instance = nullptr;
 
 namespace {
 void ReportState(int num) {
@@ -55,15 +54,11 @@ T* FindOne(World& world, const char* what) {
 }  // namespace
 
 GameManager::~GameManager() {
-  if (instance == this) instance = nullptr;
+  LeaveSlot(&PlayContext::gameManager, *this);
 }
 
 void GameManager::Awake() {
-  if (instance && instance != this) {
-    world().Destroy(&gameObject());
-    return;
-  }
-  instance = this;
+  if (!TakeSlot(&PlayContext::gameManager, *this)) return;
   World& scene = world();
   pointManager = FindOne<PointManager>(scene, "PointManager");
   busStopStotManager = FindOne<BusStopStotManager>(scene, "BusStopStotManager");
@@ -80,7 +75,7 @@ void GameManager::Awake() {
 }
 
 void GameManager::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  LeaveSlot(&PlayContext::gameManager, *this);
 }
 
 void GameManager::Start() {

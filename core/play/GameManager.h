@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/PlayContext.h"
 #include "platform/scene/Component.h"
 
 namespace curb {
@@ -28,7 +29,7 @@ class VisitorSpawnManager;
 
 class GameManager : public Component {
  public:
-  static GameManager* instance;
+  static constexpr InstanceOf<&PlayContext::gameManager> instance{};
 
   static constexpr float kBoardingInterval = 0.1f;
   static constexpr float boardingDuration = 2.0f;  // grace time of canRiding
