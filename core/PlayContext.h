@@ -24,6 +24,8 @@ namespace curb {
 
 class World;
 class AudioManager;
+class ChannelService;
+class LevelRun;
 class BusStopStotManager;
 class CarController;
 class ChooseRewardManager;
@@ -73,7 +75,9 @@ class Slot {
 };
 
 // Profile values the display and the shop show.
-enum class ProfileValue { Money, Level, VisitorRefreshNum, VehicleRefreshNum, VipParckingNum, ReviveNum };
+enum class ProfileValue { Money, VisitorRefreshNum, VehicleRefreshNum, VipParckingNum, ReviveNum };
+// Values of the level run the display shows.
+enum class RunValue { Level, PassengersLeft };
 
 class PlayContext {
  public:
@@ -117,6 +121,10 @@ class PlayContext {
   Slot<LoadingManager> loadingManager;
   Slot<EmojiManager> emojiManager;
   Slot<RankingListManager> rankingListManager;
+  // The run and the channel as the folders below them see them (the same
+  // objects as gameManager and constant).
+  Slot<LevelRun> levelRun;
+  Slot<ChannelService> channel;
 
   // --- services owned by the context
   PoolMgr pool;
@@ -126,6 +134,8 @@ class PlayContext {
   // --- signals
   // A profile value changed (raised by the profile after it stored it).
   Signal<ProfileValue, int> profileChanged;
+  // A value of the level run changed (raised by the run).
+  Signal<RunValue, int> runChanged;
 
  private:
   World& world_;

@@ -31,6 +31,7 @@ Constant::~Constant() { Release(); }
 
 void Constant::Awake() {
   if (!TakeSlot(&PlayContext::constant, *this)) return;
+  PlayContext::Of(world()).channel.Claim(this);
   if (!transform().parent()) world().DontDestroyOnLoad(&gameObject());
   RewardNode::Ensure(world());
 }
@@ -39,6 +40,7 @@ void Constant::OnDestroy() { Release(); }
 
 void Constant::Release() {
   LeaveSlot(&PlayContext::constant, *this);
+  if (PlayContext* context = PlayContext::Find(world())) context->channel.Release(this);
   rewardEvent_ = nullptr;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/PlayContext.h"
+#include "core/ChannelService.h"
 #include "economy/HostSettings.h"
 #include "platform/host/HostBridge.h"
 #include "platform/scene/Component.h"
@@ -18,7 +19,7 @@ namespace curb {
 
 class ComponentRegistry;
 
-class Constant : public Component {
+class Constant : public Component, public ChannelService {
  public:
   // The first live instance; a later copy destroys its own object.
   static constexpr InstanceOf<&PlayContext::constant> instance{};
@@ -37,10 +38,10 @@ class Constant : public Component {
 
   // Shows a rewarded video; `callback` runs once the video has been watched to
   // the end. A newer request replaces a pending one.
-  void openVideo(std::function<void()> callback);
+  void openVideo(std::function<void()> callback) override;
   // Reports the game's state (1 title, 2 level start, 3 level end, 4-10 panels).
-  void changeState(int num);
-  std::string getChannel();
+  void changeState(int num) override;
+  std::string getChannel() override;
   int getAge();
   bool getReward();
 

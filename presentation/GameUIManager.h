@@ -47,6 +47,8 @@ class GameUIManager : public Component {
   // The level caption of the HUD and of the loss panel, for `level`, in the
   // current language: the loss panel names the stop that is being played.
   void ShowLevelCaptions(int level);
+  // "准备阶段" on level 1, else the stop's number and city.
+  static std::string LevelCaption(int level);
 
   ~GameUIManager() override;
   void Awake() override;
@@ -55,6 +57,9 @@ class GameUIManager : public Component {
   void OnDestroy() override;
 
  private:
+  // The one writer of what the display shows of the profile and the run.
+  void ShowProfile(ProfileValue which, int value);
+  void ShowRun(RunValue which, int value);
   // Takes the copy's references that outlive the copy's own tree.
   void Adopt(GameUIManager& copy);
   // Remembers which object each reference lives on, so a reference whose
@@ -62,6 +67,9 @@ class GameUIManager : public Component {
   void TrackReferences();
   void DropDeadReferences();
 
+  PlayContext* play_ = nullptr;
+  Connection profileShown_;
+  Connection runShown_;
   std::vector<std::function<void()>> referenceChecks_;
   // The scene being loaded brought a display of its own (the first, or a copy).
   bool displayInThisScene_ = true;

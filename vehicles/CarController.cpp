@@ -29,6 +29,7 @@
 #include "rewards/ChooseRewardManager.h"
 #include "vehicles/HelicopterManager.h"
 #include "vehicles/UndergroundParking.h"
+#include "presentation/Feedback.h"
 
 namespace curb {
 
@@ -38,17 +39,6 @@ constexpr const char* kNoFreeSlot = "Popup/NoFreeSlot";
 
 void Show(GameObject* object, bool visible) {
   if (object) object->SetActive(visible);
-}
-
-void Play(std::string AudioManager::*clip) {
-  if (AudioManager* audio = AudioManager::instance) audio->PlayOneShot(audio->*clip);
-}
-
-void Popup(std::string_view message) {
-  if (PopupTextManager::instance)
-    PopupTextManager::instance->ShowPopup(message);
-  else
-    Log::Warning(std::string("提示无法显示: ") + std::string(message));
 }
 
 // Gives a pooled effect back unless the scene already took it down.
@@ -171,7 +161,7 @@ void CarController::OnPointerDown() {
   if (busStopStotManager && busStopStotManager->FindAvailableParking())
     TryMove();
   else
-    Popup(Localize(kNoFreeSlot));
+    Feedback(world()).Popup(Localize(kNoFreeSlot));
 }
 
 // --- the drive
@@ -208,7 +198,7 @@ Routine CarController::MoveForward() {
         co_return;
       }
       BackToStartWithCollisionEffect(&hit.gameObject());
-      Play(&AudioManager::hitCarClip);
+      Feedback(world()).Sound(&AudioManager::hitCarClip);
       if (currentSpotParking) currentSpotParking->ExitVehicle(*this);
       co_return;
     }
@@ -313,7 +303,7 @@ void CarController::NavigateToTargetPosition() {
   const Vector3 target = GetSpotParkingPosition();
   // The zero vector stands for "no slot".
   if (target == Vector3(0)) {
-    Popup(Localize(kNoFreeSlot));
+    Feedback(world()).Popup(Localize(kNoFreeSlot));
     return;
   }
   if (agent) {
@@ -339,7 +329,7 @@ bool CarController::AgentDriving() const {
 }
 
 Routine CarController::WaitForArrival() {
-  Play(&AudioManager::carMoveToBusStopClip);
+  Feedback(world()).Sound(&AudioManager::carMoveToBusStopClip);
   while (AgentDriving()) co_await WaitForFrame();
 
   if (agent) agent->SetEnabled(false);
@@ -399,7 +389,7 @@ Routine CarController::LeaveToDestory() {
   } else {
     Log::Error("车辆无法前往出口: " + gameObject().name);
   }
-  Play(&AudioManager::carLeaveBusStopClip);
+  Feedback(world()).Sound(&AudioManager::carLeaveBusStopClip);
   while (AgentDriving()) co_await WaitForFrame();
 
   if (agent) agent->SetEnabled(false);
