@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/HostState.h"
 #include "economy/HostSettings.h"
 #include "platform/host/HostBridge.h"
 #include "platform/scene/Component.h"
@@ -37,8 +38,8 @@ class Constant : public Component {
   // Shows a rewarded video; `callback` runs once the video has been watched to
   // the end. A newer request replaces a pending one.
   void openVideo(std::function<void()> callback);
-  // Reports the game's state (1 title, 2 level start, 3 level end, 4-10 panels).
-  void changeState(int num);
+  // Reports the game's state to the host as its number.
+  void changeState(HostState num);
   std::string getChannel();
   int getAge();
   bool getReward();

@@ -34,8 +34,6 @@ constexpr std::string_view kNoMoneyForProp = "Popup/NoMoneyForProp";
 constexpr std::string_view kPropUsed = "Popup/PropUsed";
 constexpr std::string_view kVipSlotBusy = "Popup/VipSlotBusy";
 
-constexpr int kUsePanelState = 6;
-
 void Popup(std::string_view key) {
   const std::string text = Localize(key);
   if (PopupTextManager::instance)
@@ -131,7 +129,7 @@ void PropManager::AfterVideo(std::function<void()> effect) {
 // A panel that is not showing stays as it is: closing it would unpause the
 // level under whatever panel is open now (a reward can come at any time).
 void PropManager::CloseUsePanel(GameObject* panel) {
-  if (tipsManager && panel && panel->activeSelf()) tipsManager->OpenOrClosePanel(panel, false, kUsePanelState, true);
+  if (tipsManager && panel && panel->activeSelf()) tipsManager->OpenOrClosePanel(panel, false, HostState::PropUsePanel, true);
 }
 
 // ---------------------------------------------------------------- effects

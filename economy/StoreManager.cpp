@@ -50,7 +50,7 @@ void StoreManager::OpenOrClosePanel(bool openOrClose) {
   // The profile keeps the text current; a shop opened before any change still shows the balance.
   if (openOrClose && storeMoneyText && PlayerPrefsManager::instance)
     storeMoneyText->SetText(std::to_string(PlayerPrefsManager::instance->money()));
-  OpenOrClosePanel(storePanel, openOrClose, kStateNum, true);
+  OpenOrClosePanel(storePanel, openOrClose, HostState::StorePanel, true);
 }
 
 void StoreManager::BuyTools(int index) {

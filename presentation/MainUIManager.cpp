@@ -6,20 +6,20 @@
 namespace curb {
 
 namespace {
-void ReportState(int num) {
+void ReportState(HostState num) {
   if (Constant::instance) Constant::instance->changeState(num);
 }
 }  // namespace
 
 void MainUIManager::Start() {
-  ReportState(1);
+  ReportState(HostState::Title);
   LoadingManager::LoadScene(world(), kGameScene);
-  ReportState(2);
+  ReportState(HostState::LevelStart);
 }
 
 void MainUIManager::GameStart() {
   LoadingManager::LoadScene(world(), kGameScene);
-  ReportState(2);
+  ReportState(HostState::LevelStart);
 }
 
 }  // namespace curb

@@ -11,7 +11,7 @@
 
 namespace curb {
 
-void UIManager::OpenOrClosePanel(GameObject* panel, bool isopen, int stateNum, bool isPause) {
+void UIManager::OpenOrClosePanel(GameObject* panel, bool isopen, HostState stateNum, bool isPause) {
   if (!panel) {
     Log::Warning("面板未设置, 无法打开或关闭");
     return;
@@ -23,7 +23,7 @@ void UIManager::OpenOrClosePanel(GameObject* panel, bool isopen, int stateNum, b
   tweens.Kill(panel);
 
   if (isopen) {
-    if (stateNum != 0 && Constant::instance) Constant::instance->changeState(stateNum);
+    if (stateNum != HostState::None && Constant::instance) Constant::instance->changeState(stateNum);
     if (GameManager::instance && isPause) GameManager::instance->SetIsPause(true);
     panel->SetActive(true);
     panel->transform().SetLocalScale(Vector3(0));

@@ -34,7 +34,7 @@ namespace curb {
 GameManager* GameManager::instance = nullptr;
 
 namespace {
-void ReportState(int num) {
+void ReportState(HostState num) {
   if (Constant::instance) Constant::instance->changeState(num);
 }
 
@@ -185,8 +185,8 @@ void GameManager::SetVehicleRefreshUsable(bool usable) {
 
 void GameManager::CloseLastChancePanels() {
   if (!tipsManager) return;
-  tipsManager->OpenOrClosePanel(tipsManager->waittingUsePropRevivePanel, false, 0, false);
-  tipsManager->OpenOrClosePanel(tipsManager->usePropTip, false, 0, false);
+  tipsManager->OpenOrClosePanel(tipsManager->waittingUsePropRevivePanel, false, HostState::None, false);
+  tipsManager->OpenOrClosePanel(tipsManager->usePropTip, false, HostState::None, false);
 }
 
 // ---------------------------------------------------------------- level start
@@ -350,7 +350,7 @@ void GameManager::GameOver(bool isWin) {
     return;
   }
   Log::Info("游戏失败！");
-  ReportState(3);
+  ReportState(HostState::LevelEnd);
   if (GameOverManager::instance) GameOverManager::instance->Lose(true);
   PlaySound(&AudioManager::loseGameClip);
 }
@@ -358,7 +358,7 @@ void GameManager::GameOver(bool isWin) {
 // Real time: the win panel follows even if a pausing panel opened meanwhile.
 Routine GameManager::ShowWinAfterDelay() {
   co_await WaitForSecondsRealtime(kWinDelay);
-  ReportState(3);
+  ReportState(HostState::LevelEnd);
   if (GameOverManager::instance) GameOverManager::instance->Win(true);
   PlaySound(&AudioManager::winGameClip);
 }
@@ -366,7 +366,7 @@ Routine GameManager::ShowWinAfterDelay() {
 void GameManager::RestartCurrentGame() {
   if (gameUIManager) gameUIManager->ShowVisitorComingPanel(false);
   SetIsPause(false);
-  ReportState(2);
+  ReportState(HostState::LevelStart);
   RestartInit();
   if (tipsManager) tipsManager->OpenOrCloseRestart(false);
   if (gameUIManager) gameUIManager->ShowVisitorComingPanel(true);
@@ -383,7 +383,7 @@ void GameManager::RestartGame() {
     LoadingManager::LoadScene(world(), "Game");  // through the loading screen when there is one
   else
     Log::Error("没有场景管理器, 无法重新载入关卡场景");
-  ReportState(2);
+  ReportState(HostState::LevelStart);
 }
 
 }  // namespace curb
