@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bench/BenchScene.h"
+#include "core/LevelName.h"
 #include "core/play/GameManager.h"
 #include "economy/PlayerPrefsManager.h"
 #include "level/VehicleGroupManager.h"
@@ -73,7 +74,7 @@ void BM_LevelSetup(benchmark::State& state) {
   stage.Clear();
   game.SetCurrentLevel(30);
   for (auto _ : state) {
-    game.currentLevelName = "Hard_Common_10";
+    game.currentLevelName = LevelName(LevelName::kHardCommon, 10).ToString();
     game.RestartInit();
     // A frame follows every setup in play; it also clears the tweens the setup killed.
     state.PauseTiming();

@@ -6,12 +6,14 @@
 #include <functional>
 #include <string>
 
+#include "core/HostState.h"
+
 namespace curb {
 
 class ChannelService {
  public:
-  // Reports the game's state (1 title, 2 level start, 3 level end, 4-10 panels).
-  virtual void changeState(int num) = 0;
+  // Reports the game's state to the host.
+  virtual void changeState(HostState num) = 0;
   // Shows a rewarded video; `callback` runs once it has been watched to the end.
   virtual void openVideo(std::function<void()> callback) = 0;
   virtual std::string getChannel() = 0;

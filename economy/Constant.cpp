@@ -92,12 +92,13 @@ void Constant::RewardSuccess() {
   callback();
 }
 
-void Constant::changeState(int num) {
+void Constant::changeState(HostState num) {
+  const int number = static_cast<int>(num);
   if (!UsesHost()) {
-    Log::Info("上报状态(未发出): " + std::to_string(num));
+    Log::Info("上报状态(未发出): " + std::to_string(number));
     return;
   }
-  world().host()->Call("changeState", {num});
+  world().host()->Call("changeState", {number});
 }
 
 std::string Constant::getChannel() {

@@ -9,8 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/PlayContext.h"
 #include "core/ChannelService.h"
+#include "core/HostState.h"
+#include "core/PlayContext.h"
 #include "economy/HostSettings.h"
 #include "platform/host/HostBridge.h"
 #include "platform/scene/Component.h"
@@ -39,8 +40,8 @@ class Constant : public Component, public ChannelService {
   // Shows a rewarded video; `callback` runs once the video has been watched to
   // the end. A newer request replaces a pending one.
   void openVideo(std::function<void()> callback) override;
-  // Reports the game's state (1 title, 2 level start, 3 level end, 4-10 panels).
-  void changeState(int num) override;
+  // Reports the game's state to the host as its number.
+  void changeState(HostState num) override;
   std::string getChannel() override;
   int getAge();
   bool getReward();

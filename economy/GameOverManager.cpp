@@ -60,7 +60,7 @@ void GameOverManager::LeaveVipChoosing() {
 void GameOverManager::Win(bool b) {
   if (b) {
     LeaveVipChoosing();
-    OpenOrClosePanel(winPanel, true, 0, true);
+    OpenOrClosePanel(winPanel, true, HostState::None, true);
     isWinPanelOpened = true;
     if (chooseRewardManager)
       chooseRewardManager->RefreshReward();
@@ -78,13 +78,13 @@ void GameOverManager::Win(bool b) {
   if (GameManager::instance) GameManager::instance->SetIsPause(false);
   NextLevel();
   SetNextLevelButton(chooseRewardManager, false);
-  OpenOrClosePanel(winPanel, false, 0, true);
+  OpenOrClosePanel(winPanel, false, HostState::None, true);
 }
 
 void GameOverManager::Lose(bool b) {
   if (b) {
     LeaveVipChoosing();
-    OpenOrClosePanel(losePanel, true, 0, true);
+    OpenOrClosePanel(losePanel, true, HostState::None, true);
     if (rankingListManager && GameManager::instance)
       rankingListManager->ShowRankingList(GameManager::instance->currentLevel());
     else
@@ -94,7 +94,7 @@ void GameOverManager::Lose(bool b) {
   }
   isLosePanelOpend = false;
   if (GameManager::instance) GameManager::instance->SetIsPause(false);
-  OpenOrClosePanel(losePanel, false, 0, true);
+  OpenOrClosePanel(losePanel, false, HostState::None, true);
 }
 
 void GameOverManager::NextLevel() {
@@ -115,7 +115,7 @@ void GameOverManager::NextLevel() {
     Log::Error("没有关卡控制器, 无法进入下一关");
   }
   if (gameUIManager) gameUIManager->ShowVisitorComingPanel(true);
-  if (Constant::instance) Constant::instance->changeState(2);
+  if (Constant::instance) Constant::instance->changeState(HostState::LevelStart);
 }
 
 void GameOverManager::GetDoubleMoney() {

@@ -35,7 +35,7 @@ constexpr std::string_view kNoMoneyForProp = "Popup/NoMoneyForProp";
 constexpr std::string_view kPropUsed = "Popup/PropUsed";
 constexpr std::string_view kVipSlotBusy = "Popup/VipSlotBusy";
 
-constexpr int kUsePanelState = 6;
+
 
 // The held count of one prop in the profile.
 struct HeldProp {
@@ -125,7 +125,7 @@ void PropManager::AfterVideo(std::function<void()> effect) {
 // A panel that is not showing stays as it is: closing it would unpause the
 // level under whatever panel is open now (a reward can come at any time).
 void PropManager::CloseUsePanel(GameObject* panel) {
-  if (tipsManager && panel && panel->activeSelf()) tipsManager->OpenOrClosePanel(panel, false, kUsePanelState, true);
+  if (tipsManager && panel && panel->activeSelf()) tipsManager->OpenOrClosePanel(panel, false, HostState::PropUsePanel, true);
 }
 
 // ---------------------------------------------------------------- effects

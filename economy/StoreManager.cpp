@@ -53,7 +53,7 @@ void StoreManager::ShowMoney(int money) {
 void StoreManager::OpenOrClosePanel(bool openOrClose) {
   // A shop opened before any change still shows the balance.
   if (openOrClose && PlayerPrefsManager::instance) ShowMoney(PlayerPrefsManager::instance->money());
-  OpenOrClosePanel(storePanel, openOrClose, kStateNum, true);
+  OpenOrClosePanel(storePanel, openOrClose, HostState::StorePanel, true);
 }
 
 void StoreManager::BuyTools(int index) {

@@ -13,8 +13,6 @@ class Text;
 
 class StoreManager : public UIManager {
  public:
-  static constexpr int kStateNum = 9;
-
   // The price of each item of BuyTools, by index (0 is no item).
   static constexpr int kVisitorRefreshPrice = 100;
   static constexpr int kVehicleRefreshPrice = 100;
@@ -24,7 +22,7 @@ class StoreManager : public UIManager {
   Text* storeMoneyText = nullptr;
 
   using UIManager::OpenOrClosePanel;
-  // Opens (reporting 9, pausing) or closes the shop.
+  // Opens (reporting StorePanel, pausing) or closes the shop.
   void OpenOrClosePanel(bool openOrClose);
   // Buys one prop: 1 passenger refresh, 2 vehicle refresh, 3 VIP slot. The
   // coin sound plays whatever the outcome; any other index buys nothing.

@@ -47,14 +47,14 @@ void TipsManager::Awake() {
   visitorSpawnManager = world().FindObjectOfType<VisitorSpawnManager>();
 }
 
-void TipsManager::OpenOrCloseRestart(bool b) { OpenOrClosePanel(restartPanel, b, 5, true); }
+void TipsManager::OpenOrCloseRestart(bool b) { OpenOrClosePanel(restartPanel, b, HostState::RestartPanel, true); }
 
 void TipsManager::OpenOrCloseUsePanel(GameObject* panel, GameObject* giftButton, FlagGetter given, bool b) {
   if (b && giftButton) {
     const PlayerPrefsManager* profile = PlayerPrefsManager::instance;
     giftButton->SetActive(profile && !(profile->*given)());
   }
-  OpenOrClosePanel(panel, b, 6, true);
+  OpenOrClosePanel(panel, b, HostState::PropUsePanel, true);
 }
 
 void TipsManager::OpenOrCloseUseVisitorRefreshProp(bool b) {
@@ -68,12 +68,12 @@ void TipsManager::OpenOrCloseUseVipSpotParkingProp(bool b) {
 }
 
 void TipsManager::OpenOrCloseSpotParkingRevive(bool b) {
-  OpenOrClosePanel(spotParkingRevivePanel, b, 7, true);
+  OpenOrClosePanel(spotParkingRevivePanel, b, HostState::SpotParkingRevivePanel, true);
   spotParkingRevivePanelIsOpened = b;
 }
 
 void TipsManager::OpenOrCloseVisitorRevive(bool b) {
-  OpenOrClosePanel(visitorRevivePanel, b, 8, true);
+  OpenOrClosePanel(visitorRevivePanel, b, HostState::VisitorRefreshRevivePanel, true);
   visitorRevivePanelIsOpened = b;
 }
 
@@ -87,7 +87,7 @@ void TipsManager::OpenOrCloseVipSpotParkingTipsPanel(bool b) {
   TweenManager& tweens = world().tweens();
   tweens.Kill(vipPanel);
   if (b) {
-    if (Constant::instance) Constant::instance->changeState(5);
+    if (Constant::instance) Constant::instance->changeState(HostState::RestartPanel);
     if (GameManager::instance) GameManager::instance->SetCanClick(false);
     vipPanel->SetActive(true);
     vipPanel->transform().SetLocalScale(Vector3(0));
@@ -112,8 +112,8 @@ void TipsManager::OpenOrCloseVipSpotParkingTipsPanel(bool b) {
 }
 
 Routine TipsManager::OpenOrCloseWaittingUsePropRevive(bool b, std::function<void()> action) {
-  OpenOrClosePanel(waittingUsePropRevivePanel, b, 10, false);
-  OpenOrClosePanel(usePropTip, b, 0, false);
+  OpenOrClosePanel(waittingUsePropRevivePanel, b, HostState::LastChancePanel, false);
+  OpenOrClosePanel(usePropTip, b, HostState::None, false);
   if (!b) co_return;
   for (int i = kCountdownFrom; i >= 0; --i) {
     if (waittingUsePropReviveCountDownText) waittingUsePropReviveCountDownText->SetText(LocalizeFormat("Tips/LastChanceCountdown", {std::to_string(i)}));
@@ -231,7 +231,7 @@ void TipsManager::GiveTutorialProp(FlagGetter given, FlagSetter setGiven, CountG
     (profile->*setCount)((profile->*count)() + num);
     Feedback(world()).Popup(LocalizeFormat(popupKey, {std::to_string(num)}));
   }
-  OpenOrClosePanel(usePanel, false, 6, true);
+  OpenOrClosePanel(usePanel, false, HostState::PropUsePanel, true);
 }
 
 void TipsManager::GetVisitorRefreshReward(int num) {
@@ -258,10 +258,10 @@ void TipsManager::ShowCurrentReward(const std::string& rewardName, bool b) {
   // A banner still fading out counts as hidden, so a new reward brings it back.
   const bool showing = rewardBannerShown_ && currentRewardPanel && currentRewardPanel->activeSelf();
   if (!showing) {
-    OpenOrClosePanel(currentRewardPanel, b, 0, false);
+    OpenOrClosePanel(currentRewardPanel, b, HostState::None, false);
     rewardBannerShown_ = b;
   } else if (!b) {
-    OpenOrClosePanel(currentRewardPanel, false, 0, false);
+    OpenOrClosePanel(currentRewardPanel, false, HostState::None, false);
     rewardBannerShown_ = false;
     return;
   }

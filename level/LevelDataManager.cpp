@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/LevelName.h"
 #include "level/VisitorSpawnManager.h"
 #include "platform/json/Json.h"
 #include "platform/log/Log.h"
@@ -54,7 +55,7 @@ int LevelDataManager::LoadAll(ResourceStore& resources) {
       std::optional<LevelVisitorConfig> config = ParseConfig(text, what);
       if (!config) continue;
       const std::string number = name.starts_with(kFilePrefix) ? name.substr(kFilePrefix.size()) : std::string();
-      if (config->levelName != category + "_" + number)
+      if (config->levelName != LevelName(category, number).ToString())
         Log::Warning("游客生成配置的关卡名 " + config->levelName + " 与文件位置不符" + Where(what));
       levelConfigs.push_back(std::make_shared<LevelVisitorConfig>(std::move(*config)));
       ++loaded;
@@ -81,10 +82,9 @@ void LevelDataManager::AddLevel(std::shared_ptr<LevelVisitorConfig> config) {
 }
 
 std::string LevelDataManager::ConfigPath(std::string_view levelName) {
-  const size_t last = levelName.rfind('_');
-  if (last == std::string_view::npos || last == 0 || last + 1 == levelName.size()) return {};
-  return std::string(kFolder) + "/" + std::string(levelName.substr(0, last)) + "/" + std::string(kFilePrefix) +
-         std::string(levelName.substr(last + 1));
+  const LevelName name(levelName);
+  if (!name.valid()) return {};
+  return std::string(kFolder) + "/" + name.category() + "/" + std::string(kFilePrefix) + name.number();
 }
 
 std::optional<LevelVisitorConfig> LevelDataManager::ParseConfig(std::string_view text, std::string_view what) {

@@ -51,6 +51,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/LevelName.h"
 #include "level/LevelVisitorConfig.h"
 #include "platform/scene/Component.h"
 
@@ -68,8 +69,7 @@ class LevelDataManager : public Component {
 
   // Scene-set: where the files live and which category folders are read, in order.
   std::string folder{kFolder};
-  std::vector<std::string> categories = {"First_Level", "Simple_Common", "Simple_Special", "Hard_Common",
-                                         "Hard_Special"};
+  std::vector<std::string> categories{LevelName::kCategories.begin(), LevelName::kCategories.end()};
   // Authoring order: categories in order, files by name within a category.
   // Entries may be empty references; lookups skip them.
   std::vector<std::shared_ptr<LevelVisitorConfig>> levelConfigs;
@@ -87,7 +87,7 @@ class LevelDataManager : public Component {
   void AddLevel(std::shared_ptr<LevelVisitorConfig> config);
 
   // "Data/VisitorConfig/Simple_Common/VisitorConfig_3" for "Simple_Common_3";
-  // empty for a name without a category and a number.
+  // empty for a name that is not a level name (LevelName::valid).
   static std::string ConfigPath(std::string_view levelName);
   // One configuration from its file text; `what` names the file in the logs.
   static std::optional<LevelVisitorConfig> ParseConfig(std::string_view text, std::string_view what);

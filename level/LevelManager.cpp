@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "core/LevelName.h"
 #include "core/PoolMgr.h"
 #include "level/LevelDataManager.h"
 #include "level/LevelRecords.h"
@@ -27,25 +28,6 @@ namespace {
 constexpr std::string_view kVehicleFolder = "Data/VehicleData/";
 constexpr std::string_view kParkingFolder = "Data/UndergroundParkingData/";
 constexpr std::string_view kVehicleFilePrefix = "VehicleData_";
-
-struct LevelNameParts {
-  std::string tier, kind, number;
-};
-
-// Exactly three non-empty parts; anything else names no level file.
-std::optional<LevelNameParts> SplitLevelName(std::string_view name) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  while (true) {
-    const size_t cut = name.find('_', start);
-    parts.emplace_back(name.substr(start, cut == std::string_view::npos ? std::string_view::npos : cut - start));
-    if (cut == std::string_view::npos) break;
-    start = cut + 1;
-  }
-  if (parts.size() != 3 || std::any_of(parts.begin(), parts.end(), [](const std::string& p) { return p.empty(); }))
-    return std::nullopt;
-  return LevelNameParts{parts[0], parts[1], parts[2]};
-}
 
 std::string FormatPosition(const Vector3& position) {
   char text[96];
@@ -77,10 +59,10 @@ bool IsKind(CarType kind) { return kind == CarType::Bus || kind == CarType::Van 
 void LevelManager::Awake() {
   vehicleGroupManager = world().FindObjectOfType<VehicleGroupManager>(true);
   undergroundParkingManager = world().FindObjectOfType<UndergroundParkingManager>(true);
-  simpleSpecialLevelPool = InitializeLevelPool("Simple_Special");
-  hardSpecialLevelPool = InitializeLevelPool("Hard_Special");
-  simpleCommonLevelPool = InitializeLevelPool("Simple_Common");
-  hardCommonLevelPool = InitializeLevelPool("Hard_Common");
+  simpleSpecialLevelPool = InitializeLevelPool(LevelName::kSimpleSpecial);
+  hardSpecialLevelPool = InitializeLevelPool(LevelName::kHardSpecial);
+  simpleCommonLevelPool = InitializeLevelPool(LevelName::kSimpleCommon);
+  hardCommonLevelPool = InitializeLevelPool(LevelName::kHardCommon);
 }
 
 LevelPool LevelManager::InitializeLevelPool(std::string_view category) {
@@ -100,7 +82,7 @@ LevelPool LevelManager::InitializeLevelPool(std::string_view category) {
         Log::Warning(warning);
         continue;
       }
-      levels.push_back(std::string(category) + "_" + name.substr(last + 1));
+      levels.push_back(LevelName(category, name.substr(last + 1)).ToString());
     }
     if (texts.empty()) Log::Warning(warning);
   }
@@ -109,10 +91,10 @@ LevelPool LevelManager::InitializeLevelPool(std::string_view category) {
 }
 
 LevelPool* LevelManager::PoolOf(std::string_view category) {
-  if (category == "Simple_Special") return &simpleSpecialLevelPool;
-  if (category == "Hard_Special") return &hardSpecialLevelPool;
-  if (category == "Simple_Common") return &simpleCommonLevelPool;
-  if (category == "Hard_Common") return &hardCommonLevelPool;
+  if (category == LevelName::kSimpleSpecial) return &simpleSpecialLevelPool;
+  if (category == LevelName::kHardSpecial) return &hardSpecialLevelPool;
+  if (category == LevelName::kSimpleCommon) return &simpleCommonLevelPool;
+  if (category == LevelName::kHardCommon) return &hardCommonLevelPool;
   return nullptr;
 }
 
@@ -171,15 +153,14 @@ bool LevelManager::LoadVehicleData(const std::string& levelName) {
   }
   vehicleGroupManager->totalCarNum = 0;
 
-  const std::optional<LevelNameParts> parts = SplitLevelName(levelName);
-  if (!parts) {
+  const LevelName name(levelName);
+  if (!name.valid()) {
     Log::Error("关卡名无效（应为 层级_类型_编号）: " + PrintableName(levelName));
     return false;
   }
-  const std::string category = parts->tier + "_" + parts->kind;
-  const std::string vehiclePath = std::string(kVehicleFolder) + category + "/VehicleData_" + parts->number;
+  const std::string vehiclePath = std::string(kVehicleFolder) + name.category() + "/VehicleData_" + name.number();
   const std::string parkingPath =
-      std::string(kParkingFolder) + category + "/UndergroundParkingData_" + parts->number;
+      std::string(kParkingFolder) + name.category() + "/UndergroundParkingData_" + name.number();
   ResourceStore* resources = world().resources();
   std::optional<std::string> vehicleText, parkingText;
   if (resources) {
@@ -200,7 +181,7 @@ bool LevelManager::LoadVehicleData(const std::string& levelName) {
   }
   // A level that would stand with no vehicle, or with no passenger for its vehicles, can never be won.
   if (!IsPlayable(levelName, vehiclePath, vehicleData->vehicles)) return false;
-  currentIsNormalLevel = parts->tier != "Hard";
+  currentIsNormalLevel = !name.IsHard();
 
   TearDownLevel();
   std::vector<CarController*>& fleet = vehicleGroupManager->totalVehicles;

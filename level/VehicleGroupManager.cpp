@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "core/LevelName.h"
 #include "core/play/GameManager.h"
 #include "core/play/GuideManager.h"
 #include "economy/Constant.h"
@@ -29,11 +30,6 @@ namespace curb {
 
 namespace {
 
-constexpr const char* kSimpleCommon = "Simple_Common";
-constexpr const char* kSimpleSpecial = "Simple_Special";
-constexpr const char* kHardCommon = "Hard_Common";
-constexpr const char* kHardSpecial = "Hard_Special";
-
 void SetCanClick(bool value) {
   if (GameManager::instance) GameManager::instance->SetCanClick(value);
 }
@@ -44,19 +40,13 @@ void SetLevelHasUnknowCar(bool value) {
 
 bool LevelHasUnknowCar() { return GameManager::instance && GameManager::instance->currentLevelHaveUnknowCar; }
 
-// The same tier's other kind, the category a failed draw tries first.
-const char* SiblingCategory(const std::string& category) {
-  if (category == kSimpleCommon) return kSimpleSpecial;
-  if (category == kSimpleSpecial) return kSimpleCommon;
-  if (category == kHardCommon) return kHardSpecial;
-  if (category == kHardSpecial) return kHardCommon;
-  return nullptr;
-}
-
-// "Simple_Common" for "Simple_Common_3"; empty without two parts.
-std::string CategoryOf(const std::string& levelName) {
-  const size_t last = levelName.rfind('_');
-  return last == std::string::npos ? std::string() : levelName.substr(0, last);
+// The same tier's other kind, the category a failed draw tries first; empty for none.
+std::string_view SiblingCategory(std::string_view category) {
+  if (category == LevelName::kSimpleCommon) return LevelName::kSimpleSpecial;
+  if (category == LevelName::kSimpleSpecial) return LevelName::kSimpleCommon;
+  if (category == LevelName::kHardCommon) return LevelName::kHardSpecial;
+  if (category == LevelName::kHardSpecial) return LevelName::kHardCommon;
+  return {};
 }
 
 }  // namespace
@@ -105,7 +95,7 @@ bool VehicleGroupManager::TryLoad(const std::string& name) {
 // A pool with no levels or a level whose files are missing must not leave the
 // lot empty: try the same tier's other kind, then Simple_Common, then the
 // first level, one draw each.
-std::string VehicleGroupManager::LoadLevel(const std::string& name, const std::string& category) {
+std::string VehicleGroupManager::LoadLevel(const std::string& name, std::string_view category) {
   // A scene without a level manager is laid out by hand (authoring scenes, tests).
   if (!levelManager) {
     Log::Warning("场景中没有关卡管理器, 使用场景中摆放的车辆");
@@ -114,8 +104,8 @@ std::string VehicleGroupManager::LoadLevel(const std::string& name, const std::s
   if (TryLoad(name)) return name;
   if (!name.empty()) Log::Error("关卡 " + name + " 无法加载，改用其他关卡");
   std::vector<std::string> fallbacks;
-  if (const char* sibling = SiblingCategory(category)) fallbacks.push_back(sibling);
-  fallbacks.push_back(kSimpleCommon);
+  if (const std::string_view sibling = SiblingCategory(category); !sibling.empty()) fallbacks.emplace_back(sibling);
+  fallbacks.emplace_back(LevelName::kSimpleCommon);
   for (const std::string& other : fallbacks) {
     if (other == category && name.empty()) continue;  // known to be empty
     const std::string drawn = DrawFrom(other);
@@ -125,12 +115,13 @@ std::string VehicleGroupManager::LoadLevel(const std::string& name, const std::s
       return drawn;
     }
   }
-  if (name != kFirstLevel && TryLoad(kFirstLevel)) {
-    Log::Warning(std::string("改用关卡: ") + kFirstLevel);
-    return kFirstLevel;
+  const std::string firstLevel = LevelName::First().ToString();
+  if (name != firstLevel && TryLoad(firstLevel)) {
+    Log::Warning("改用关卡: " + firstLevel);
+    return firstLevel;
   }
   Log::Error("没有可加载的关卡, 沿用场景中现有的车辆");
-  return name.empty() ? std::string(kFirstLevel) : name;
+  return name.empty() ? firstLevel : name;
 }
 
 std::string VehicleGroupManager::Init(int level) {
@@ -147,16 +138,16 @@ std::string VehicleGroupManager::Init(int level) {
 
   if (normalPlay) {
     if (level <= 1) {
-      levelName = LoadLevel(kFirstLevel, "First_Level");
+      levelName = LoadLevel(LevelName::First().ToString(), LevelName::kFirstLevel);
       cut = false;
     } else {
       const bool hard = IsHardStep(level);
-      std::string category = hard ? kHardCommon : kSimpleCommon;
+      std::string category(hard ? LevelName::kHardCommon : LevelName::kSimpleCommon);
       if (level % 2 != 0) {
         if (world().random().Value() > 0.5f) {
           disguised = DisguiseCount(level);
         } else {
-          category = hard ? kHardSpecial : kSimpleSpecial;
+          category = hard ? LevelName::kHardSpecial : LevelName::kSimpleSpecial;
         }
       }
       levelName = LoadLevel(DrawFrom(category), category);
@@ -164,15 +155,15 @@ std::string VehicleGroupManager::Init(int level) {
   } else {
     Log::Info("加载新手关卡！");
     if (!profile || !profile->guideLevel1()) {
-      levelName = LoadLevel(kFirstLevel, "First_Level");
+      levelName = LoadLevel(LevelName::First().ToString(), LevelName::kFirstLevel);
       cut = false;
     } else if (!profile->guideLevel2()) {
-      levelName = LoadLevel("Simple_Common_2", kSimpleCommon);
+      levelName = LoadLevel(LevelName(LevelName::kSimpleCommon, 2).ToString(), LevelName::kSimpleCommon);
     } else if (!profile->guideLevel3()) {
-      levelName = LoadLevel("Simple_Common_3", kSimpleCommon);
+      levelName = LoadLevel(LevelName(LevelName::kSimpleCommon, 3).ToString(), LevelName::kSimpleCommon);
       disguised = DisguiseCount(level);
     } else {
-      levelName = LoadLevel("Simple_Common_1", kSimpleCommon);
+      levelName = LoadLevel(LevelName(LevelName::kSimpleCommon, 1).ToString(), LevelName::kSimpleCommon);
     }
   }
 
@@ -196,7 +187,7 @@ std::string VehicleGroupManager::Init(int level) {
 
 std::string VehicleGroupManager::RestartInit(int level, const std::string& levelName) {
   ClearFleetBooks();
-  const std::string built = LoadLevel(levelName, CategoryOf(levelName));
+  const std::string built = LoadLevel(levelName, LevelName(levelName).category());
   const int cutCount = CutCount(level, totalCarNum);
   if (level != 1) {
     RandomDestroyCar(cutCount, false);

@@ -7,6 +7,7 @@
 // the lot, and re-deals colours within each kind for the vehicle refresh.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Types.h"
@@ -26,7 +27,6 @@ class VehicleGroupManager : public Component {
  public:
   static constexpr int kRefreshPasses = 3;
   static constexpr float kRefreshPassSeconds = 0.5f;  // game time
-  static constexpr const char* kFirstLevel = "First_Level_1";
 
   // Most vehicles level `level` keeps after the cut.
   static int VehicleLimit(int level) { return 4 * level + 12; }
@@ -98,7 +98,7 @@ class VehicleGroupManager : public Component {
  private:
   void ClearFleetBooks();
   // Builds `name`; when that fails, falls back to other pools so a level always stands.
-  std::string LoadLevel(const std::string& name, const std::string& category);
+  std::string LoadLevel(const std::string& name, std::string_view category);
   bool TryLoad(const std::string& name);
   std::string DrawFrom(const std::string& category);
   void FinishSetup(const std::string& levelName);

@@ -24,7 +24,7 @@ void Feedback::Sound(std::string AudioManager::*clip) const {
   if (AudioManager* audio = play_ ? play_->audioManager.get() : nullptr) audio->PlayOneShot(audio->*clip);
 }
 
-void Feedback::ReportState(int state) const {
+void Feedback::ReportState(HostState state) const {
   if (ChannelService* channel = play_ ? play_->channel.get() : nullptr) channel->changeState(state);
 }
 

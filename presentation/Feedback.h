@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/HostState.h"
+
 namespace curb {
 
 class AudioManager;
@@ -24,8 +26,8 @@ class Feedback {
   void PopupKey(std::string_view key) const;
   // One shot of the audio manager's clip `clip` (`&AudioManager::coinClip` ...).
   void Sound(std::string AudioManager::*clip) const;
-  // A state report to the host (1 title, 2 level start, 3 level end, 4-10 panels).
-  void ReportState(int state) const;
+  // A state report to the host.
+  void ReportState(HostState state) const;
 
  private:
   PlayContext* play_ = nullptr;

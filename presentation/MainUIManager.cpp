@@ -6,14 +6,14 @@
 namespace curb {
 
 void MainUIManager::Start() {
-  Feedback(world()).ReportState(1);
+  Feedback(world()).ReportState(HostState::Title);
   LoadingManager::LoadScene(world(), kGameScene);
-  Feedback(world()).ReportState(2);
+  Feedback(world()).ReportState(HostState::LevelStart);
 }
 
 void MainUIManager::GameStart() {
   LoadingManager::LoadScene(world(), kGameScene);
-  Feedback(world()).ReportState(2);
+  Feedback(world()).ReportState(HostState::LevelStart);
 }
 
 }  // namespace curb

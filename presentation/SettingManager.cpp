@@ -64,7 +64,7 @@ void SettingManager::ColourSymbolsSwitch() {
 
 void SettingManager::OpenOrCloseSettingPanel(bool isopen) {
   panelOpen_ = isopen && settingPanel;
-  OpenOrClosePanel(settingPanel, isopen, kStateNum, true);
+  OpenOrClosePanel(settingPanel, isopen, HostState::SettingPanel, true);
 }
 
 void SettingManager::SoundMute() {

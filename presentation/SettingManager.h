@@ -17,8 +17,6 @@ class Text;
 
 class SettingManager : public UIManager {
  public:
-  static constexpr int kStateNum = 4;
-
   Text* soundText = nullptr;
   Text* musicText = nullptr;
   Text* symbolsText = nullptr;
@@ -27,7 +25,7 @@ class SettingManager : public UIManager {
 
   // Labels from the audio manager's mute switches.
   void Init();
-  // The shared panel animation, reporting 4 and pausing while open.
+  // The shared panel animation, reporting SettingPanel and pausing while open.
   void OpenOrCloseSettingPanel(bool isopen);
   // Escape (or a phone's back key): opens the settings in play, closes them when open.
   void SettingKey();

@@ -17,7 +17,7 @@ LevelRun* UIManager::Run() const {
   return play ? play->levelRun.get() : nullptr;
 }
 
-void UIManager::OpenOrClosePanel(GameObject* panel, bool isopen, int stateNum, bool isPause) {
+void UIManager::OpenOrClosePanel(GameObject* panel, bool isopen, HostState stateNum, bool isPause) {
   if (!panel) {
     Log::Warning("面板未设置, 无法打开或关闭");
     return;
@@ -29,7 +29,7 @@ void UIManager::OpenOrClosePanel(GameObject* panel, bool isopen, int stateNum, b
   tweens.Kill(panel);
 
   if (isopen) {
-    if (stateNum != 0) Feedback(world()).ReportState(stateNum);
+    if (stateNum != HostState::None) Feedback(world()).ReportState(stateNum);
     if (LevelRun* run = Run(); run && isPause) run->SetIsPause(true);
     panel->SetActive(true);
     panel->transform().SetLocalScale(Vector3(0));

@@ -18,6 +18,7 @@
 #include "app/curbside/BotPlay.h"
 #include "app/curbside/Options.h"
 #include "app/curbside/Session.h"
+#include "core/LevelName.h"
 #include "core/Types.h"
 #include "core/play/GameManager.h"
 #include "level/LevelDataManager.h"
@@ -46,7 +47,6 @@ constexpr uint64_t kShippedSeed = 20261223;
 constexpr int kRunsPerJob = 10;
 // Variants `tune` tries per level.
 constexpr int kVariantsTried = 40;
-constexpr const char* kCategories[] = {"First_Level", "Simple_Common", "Simple_Special", "Hard_Common", "Hard_Special"};
 // Room between neighbours, so a vehicle never grazes another on its way out.
 constexpr float kGap = 0.2f;
 constexpr float kLotMargin = 0.1f;
@@ -97,17 +97,6 @@ uint64_t NameHash(const std::string& name) {
   uint64_t hash = 1469598103934665603ull;
   for (unsigned char c : name) hash = (hash ^ c) * 1099511628211ull;
   return hash;
-}
-
-// Splits "Simple_Common_3" into category "Simple_Common" and number "3".
-bool SplitLevelName(const std::string& name, std::string& category, std::string& number) {
-  const size_t last = name.rfind('_');
-  if (last == std::string::npos || last == 0 || last + 1 >= name.size()) return false;
-  const size_t first = name.find('_');
-  if (first == last) return false;
-  category = name.substr(0, last);
-  number = name.substr(last + 1);
-  return true;
 }
 
 std::string Fixed(float value) {
@@ -707,10 +696,10 @@ std::vector<std::pair<std::string, Recipe>> Catalogue() {
     recipe.minColours = recipe.maxColours = colours;
     return recipe;
   };
-  levels.emplace_back("First_Level_1", easy(5, 6, 2));
-  levels.emplace_back("Simple_Common_1", easy(8, 10, 2));
-  levels.emplace_back("Simple_Common_2", easy(10, 12, 3));
-  levels.emplace_back("Simple_Common_3", easy(12, 14, 3));
+  levels.emplace_back(LevelName::First().ToString(), easy(5, 6, 2));
+  levels.emplace_back(LevelName(LevelName::kSimpleCommon, 1).ToString(), easy(8, 10, 2));
+  levels.emplace_back(LevelName(LevelName::kSimpleCommon, 2).ToString(), easy(10, 12, 3));
+  levels.emplace_back(LevelName(LevelName::kSimpleCommon, 3).ToString(), easy(12, 14, 3));
 
   Recipe simple;
   simple.minVehicles = 20;
@@ -720,13 +709,13 @@ std::vector<std::pair<std::string, Recipe>> Catalogue() {
   simple.rangeVehicles = 1;
   simple.rows = true;
   simple.rowGaps = 50;
-  for (int i = 4; i <= 20; ++i) levels.emplace_back("Simple_Common_" + std::to_string(i), simple);
+  for (int i = 4; i <= 20; ++i) levels.emplace_back(LevelName(LevelName::kSimpleCommon, i).ToString(), simple);
   Recipe simpleSpecial = simple;
   simpleSpecial.minGarages = 1;
   simpleSpecial.maxGarages = 2;
   simpleSpecial.minQueue = 3;
   simpleSpecial.maxQueue = 6;
-  for (int i = 1; i <= 20; ++i) levels.emplace_back("Simple_Special_" + std::to_string(i), simpleSpecial);
+  for (int i = 1; i <= 20; ++i) levels.emplace_back(LevelName(LevelName::kSimpleSpecial, i).ToString(), simpleSpecial);
 
   Recipe hard;
   hard.minVehicles = 60;
@@ -743,14 +732,14 @@ std::vector<std::pair<std::string, Recipe>> Catalogue() {
   // With six colours and more, a queue that changed colour at every vehicle
   // would leave four slots no chance.
   hard.streak = 70;
-  for (int i = 1; i <= 20; ++i) levels.emplace_back("Hard_Common_" + std::to_string(i), hard);
+  for (int i = 1; i <= 20; ++i) levels.emplace_back(LevelName(LevelName::kHardCommon, i).ToString(), hard);
   Recipe hardSpecial = hard;
   hardSpecial.minGarages = 2;
   hardSpecial.maxGarages = 3;
   hardSpecial.garageMix = 100;
   hardSpecial.minQueue = 5;
   hardSpecial.maxQueue = 10;
-  for (int i = 1; i <= 20; ++i) levels.emplace_back("Hard_Special_" + std::to_string(i), hardSpecial);
+  for (int i = 1; i <= 20; ++i) levels.emplace_back(LevelName(LevelName::kHardSpecial, i).ToString(), hardSpecial);
   return levels;
 }
 
@@ -923,15 +912,15 @@ std::optional<LotGeometry> ReadLotGeometry(ResourceStore& resources, std::vector
 // --- files
 
 std::string LayoutPath(const std::string& levelName) {
-  std::string category, number;
-  if (!SplitLevelName(levelName, category, number)) return {};
-  return "Data/VehicleData/" + category + "/VehicleData_" + number;
+  const LevelName name(levelName);
+  if (!name.valid()) return {};
+  return "Data/VehicleData/" + name.category() + "/VehicleData_" + name.number();
 }
 
 std::string GaragePath(const std::string& levelName) {
-  std::string category, number;
-  if (!SplitLevelName(levelName, category, number)) return {};
-  return "Data/UndergroundParkingData/" + category + "/UndergroundParkingData_" + number;
+  const LevelName name(levelName);
+  if (!name.valid()) return {};
+  return "Data/UndergroundParkingData/" + name.category() + "/UndergroundParkingData_" + name.number();
 }
 
 std::string SpawnConfigPath(const std::string& levelName) { return LevelDataManager::ConfigPath(levelName); }
@@ -984,13 +973,13 @@ bool WriteLevels(const std::vector<LevelFiles>& levels, const std::filesystem::p
 
 ValidationReport ValidateLevels(ResourceStore& resources, const LotGeometry& lot) {
   ValidationReport report;
-  for (const char* category : kCategories) {
-    const std::string folder = std::string("Data/VehicleData/") + category;
+  for (const std::string_view category : LevelName::kCategories) {
+    const std::string folder = "Data/VehicleData/" + std::string(category);
     const auto texts = resources.LoadAllTexts(folder);
     if (texts.empty()) report.problems.push_back(std::string(category) + ": no levels in " + folder);
     for (const auto& [file, text] : texts) {
       const size_t last = file.rfind('_');
-      const std::string name = std::string(category) + "_" + (last == std::string::npos ? file : file.substr(last + 1));
+      const std::string name = LevelName(category, last == std::string::npos ? file : file.substr(last + 1)).ToString();
       ++report.levels;
       if (CheckLevel(resources, lot, name, report.problems)) ++report.valid;
     }
@@ -1000,12 +989,12 @@ ValidationReport ValidateLevels(ResourceStore& resources, const LotGeometry& lot
 
 std::vector<std::string> ShippedLevelNames(ResourceStore& resources) {
   std::vector<std::string> names;
-  for (const char* category : kCategories) {
+  for (const std::string_view category : LevelName::kCategories) {
     std::vector<std::pair<long, std::string>> numbered;
-    for (const auto& [file, text] : resources.LoadAllTexts(std::string("Data/VehicleData/") + category)) {
+    for (const auto& [file, text] : resources.LoadAllTexts("Data/VehicleData/" + std::string(category))) {
       const size_t last = file.rfind('_');
       const std::string number = last == std::string::npos ? file : file.substr(last + 1);
-      numbered.emplace_back(std::strtol(number.c_str(), nullptr, 10), std::string(category) + "_" + number);
+      numbered.emplace_back(std::strtol(number.c_str(), nullptr, 10), LevelName(category, number).ToString());
     }
     // Simple_Common_2 before Simple_Common_10.
     std::stable_sort(numbered.begin(), numbered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -1143,7 +1132,9 @@ class Progress {
 
 // Long jobs first, so the last ones to finish are short: Hard levels, then garages, then the rest.
 int JobWeight(const std::string& level) {
-  return (level.rfind("Hard", 0) == 0 ? 2 : 0) + (level.find("Special") != std::string::npos ? 1 : 0);
+  const LevelName name(level);
+  const bool garages = name.category() == LevelName::kSimpleSpecial || name.category() == LevelName::kHardSpecial;
+  return (name.IsHard() ? 2 : 0) + (garages ? 1 : 0);
 }
 
 std::vector<LevelReport> ReportInChildren(const std::string& resources, const std::vector<std::string>& names,
@@ -1209,8 +1200,7 @@ void PrintReport(const std::vector<LevelReport>& reports, const std::vector<std:
     if (!row) continue;
     std::printf("%-20s %5d", name.c_str(), row->runs);
     bool wrong = false;
-    std::string category, number;
-    const bool split = SplitLevelName(name, category, number);
+    const LevelName parsed(name);
     for (const std::string& skill : skills) {
       const LevelReport* report = by.count({name, skill}) ? by[{name, skill}] : nullptr;
       if (!report) {
@@ -1219,9 +1209,9 @@ void PrintReport(const std::vector<LevelReport>& reports, const std::vector<std:
       }
       wrong = wrong || report->wrongLevel > 0;
       std::printf(" %7.0f%%", Percent(report->wins, report->runs));
-      if (split) {
-        categories[category][skill].first += report->wins;
-        categories[category][skill].second += report->runs;
+      if (parsed.valid()) {
+        categories[parsed.category()][skill].first += report->wins;
+        categories[parsed.category()][skill].second += report->runs;
       }
       if (skill == "expert") {
         ++expert;
@@ -1231,7 +1221,7 @@ void PrintReport(const std::vector<LevelReport>& reports, const std::vector<std:
     const double n = std::max(1, row->runs);
     std::printf(" %8.1f %8.1f%s\n", row->taps / n, row->gameMilliseconds / 1000.0 / n, wrong ? "  (the game played another level)" : "");
     const double rate = Percent(row->wins, row->runs);
-    if (middle == "regular" && name.rfind("Hard", 0) == 0) {
+    if (middle == "regular" && parsed.IsHard()) {
       ++hard;
       if (rate >= 20 && rate <= 80) ++hardMet;
     } else if (middle == "regular") {
@@ -1288,7 +1278,7 @@ struct TuneResult {
 
 bool WithinAim(const std::string& name, double rate) {
   // A margin inside the shipped aims (20 % to 80 %, at least 90 %): a few runs measure roughly.
-  if (name.rfind("Hard", 0) == 0) return rate >= 30 && rate <= 70;
+  if (LevelName(name).IsHard()) return rate >= 30 && rate <= 70;
   return rate >= 95;
 }
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "core/LevelName.h"
 #include "core/play/BusStopStotManager.h"
 #include "core/play/GameManager.h"
 #include "core/play/GuideManager.h"
@@ -47,7 +48,7 @@ const std::vector<Plan>& Plans() {
       {{"guide", "level 1 of a new player: the hand points at the first vehicle"}, 1, kLevelSettles, 0, nullptr},
       {{"garages", "a level with underground garages"}, 6, 10, kLevelSettles,
        [](World&, GameManager& game) {
-         game.TestLoadTargetLevel("Hard_Special_1");
+         game.TestLoadTargetLevel(LevelName(LevelName::kHardSpecial, 1).ToString());
          return true;
        }},
       {{"vip", "the VIP choice: pick the vehicle the helicopter lifts"}, 6, kLevelSettles, kPanelSettles,

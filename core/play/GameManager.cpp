@@ -174,8 +174,8 @@ void GameManager::SetVehicleRefreshUsable(bool usable) {
 
 void GameManager::CloseLastChancePanels() {
   if (!tipsManager) return;
-  tipsManager->OpenOrClosePanel(tipsManager->waittingUsePropRevivePanel, false, 0, false);
-  tipsManager->OpenOrClosePanel(tipsManager->usePropTip, false, 0, false);
+  tipsManager->OpenOrClosePanel(tipsManager->waittingUsePropRevivePanel, false, HostState::None, false);
+  tipsManager->OpenOrClosePanel(tipsManager->usePropTip, false, HostState::None, false);
 }
 
 // ---------------------------------------------------------------- level start
@@ -339,7 +339,7 @@ void GameManager::GameOver(bool isWin) {
     return;
   }
   Log::Info("游戏失败！");
-  Feedback(world()).ReportState(3);
+  Feedback(world()).ReportState(HostState::LevelEnd);
   if (GameOverManager::instance) GameOverManager::instance->Lose(true);
   Feedback(world()).Sound(&AudioManager::loseGameClip);
 }
@@ -347,7 +347,7 @@ void GameManager::GameOver(bool isWin) {
 // Real time: the win panel follows even if a pausing panel opened meanwhile.
 Routine GameManager::ShowWinAfterDelay() {
   co_await WaitForSecondsRealtime(kWinDelay);
-  Feedback(world()).ReportState(3);
+  Feedback(world()).ReportState(HostState::LevelEnd);
   if (GameOverManager::instance) GameOverManager::instance->Win(true);
   Feedback(world()).Sound(&AudioManager::winGameClip);
 }
@@ -355,7 +355,7 @@ Routine GameManager::ShowWinAfterDelay() {
 void GameManager::RestartCurrentGame() {
   if (gameUIManager) gameUIManager->ShowVisitorComingPanel(false);
   SetIsPause(false);
-  Feedback(world()).ReportState(2);
+  Feedback(world()).ReportState(HostState::LevelStart);
   RestartInit();
   if (tipsManager) tipsManager->OpenOrCloseRestart(false);
   if (gameUIManager) gameUIManager->ShowVisitorComingPanel(true);
@@ -372,7 +372,7 @@ void GameManager::RestartGame() {
     LoadingManager::LoadScene(world(), "Game");  // through the loading screen when there is one
   else
     Log::Error("没有场景管理器, 无法重新载入关卡场景");
-  Feedback(world()).ReportState(2);
+  Feedback(world()).ReportState(HostState::LevelStart);
 }
 
 }  // namespace curb

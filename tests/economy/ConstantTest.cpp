@@ -142,7 +142,7 @@ TEST_F(ChannelTest, TheRewardReceiverSurvivesSceneLoadsAndStaysSingle) {
 // ---------------------------------------------------------------- state and channel
 
 TEST_F(ChannelTest, ChangeStateReachesTheHostWithItsNumber) {
-  constant->changeState(7);
+  constant->changeState(HostState::SpotParkingRevivePanel);
   const HostCall* call = host.LastCall("changeState");
   ASSERT_NE(call, nullptr);
   ASSERT_EQ(call->args.size(), 1u);
@@ -150,7 +150,7 @@ TEST_F(ChannelTest, ChangeStateReachesTheHostWithItsNumber) {
 
   constant->isTest = true;
   LogCapture log;
-  constant->changeState(3);
+  constant->changeState(HostState::LevelEnd);
   EXPECT_EQ(host.CallCount("changeState"), 1);
   EXPECT_TRUE(log.Contains("3"));
 }

@@ -60,7 +60,7 @@ class PropManagerTest : public ::testing::Test, public LevelFixture {
   }
   bool Popped(const char* key) const { return Shown(key) > 0; }
 
-  void OpenPanel(GameObject* panel) { tips->OpenOrClosePanel(panel, true, 6, true); }
+  void OpenPanel(GameObject* panel) { tips->OpenOrClosePanel(panel, true, HostState::PropUsePanel, true); }
 
   // Waiting for a video from the host instead of test mode's instant reward.
   void UseHost() {
@@ -166,7 +166,7 @@ TEST_F(PropManagerTest, WithoutTheHeldPropOrTheCoinsNothingChangesAndThePanelSta
     EXPECT_TRUE(game->isPause());
     EXPECT_FALSE(slots->isChoosingCar);
     EXPECT_FALSE(log.Contains("刷新游客"));
-    tips->OpenOrClosePanel(panel, false, 6, true);
+    tips->OpenOrClosePanel(panel, false, HostState::PropUsePanel, true);
   }
 }
 
