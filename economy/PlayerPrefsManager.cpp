@@ -3,20 +3,18 @@
 #include <initializer_list>
 #include <string>
 
-#include "core/play/GuideManager.h"
-#include "economy/PropButton.h"
-#include "economy/RevivePanel.h"
+#include "presentation/PropButton.h"
 #include "economy/StoreManager.h"
 #include "economy/TipsManager.h"
 #include "platform/log/Log.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
-#include "platform/scenes/ComponentRegistry.h"
 #include "platform/storage/KeyValueStore.h"
 #include "platform/ui/Widgets.h"
 #include "presentation/GameUIManager.h"
 #include "presentation/LocalizationManager.h"
 #include "presentation/PopupTextManager.h"
+#include "presentation/RevivePanel.h"
 
 namespace curb {
 
@@ -186,15 +184,6 @@ void PlayerPrefsManager::UnLockProp() {
     SetGuideLevel2(true);
   }
   showLocks(true);
-}
-
-void RegisterProfileReaders(ComponentRegistry& registry) {
-  registry.Add("PlayerPrefsManager", [](GameObject& object, const nlohmann::json&, SceneContext&) {
-    object.AddComponent<PlayerPrefsManager>();
-  });
-  registry.Add("GuideManager", [](GameObject& object, const nlohmann::json&, SceneContext&) {
-    object.AddComponent<GuideManager>();
-  });
 }
 
 }  // namespace curb

@@ -97,7 +97,4 @@ class PlayerPrefsManager : public Component {
   bool _superPropOpening = false;
 };
 
-// Scene-file readers for "PlayerPrefsManager" and "GuideManager".
-void RegisterProfileReaders(ComponentRegistry& registry);
-
 }  // namespace curb

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "core/PlayContext.h"
-#include "economy/PropButton.h"
-#include "economy/RevivePanel.h"
+#include "presentation/PropButton.h"
 #include "platform/scene/Component.h"
+#include "presentation/RevivePanel.h"
 
 namespace curb {
 

@@ -9,7 +9,6 @@
 #include "core/play/GameManager.h"
 #include "economy/GameOverManager.h"
 #include "economy/PlayerPrefsManager.h"
-#include "economy/PropButton.h"
 #include "economy/PropManager.h"
 #include "economy/TipsManager.h"
 #include "platform/scene/GameObject.h"
@@ -17,6 +16,7 @@
 #include "platform/scene/World.h"
 #include "platform/ui/Widgets.h"
 #include "presentation/GameUIManager.h"
+#include "presentation/PropButton.h"
 #include "rewards/ChooseRewardManager.h"
 #include "rewards/RewardPanel.h"
 

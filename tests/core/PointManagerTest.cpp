@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/CoreComponents.h"
+#include "core/CoreReaders.h"
 #include "core/PointManager.h"
 #include "platform/json/Json.h"
 #include "platform/log/Log.h"
@@ -34,7 +34,7 @@ TEST(PointManager, MoveToPointTakesOneSecondAndCallsBackOnArrival) {
 TEST(PointManager, SceneReaderWiresEveryAnchorAndTheQueueInOrder) {
   World world;
   ComponentRegistry registry;
-  RegisterCoreComponents(registry);
+  RegisterCoreReaders(registry);
   const Json scene = Json::parse(R"({"name": "Anchors", "children": [
       {"name": "Spawn"}, {"name": "Board"}, {"name": "Exit"},
       {"name": "Queue", "children": [{"name": "Q0"}, {"name": "Q1"}, {"name": "Q2"}]},

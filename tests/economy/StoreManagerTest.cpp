@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "economy/EconomyComponents.h"
+#include "economy/EconomyReaders.h"
 #include "economy/PlayerPrefsManager.h"
 #include "economy/StoreManager.h"
 #include "platform/host/SimulatedHost.h"
@@ -132,7 +132,7 @@ TEST_F(StoreTest, TheCoinVideoPaysOnlyWhenWatchedToTheEnd) {
 TEST_F(StoreTest, SceneButtonsPassTheirArgumentAndAButtonWithoutOneDoesNothing) {
   ComponentRegistry registry;
   RegisterPlatformComponents(registry);
-  RegisterEconomyComponents(registry);
+  RegisterEconomyReaders(registry);
   const auto description = ParseJson(R"({"objects": [
       {"name": "SceneShop",
        "components": [{"type": "StoreManager", "storePanel": "SceneShop/Panel",

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/play/PlayComponents.h"
+#include "core/play/PlayReaders.h"
 #include "economy/PlayerPrefsManager.h"
 #include "platform/json/Json.h"
 #include "platform/scenes/ComponentRegistry.h"
@@ -144,10 +144,10 @@ TEST_F(BusStopStotManagerTest, TheHelicopterOrAVehicleAtTheVipSlotKeepsTheLevelA
   EXPECT_TRUE(RunUntil([&] { return game->isWaittingUsePropRevive(); }, 1.55f));
 }
 
-TEST(PlayComponents, SceneReaderWiresTheSlotsInOrderWithTheirKinds) {
+TEST(PlayReaders, SceneReaderWiresTheSlotsInOrderWithTheirKinds) {
   World world;
   ComponentRegistry registry;
-  RegisterPlayComponents(registry);
+  RegisterPlayReaders(registry);
   const Json scene = Json::parse(R"({"name": "BusStop", "children": [
       {"name": "Vip", "components": [{"type": "SpotParking", "spotParkingType": 0}]},
       {"name": "Free", "components": [{"type": "SpotParking", "spotParkingType": 1}]},

@@ -18,7 +18,7 @@
 #include "presentation/AudioManager.h"
 #include "presentation/ButtonClickTools.h"
 #include "presentation/CameraManager.h"
-#include "presentation/CosmeticComponents.h"
+#include "presentation/PresentationReaders.h"
 #include "presentation/FaceCamera.h"
 #include "presentation/FewTools.h"
 #include "presentation/MaterialManager.h"
@@ -114,7 +114,7 @@ TEST(MaterialsFromScene, TheSceneReplacesNamedMaterialsAndLogsUnknownOnes) {
   World world;
   ComponentRegistry registry;
   RegisterPlatformComponents(registry);
-  RegisterCosmeticComponents(registry);
+  RegisterPresentationReaders(registry);
   const auto description = ParseJson(R"({"name": "MaterialManager", "components": [{"type": "MaterialManager",
       "materials": {"CarRed": {"color": {"r": 1, "g": 0, "b": 0, "a": 1}, "texture": "CarRedBody",
                                "floats": {"_DiscardFactor": 0.25}},

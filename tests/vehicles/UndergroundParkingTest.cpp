@@ -16,7 +16,7 @@
 #include "vehicles/ConveyorBelt.h"
 #include "vehicles/UndergroundParking.h"
 #include "vehicles/UndergroundParkingManager.h"
-#include "vehicles/VehicleComponents.h"
+#include "vehicles/VehicleReaders.h"
 
 namespace curb {
 namespace {
@@ -38,7 +38,7 @@ class UndergroundParkingTest : public ::testing::Test {
  protected:
   UndergroundParkingTest() {
     RegisterPlatformComponents(registry);
-    RegisterVehicleComponents(registry);
+    RegisterVehicleReaders(registry);
     const Json description = Json::parse(R"({
       "children": [
         {"name": "Panel", "children": [{"name": "Count", "components": [{"type": "TextLabel"}]}]},

@@ -1,4 +1,4 @@
-#include "presentation/CameraFraming.h"
+#include "core/play/CameraFraming.h"
 
 #include <algorithm>
 #include <cmath>

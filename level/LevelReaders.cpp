@@ -1,4 +1,4 @@
-#include "level/LevelComponents.h"
+#include "level/LevelReaders.h"
 
 #include <nlohmann/json.hpp>
 
@@ -10,7 +10,7 @@
 
 namespace curb {
 
-void RegisterLevelComponents(ComponentRegistry& registry) {
+void RegisterLevelReaders(ComponentRegistry& registry) {
   // The pools come from the resource store and the managers are found at Awake: no fields.
   registry.Add("LevelManager", [](GameObject& object, const nlohmann::json&, SceneContext&) {
     object.AddComponent<LevelManager>();

@@ -1,4 +1,4 @@
-#include "presentation/WinCelebration.h"
+#include "core/play/WinCelebration.h"
 
 #include <algorithm>
 #include <cmath>

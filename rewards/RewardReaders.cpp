@@ -1,4 +1,4 @@
-#include "rewards/RewardComponents.h"
+#include "rewards/RewardReaders.h"
 
 #include <string>
 
@@ -60,7 +60,7 @@ void AddRewardAction(ComponentRegistry& registry, const std::string& name, void 
 
 }  // namespace
 
-void RegisterRewardComponents(ComponentRegistry& registry) {
+void RegisterRewardReaders(ComponentRegistry& registry) {
   registry.Add("ChooseRewardManager", [](GameObject& object, const Json& data, SceneContext& context) {
     auto* rewards = object.AddComponent<ChooseRewardManager>();
     ReadCards(data, rewards->allRewards);

@@ -5,6 +5,6 @@ namespace curb {
 
 class ComponentRegistry;
 
-void RegisterRewardComponents(ComponentRegistry& registry);
+void RegisterRewardReaders(ComponentRegistry& registry);
 
 }  // namespace curb

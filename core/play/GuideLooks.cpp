@@ -1,4 +1,4 @@
-#include "presentation/GuideLooks.h"
+#include "core/play/GuideLooks.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,6 +11,16 @@ namespace curb {
 class SpriteRenderer;
 class VisitorController;
 
+// Hears each passenger a shuffle recoloured while it waited; the shuffle's
+// toast (ShuffleNotes, in economy/) is the one in a level scene.
+class PassengerChangeCounter : public Component {
+ public:
+  void PassengerChanged() { ++passengers_; }
+
+ protected:
+  int passengers_ = 0;
+};
+
 // On the passenger template: scales the body (the visitor's render object).
 // It also pops when a shuffle changes its colour while it waits.
 class PassengerFigure : public Component {

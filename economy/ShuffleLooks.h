@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Types.h"
+#include "core/play/QueueLooks.h"
 #include "platform/scene/Component.h"
 
 namespace curb {
@@ -15,17 +16,14 @@ namespace curb {
 class CarController;
 
 // One per level scene: gathers the changes of one frame into one toast.
-class ShuffleNotes : public Component {
+class ShuffleNotes : public PassengerChangeCounter {
  public:
   void Update() override;
-
-  void PassengerChanged() { ++passengers_; }
 
  private:
   // The lot's vehicles and their colours, kept up to the frame a colour shuffle begins.
   std::vector<std::pair<CarController*, VisitorType>> before_;
   bool refreshing_ = false;
-  int passengers_ = 0;
   int quietFrames_ = 0;
 };
 

@@ -1,4 +1,4 @@
-#include "presentation/CosmeticComponents.h"
+#include "presentation/PresentationReaders.h"
 
 #include <memory>
 #include <string>
@@ -14,20 +14,15 @@
 #include "platform/ui/Widgets.h"
 #include "presentation/AudioManager.h"
 #include "presentation/ButtonClickTools.h"
-#include "presentation/CameraFraming.h"
 #include "presentation/CameraManager.h"
 #include "presentation/FaceCamera.h"
 #include "presentation/FewTools.h"
-#include "presentation/GuideLooks.h"
 #include "presentation/HudMotion.h"
 #include "presentation/LanguageSwitch.h"
 #include "presentation/LocalizationImage.h"
 #include "presentation/LocalizationText.h"
 #include "presentation/MaterialManager.h"
 #include "presentation/RowLayout.h"
-#include "presentation/QueueLooks.h"
-#include "presentation/ShuffleLooks.h"
-#include "presentation/WinCelebration.h"
 
 namespace curb {
 
@@ -110,41 +105,6 @@ void RegisterLooks(ComponentRegistry& registry) {
   registry.Add("RowLayout", [](GameObject& object, const Json& data, SceneContext&) {
     object.AddComponent<RowLayout>()->spacing = ReadFloat(data, "spacing", 20);
   });
-  registry.Add("CameraFraming", [](GameObject& object, const Json& data, SceneContext&) {
-    auto* framing = object.AddComponent<CameraFraming>();
-    framing->hudTop = ReadFloat(data, "hudTop", framing->hudTop);
-    framing->hudBottom = ReadFloat(data, "hudBottom", framing->hudBottom);
-    framing->margin = ReadFloat(data, "margin", framing->margin);
-    framing->moveSeconds = ReadFloat(data, "moveSeconds", framing->moveSeconds);
-  });
-  registry.Add("PassengerFigure", [](GameObject& object, const Json& data, SceneContext&) {
-    auto* figure = object.AddComponent<PassengerFigure>();
-    figure->waitingScale = ReadFloat(data, "waitingScale", figure->waitingScale);
-  });
-  registry.Add("QueueHeadMarker", [](GameObject& object, const Json& data, SceneContext&) {
-    auto* marker = object.AddComponent<QueueHeadMarker>();
-    marker->height = ReadFloat(data, "height", marker->height);
-  });
-  registry.Add("WinCelebration", [](GameObject& object, const Json& data, SceneContext& context) {
-    auto* celebration = object.AddComponent<WinCelebration>();
-    ComponentRef(context, data, "title", &celebration->title);
-    ComponentRef(context, data, "banner", &celebration->banner);
-    ComponentRef(context, data, "confettiRoot", &celebration->confettiRoot);
-  });
-  registry.Add("ShuffleNotes",
-               [](GameObject& object, const Json&, SceneContext&) { object.AddComponent<ShuffleNotes>(); });
-  registry.Add("HeldPropLook", [](GameObject& object, const Json& data, SceneContext&) {
-    object.AddComponent<HeldPropLook>()->prop = ReadInt(data, "prop", 0);
-  });
-  registry.Add("VehicleFlip",
-               [](GameObject& object, const Json&, SceneContext&) { object.AddComponent<VehicleFlip>(); });
-  registry.Add("GuideTip", [](GameObject& object, const Json& data, SceneContext& context) {
-    auto* tip = object.AddComponent<GuideTip>();
-    ComponentRef(context, data, "text", &tip->text);
-    ComponentRef(context, data, "nudgeHand", &tip->nudgeHand);
-  });
-  registry.Add("GuideNudge",
-               [](GameObject& object, const Json&, SceneContext&) { object.AddComponent<GuideNudge>(); });
   registry.Add("Bob", [](GameObject& object, const Json& data, SceneContext&) {
     auto* bob = object.AddComponent<Bob>();
     bob->height = ReadFloat(data, "height", bob->height);
@@ -169,7 +129,7 @@ void RegisterLooks(ComponentRegistry& registry) {
 
 }  // namespace
 
-void RegisterCosmeticComponents(ComponentRegistry& registry) {
+void RegisterCosmeticReaders(ComponentRegistry& registry) {
   RegisterAudio(registry);
   RegisterLocalization(registry);
   RegisterLooks(registry);

@@ -6,10 +6,10 @@
 
 #include <algorithm>
 
+#include "core/play/WinCelebration.h"
 #include "economy/GameOverManager.h"
 #include "presentation/AudioManager.h"
 #include "platform/ui/Widgets.h"
-#include "presentation/WinCelebration.h"
 #include "tests/scenes/GameSceneFixture.h"
 
 namespace curb {

@@ -10,12 +10,12 @@
 
 #include "economy/PlayerPrefsManager.h"
 #include "economy/PropManager.h"
+#include "economy/ShuffleLooks.h"
 #include "platform/render/Renderers.h"
 #include "platform/scenes/SceneReferences.h"
 #include "platform/ui/Widgets.h"
 #include "presentation/LocalizationManager.h"
 #include "presentation/PopupTextManager.h"
-#include "presentation/ShuffleLooks.h"
 #include "tests/scenes/GameSceneFixture.h"
 
 namespace curb {

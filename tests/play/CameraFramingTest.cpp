@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "presentation/CameraFraming.h"
+#include "core/play/CameraFraming.h"
 #include "tests/scenes/GameSceneFixture.h"
 
 namespace curb {

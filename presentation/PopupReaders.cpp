@@ -1,4 +1,4 @@
-#include "presentation/PopupComponents.h"
+#include "presentation/PresentationReaders.h"
 
 #include <string>
 #include <vector>
@@ -61,7 +61,7 @@ void ReadRankingListInfo(GameObject& object, const Json& data, SceneContext& con
 
 }  // namespace
 
-void RegisterPopupComponents(ComponentRegistry& registry) {
+void RegisterPopupReaders(ComponentRegistry& registry) {
   registry.Add("PopupTextManager", ReadPopupTextManager);
   registry.Add("EmojiManager", [](GameObject& object, const Json&, SceneContext&) {
     object.AddComponent<EmojiManager>();

@@ -5,6 +5,6 @@ namespace curb {
 
 class ComponentRegistry;
 
-void RegisterLevelComponents(ComponentRegistry& registry);
+void RegisterLevelReaders(ComponentRegistry& registry);
 
 }  // namespace curb

@@ -1,4 +1,4 @@
-#include "presentation/ShuffleLooks.h"
+#include "economy/ShuffleLooks.h"
 
 #include <algorithm>
 #include <cmath>

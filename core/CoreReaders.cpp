@@ -1,13 +1,22 @@
-#include "core/CoreComponents.h"
+#include "core/CoreReaders.h"
 
 #include "core/PointManager.h"
 #include "platform/json/Json.h"
+#include "platform/log/Log.h"
 #include "platform/scenes/ComponentRegistry.h"
 #include "platform/scenes/SceneReferences.h"
 
 namespace curb {
 
-void RegisterCoreComponents(ComponentRegistry& registry) {
+// Colours and kinds are stored as integers; an unknown value keeps the default.
+VisitorType ReadColour(const Json& data, VisitorType fallback) {
+  const auto value = ReadEnum(data, "visitorType", fallback);
+  if (IsColour(value)) return value;
+  Log::Error("场景颜色无效: visitorType");
+  return fallback;
+}
+
+void RegisterCoreReaders(ComponentRegistry& registry) {
   registry.Add("PointManager", [](GameObject& object, const Json& data, SceneContext& context) {
     auto* points = object.AddComponent<PointManager>();
     TransformRef(context, data, "visitorSpawnPoint", &points->visitorSpawnPoint);

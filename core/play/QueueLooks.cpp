@@ -1,4 +1,4 @@
-#include "presentation/QueueLooks.h"
+#include "core/play/QueueLooks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,6 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
 #include "platform/scene/World.h"
-#include "presentation/ShuffleLooks.h"
 
 namespace curb {
 
@@ -30,7 +29,7 @@ void PassengerFigure::Update() {
   const int colour = waiting ? static_cast<int>(visitor_->visitorType) : -1;
   if (colour >= 0 && seenColour_ >= 0 && colour != seenColour_) {
     pop_ = 0;
-    if (ShuffleNotes* notes = world().FindObjectOfType<ShuffleNotes>()) notes->PassengerChanged();
+    if (auto* notes = world().FindObjectOfType<PassengerChangeCounter>()) notes->PassengerChanged();
   }
   seenColour_ = colour;
 

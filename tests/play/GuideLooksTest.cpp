@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/play/GuideLooks.h"
 #include "platform/ui/Widgets.h"
-#include "presentation/GuideLooks.h"
 #include "presentation/LocalizationManager.h"
 #include "tests/scenes/GameSceneFixture.h"
 

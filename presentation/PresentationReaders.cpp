@@ -1,0 +1,11 @@
+#include "presentation/PresentationReaders.h"
+
+namespace curb {
+
+void RegisterPresentationReaders(ComponentRegistry& registry) {
+  RegisterPopupReaders(registry);
+  RegisterPanelReaders(registry);
+  RegisterCosmeticReaders(registry);
+}
+
+}  // namespace curb
