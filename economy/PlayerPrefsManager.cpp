@@ -23,7 +23,7 @@ namespace curb {
 PlayerPrefsManager* PlayerPrefsManager::instance = nullptr;
 
 namespace {
-void Show(GameObject* object, bool visible) {
+void Show(const Ref<GameObject>& object, bool visible) {
   if (object) object->SetActive(visible);
 }
 

@@ -1,8 +1,6 @@
 #include "presentation/GameUIManager.h"
 
-#include <memory>
 #include <string>
-#include <type_traits>
 
 #include "core/play/GameManager.h"
 #include "level/LevelManager.h"
@@ -18,50 +16,6 @@ namespace curb {
 
 GameUIManager* GameUIManager::instance = nullptr;
 
-namespace {
-
-template <class T>
-GameObject* OwnerOf(T* field) {
-  if (!field) return nullptr;
-  if constexpr (std::is_same_v<T, GameObject>)
-    return field;
-  else
-    return &field->gameObject();
-}
-
-// Calls visit(mine.field, theirs.field) for every scene-set reference.
-template <class Visit>
-void VisitReferences(GameUIManager& mine, GameUIManager& theirs, Visit visit) {
-  visit(mine.surplusVisitorText, theirs.surplusVisitorText);
-  visit(mine.gameMoneyText, theirs.gameMoneyText);
-  visit(mine.gameCurrentLevelText, theirs.gameCurrentLevelText);
-  visit(mine.gameOverCurrentLevelText, theirs.gameOverCurrentLevelText);
-  auto prop = [&visit](PropButton& a, PropButton& b) {
-    visit(a.propButton, b.propButton);
-    visit(a.propNumText, b.propNumText);
-    visit(a.videoIcon, b.videoIcon);
-    visit(a.propLockPanel, b.propLockPanel);
-    visit(a.propUnLockPanel, b.propUnLockPanel);
-    visit(a.useButton, b.useButton);
-  };
-  prop(mine.visitorRefreshPanel, theirs.visitorRefreshPanel);
-  prop(mine.vehicleRefreshPanel, theirs.vehicleRefreshPanel);
-  prop(mine.vipParckingPanel, theirs.vipParckingPanel);
-  visit(mine.visitorComingPanel_Normal, theirs.visitorComingPanel_Normal);
-  visit(mine.visitorComingPanel_Hard, theirs.visitorComingPanel_Hard);
-  auto revive = [&visit](RevivePanel& a, RevivePanel& b) {
-    visit(a.closeButton, b.closeButton);
-    visit(a.videoReviveButton, b.videoReviveButton);
-    visit(a.useRevivePropButton, b.useRevivePropButton);
-    visit(a.reviveNumText, b.reviveNumText);
-  };
-  revive(mine.spotParkingRevivePanel, theirs.spotParkingRevivePanel);
-  revive(mine.visitorRefreshRevivePanel, theirs.visitorRefreshRevivePanel);
-  visit(mine.levelManager, theirs.levelManager);
-}
-
-}  // namespace
-
 GameUIManager::~GameUIManager() {
   if (instance == this) instance = nullptr;
 }
@@ -69,24 +23,21 @@ GameUIManager::~GameUIManager() {
 void GameUIManager::Awake() {
   GameObject& root = transform().root().gameObject();
   if (instance && instance != this) {
-    instance->Adopt(*this);
     world().Destroy(&root);
+    instance->Adopt(*this);
     return;
   }
   instance = this;
   world().DontDestroyOnLoad(&root);
   levelManager = world().FindObjectOfType<LevelManager>();
-  TrackReferences();
   // A scene without a display of its own (the title scene) leaves the old
-  // scene's references dead: forget them there too, and hide the display
-  // until a scene that has one (a reload of the level scene) comes again.
+  // scene's references dead: hide the display until a scene that has one (a
+  // reload of the level scene) comes again.
   if (SceneManager* scenes = world().scenes()) {
-    std::weak_ptr<GameObject> self = gameObject().weak();
-    scenes->sceneLoaded.push_back([this, self](const std::string&) {
-      if (!World::Alive(self)) return;
-      DropDeadReferences();
-      transform().root().gameObject().SetActive(displayInThisScene_);
-      displayInThisScene_ = false;
+    scenes->sceneLoaded.push_back([self = Ref<GameUIManager>(this)](const std::string&) {
+      if (!self) return;
+      self->transform().root().gameObject().SetActive(self->displayInThisScene_);
+      self->displayInThisScene_ = false;
     });
   }
 }
@@ -96,35 +47,39 @@ void GameUIManager::OnDestroy() {
 }
 
 void GameUIManager::Adopt(GameUIManager& copy) {
-  DropDeadReferences();
   displayInThisScene_ = true;
-  const GameObject* copyRoot = &copy.transform().root().gameObject();
-  VisitReferences(*this, copy, [copyRoot](auto*& mine, auto* theirs) {
-    GameObject* owner = OwnerOf(theirs);
-    if (!owner || &owner->transform().root().gameObject() == copyRoot) return;
-    mine = theirs;
-  });
+  // The copy's references into its own tree read as null now; the rest
+  // point into the new scene.
+  auto take = [](auto& mine, const auto& theirs) {
+    if (theirs) mine = theirs;
+  };
+  auto takeProp = [&take](PropButton& mine, const PropButton& theirs) {
+    take(mine.propButton, theirs.propButton);
+    take(mine.propNumText, theirs.propNumText);
+    take(mine.videoIcon, theirs.videoIcon);
+    take(mine.propLockPanel, theirs.propLockPanel);
+    take(mine.propUnLockPanel, theirs.propUnLockPanel);
+    take(mine.useButton, theirs.useButton);
+  };
+  auto takeRevive = [&take](RevivePanel& mine, const RevivePanel& theirs) {
+    take(mine.closeButton, theirs.closeButton);
+    take(mine.videoReviveButton, theirs.videoReviveButton);
+    take(mine.useRevivePropButton, theirs.useRevivePropButton);
+    take(mine.reviveNumText, theirs.reviveNumText);
+  };
+  take(surplusVisitorText, copy.surplusVisitorText);
+  take(gameMoneyText, copy.gameMoneyText);
+  take(gameCurrentLevelText, copy.gameCurrentLevelText);
+  take(gameOverCurrentLevelText, copy.gameOverCurrentLevelText);
+  takeProp(visitorRefreshPanel, copy.visitorRefreshPanel);
+  takeProp(vehicleRefreshPanel, copy.vehicleRefreshPanel);
+  takeProp(vipParckingPanel, copy.vipParckingPanel);
+  take(visitorComingPanel_Normal, copy.visitorComingPanel_Normal);
+  take(visitorComingPanel_Hard, copy.visitorComingPanel_Hard);
+  takeRevive(spotParkingRevivePanel, copy.spotParkingRevivePanel);
+  takeRevive(visitorRefreshRevivePanel, copy.visitorRefreshRevivePanel);
   // The copy did not get as far as looking the level manager up.
   levelManager = world().FindObjectOfType<LevelManager>();
-  TrackReferences();
-}
-
-void GameUIManager::TrackReferences() {
-  referenceChecks_.clear();
-  VisitReferences(*this, *this, [this](auto*& field, auto*) {
-    GameObject* owner = OwnerOf(field);
-    if (!owner) return;
-    std::weak_ptr<GameObject> alive = owner->weak();
-    auto* tracked = field;
-    // Only the value tracked: a field set again since then is left alone.
-    referenceChecks_.push_back([&field, tracked, alive] {
-      if (field == tracked && !World::Alive(alive)) field = nullptr;
-    });
-  });
-}
-
-void GameUIManager::DropDeadReferences() {
-  for (const auto& check : referenceChecks_) check();
 }
 
 void GameUIManager::ShowLevelCaptions(int level) {
@@ -152,7 +107,7 @@ void GameUIManager::ShowVisitorComingPanel(bool openOrClose) {
   const int level = GameManager::instance ? GameManager::instance->currentLevel() : 0;
   // Without a level manager every layout counts as a normal one.
   const bool normalLayout = !levelManager || levelManager->currentIsNormalLevel;
-  GameObject* banner = level != 2 && normalLayout ? visitorComingPanel_Normal : visitorComingPanel_Hard;
+  GameObject* banner = (level != 2 && normalLayout ? visitorComingPanel_Normal : visitorComingPanel_Hard).get();
   if (banner) banner->SetActive(true);
 }
 

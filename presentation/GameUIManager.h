@@ -5,19 +5,18 @@
 // display the references it got from the new scene (the loss panel's
 // caption, the revive panels, the passengers-left label) and removes its
 // own root. Every widget reference is set in the scene; the level manager
-// is looked up at creation and again after each reload.
+// is looked up at creation and again after each reload. References are
+// Refs: one into a scene that has gone reads as null.
 
-#include <functional>
 #include <string>
-#include <vector>
 
 #include "economy/PropButton.h"
 #include "economy/RevivePanel.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/Ref.h"
 
 namespace curb {
 
-class GameObject;
 class LevelManager;
 class Text;
 class TextLabel;
@@ -26,16 +25,16 @@ class GameUIManager : public Component {
  public:
   static GameUIManager* instance;
 
-  LevelManager* levelManager = nullptr;
-  TextLabel* surplusVisitorText = nullptr;  // passengers still to carry
-  Text* gameMoneyText = nullptr;
-  Text* gameCurrentLevelText = nullptr;
-  Text* gameOverCurrentLevelText = nullptr;
+  Ref<LevelManager> levelManager;
+  Ref<TextLabel> surplusVisitorText;  // passengers still to carry
+  Ref<Text> gameMoneyText;
+  Ref<Text> gameCurrentLevelText;
+  Ref<Text> gameOverCurrentLevelText;
   PropButton visitorRefreshPanel;
   PropButton vehicleRefreshPanel;
   PropButton vipParckingPanel;
-  GameObject* visitorComingPanel_Normal = nullptr;
-  GameObject* visitorComingPanel_Hard = nullptr;
+  Ref<GameObject> visitorComingPanel_Normal;
+  Ref<GameObject> visitorComingPanel_Hard;
   RevivePanel spotParkingRevivePanel;
   RevivePanel visitorRefreshRevivePanel;
 
@@ -54,14 +53,10 @@ class GameUIManager : public Component {
   void OnDestroy() override;
 
  private:
-  // Takes the copy's references that outlive the copy's own tree.
+  // Takes the copy's references that outlive the copy's own tree, which is
+  // destroyed by then.
   void Adopt(GameUIManager& copy);
-  // Remembers which object each reference lives on, so a reference whose
-  // scene has gone reads as null instead of dangling.
-  void TrackReferences();
-  void DropDeadReferences();
 
-  std::vector<std::function<void()>> referenceChecks_;
   // The scene being loaded brought a display of its own (the first, or a copy).
   bool displayInThisScene_ = true;
   // What the captions show now; level 0 when nothing has been written.

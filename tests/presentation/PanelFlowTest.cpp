@@ -130,6 +130,10 @@ TEST_F(SceneFlow, AfterGoingHomeAndBackOneDisplayAndOneLoadingScreenServeTheNewS
   world.FindObjectOfType<SettingManager>()->BackHome();
   ASSERT_TRUE(RunUntil([&] { return scenes.activeSceneName() == "Main"; }, 3));
   EXPECT_FALSE(hudRoot->activeSelf()) << "the title scene shows no level display";
+  EXPECT_FALSE(hud->gameOverCurrentLevelText) << "the unloaded scene's widgets read as gone";
+  EXPECT_FALSE(hud->spotParkingRevivePanel.closeButton);
+  EXPECT_FALSE(hud->levelManager);
+  EXPECT_TRUE(hud->gameMoneyText) << "the display's own stay";
   ASSERT_TRUE(RunUntil([&] { return InLevelScene(&first); }, 3));
   Run(0.6f);
   EXPECT_TRUE(hudRoot->activeSelf());
@@ -524,7 +528,7 @@ TEST_F(PanelFlow, ToastsBannersAndChipsNeverCoverEachOther) {
     ASSERT_FALSE(toasts.empty());
     const Rect chip = RectTransform::ScreenRectOf(*tips->currentRewardPanel);
     const Rect choose = RectTransform::ScreenRectOf(*tips->vipPanel);
-    for (GameObject* banner : {hud->visitorComingPanel_Normal, hud->visitorComingPanel_Hard}) {
+    for (GameObject* banner : {hud->visitorComingPanel_Normal.get(), hud->visitorComingPanel_Hard.get()}) {
       const Rect b = RectTransform::ScreenRectOf(*banner);
       for (const Rect& toast : toasts) EXPECT_FALSE(overlap(toast, b)) << banner->name;
       EXPECT_FALSE(overlap(chip, b));
