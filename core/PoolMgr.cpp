@@ -1,16 +1,25 @@
 #include "core/PoolMgr.h"
 
 #include <algorithm>
+#include <cstdlib>
 
+#include "core/PlayContext.h"
 #include "platform/log/Log.h"
 #include "platform/scene/Template.h"
 #include "platform/scene/World.h"
 
 namespace curb {
 
+PoolMgr& PoolMgr::Of(World& world) { return PlayContext::Of(world).pool; }
+
 PoolMgr& PoolMgr::Instance() {
-  static PoolMgr instance;
-  return instance;
+  PlayContext* context = PlayContext::Current();
+  if (!context) {
+    // Only code outside any world gets here: a fault in the caller, not in data.
+    Log::Error("对象池: 没有运行中的游戏");
+    std::abort();
+  }
+  return context->pool;
 }
 
 std::string PoolMgr::KeyOf(std::string_view name) {

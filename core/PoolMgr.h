@@ -1,8 +1,8 @@
 #pragma once
 // The object pool: passengers, vehicles, helicopters, effects and popup texts
 // are taken from here and given back instead of being made and destroyed.
-// One instance for the whole process. Its root "ObjectPool" belongs to the
-// current scene; the first Get after a scene change starts a fresh pool.
+// The play context owns it. Its root "ObjectPool" belongs to the current
+// scene; the first Get after a scene change starts a fresh pool.
 
 #include <deque>
 #include <map>
@@ -20,7 +20,13 @@ struct Template;
 
 class PoolMgr {
  public:
+  // The pool of the world's play context.
+  static PoolMgr& Of(World& world);
+  // The pool of the current play context (diagnostics and tools).
   static PoolMgr& Instance();
+  PoolMgr() = default;
+  PoolMgr(const PoolMgr&) = delete;
+  PoolMgr& operator=(const PoolMgr&) = delete;
 
   // Every Get returns an active object for the template, activated after placement.
   GameObject* Get(const Template& recipe);
@@ -48,7 +54,6 @@ class PoolMgr {
   const std::map<std::string, int, std::less<>>& PeakSizes() const { return peakSizes_; }
 
  private:
-  PoolMgr() = default;
   GameObject* Take(const Template& recipe);
   bool EnsureRoot(World& world);
 

@@ -15,7 +15,6 @@
 
 namespace curb {
 
-Constant* Constant::instance = nullptr;
 
 Constant* Constant::Create(World& world, const HostSettings& settings) {
   if (instance) {
@@ -32,11 +31,8 @@ Constant* Constant::Create(World& world, const HostSettings& settings) {
 Constant::~Constant() { Release(); }
 
 void Constant::Awake() {
-  if (instance && instance != this) {
-    world().Destroy(&gameObject());
-    return;
-  }
-  instance = this;
+  if (!TakeSlot(&PlayContext::constant, *this)) return;
+  PlayContext::Of(world()).channel.Claim(this);
   if (!transform().parent()) world().DontDestroyOnLoad(&gameObject());
   RewardNode::Ensure(world());
 }
@@ -44,7 +40,8 @@ void Constant::Awake() {
 void Constant::OnDestroy() { Release(); }
 
 void Constant::Release() {
-  if (instance == this) instance = nullptr;
+  LeaveSlot(&PlayContext::constant, *this);
+  if (PlayContext* context = PlayContext::Find(world())) context->channel.Release(this);
   rewardEvent_ = nullptr;
 }
 

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/PlayContext.h"
+#include "core/ChannelService.h"
 #include "economy/HostSettings.h"
 #include "platform/host/HostBridge.h"
 #include "platform/scene/Component.h"
@@ -17,10 +19,10 @@ namespace curb {
 
 class ComponentRegistry;
 
-class Constant : public Component {
+class Constant : public Component, public ChannelService {
  public:
   // The first live instance; a later copy destroys its own object.
-  static Constant* instance;
+  static constexpr InstanceOf<&PlayContext::constant> instance{};
   // Builds the "Constant" object (and the reward receiver) with these settings.
   static Constant* Create(World& world, const HostSettings& settings = {});
 
@@ -36,10 +38,10 @@ class Constant : public Component {
 
   // Shows a rewarded video; `callback` runs once the video has been watched to
   // the end. A newer request replaces a pending one.
-  void openVideo(std::function<void()> callback);
+  void openVideo(std::function<void()> callback) override;
   // Reports the game's state (1 title, 2 level start, 3 level end, 4-10 panels).
-  void changeState(int num);
-  std::string getChannel();
+  void changeState(int num) override;
+  std::string getChannel() override;
   int getAge();
   bool getReward();
 

@@ -19,7 +19,6 @@
 
 namespace curb {
 
-GameOverManager* GameOverManager::instance = nullptr;
 
 namespace {
 
@@ -30,15 +29,11 @@ void SetNextLevelButton(ChooseRewardManager* rewards, bool interactable) {
 }  // namespace
 
 GameOverManager::~GameOverManager() {
-  if (instance == this) instance = nullptr;
+  LeaveSlot(&PlayContext::gameOverManager, *this);
 }
 
 void GameOverManager::Awake() {
-  if (instance && instance != this) {
-    world().Destroy(&gameObject());
-    return;
-  }
-  instance = this;
+  if (!TakeSlot(&PlayContext::gameOverManager, *this)) return;
   // The ranking list sits on the loss panel, hidden until the panel opens.
   World& scene = world();
   gameUIManager = GameUIManager::instance ? GameUIManager::instance : scene.FindObjectOfType<GameUIManager>(true);
@@ -49,7 +44,7 @@ void GameOverManager::Awake() {
 }
 
 void GameOverManager::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  LeaveSlot(&PlayContext::gameOverManager, *this);
 }
 
 // A level that ends while the player is picking a vehicle for the VIP slot

@@ -5,6 +5,7 @@
 // prop counts. The first live one is `instance`; a later copy removes its
 // own object.
 
+#include "core/PlayContext.h"
 #include "presentation/UIManager.h"
 
 namespace curb {
@@ -18,7 +19,7 @@ class TipsManager;
 
 class GameOverManager : public UIManager {
  public:
-  static GameOverManager* instance;
+  static constexpr InstanceOf<&PlayContext::gameOverManager> instance{};
 
   static constexpr int kDoubleMoney = 70;
 

@@ -20,41 +20,26 @@
 
 namespace curb {
 
-PlayerPrefsManager* PlayerPrefsManager::instance = nullptr;
 
 namespace {
 void Show(const Ref<GameObject>& object, bool visible) {
   if (object) object->SetActive(visible);
 }
 
-void ShowRevives(RevivePanel& panel, int value) {
-  const bool left = value >= 1;
-  if (panel.reviveNumText) {
-    panel.reviveNumText->gameObject().SetActive(left);
-    if (left) panel.reviveNumText->SetText(LocalizeFormat("Panel/Revive/FreeLeft", {std::to_string(value)}));
-  }
-  Show(panel.closeButton, !left);
-  Show(panel.videoReviveButton, !left);
-  Show(panel.useRevivePropButton, left);
-}
 }  // namespace
 
 PlayerPrefsManager::~PlayerPrefsManager() {
-  if (instance == this) instance = nullptr;
+  LeaveSlot(&PlayContext::playerPrefsManager, *this);
 }
 
 void PlayerPrefsManager::Awake() {
-  if (instance && instance != this) {
-    world().Destroy(&gameObject());
-    return;
-  }
-  instance = this;
+  if (!TakeSlot(&PlayContext::playerPrefsManager, *this)) return;
   gameUIManager = world().FindObjectOfType<GameUIManager>();
   tipsManager = world().FindObjectOfType<TipsManager>();
 }
 
 void PlayerPrefsManager::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  LeaveSlot(&PlayContext::playerPrefsManager, *this);
 }
 
 KeyValueStore* PlayerPrefsManager::Store() const { return world().store(); }
@@ -83,55 +68,43 @@ int PlayerPrefsManager::ReadChecked(const std::string& key, int fallback, int lo
   return clamped;
 }
 
-void PlayerPrefsManager::ShowPropCount(PropButton* button, int value) const {
-  if (!button) return;
-  if (button->propNumText) button->propNumText->SetText(std::to_string(value));
-  Show(button->useButton, value > 0);
+void PlayerPrefsManager::Changed(ProfileValue which, int value) const {
+  if (PlayContext* context = PlayContext::Find(world())) context->profileChanged.Raise(which, value);
 }
 
 void PlayerPrefsManager::SetMoney(int value) {
   _money = value;
   Write("Money", value);
-  if (gameUIManager && gameUIManager->gameMoneyText) gameUIManager->gameMoneyText->SetText(std::to_string(value));
-  // The shop comes and goes with the level scene: looked up at each change.
-  if (const StoreManager* store = world().FindObjectOfType<StoreManager>(); store && store->storeMoneyText)
-    store->storeMoneyText->SetText(std::to_string(value));
+  Changed(ProfileValue::Money, value);
 }
 
 void PlayerPrefsManager::SetLevel(int value) {
   _level = value;
   Write("Level", value);
-  if (!gameUIManager) return;
-  // The loss panel's caption is the display's: it names the stop being
-  // played, which the stored level (always 1) does not.
-  if (gameUIManager->gameCurrentLevelText)
-    gameUIManager->gameCurrentLevelText->SetText(LocalizeFormat("Hud/Level", {std::to_string(value)}));
 }
 
 void PlayerPrefsManager::SetVisitorRefreshNum(int value) {
   _visitorRefreshNum = value;
   Write("VisitorRefreshNum", value);
-  ShowPropCount(gameUIManager ? &gameUIManager->visitorRefreshPanel : nullptr, value);
+  Changed(ProfileValue::VisitorRefreshNum, value);
 }
 
 void PlayerPrefsManager::SetVehicleRefreshNum(int value) {
   _vehicleRefreshNum = value;
   Write("VehicleRefreshNum", value);
-  ShowPropCount(gameUIManager ? &gameUIManager->vehicleRefreshPanel : nullptr, value);
+  Changed(ProfileValue::VehicleRefreshNum, value);
 }
 
 void PlayerPrefsManager::SetVipParckingNum(int value) {
   _vipParckingNum = value;
   Write("VipParckingNum", value);
-  ShowPropCount(gameUIManager ? &gameUIManager->vipParckingPanel : nullptr, value);
+  Changed(ProfileValue::VipParckingNum, value);
 }
 
 void PlayerPrefsManager::SetReviveNum(int value) {
   _reviveNum = value;
   Write("ReviveNum", value);
-  if (!gameUIManager) return;
-  ShowRevives(gameUIManager->spotParkingRevivePanel, value);
-  ShowRevives(gameUIManager->visitorRefreshRevivePanel, value);
+  Changed(ProfileValue::ReviveNum, value);
 }
 
 void PlayerPrefsManager::SetGuideLevel1(bool value) {

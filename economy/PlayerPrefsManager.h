@@ -1,7 +1,7 @@
 #pragma once
 // The player's profile. Every value is a property whose setter writes it
-// through to the key-value store at once, flushes, and refreshes what the
-// display shows of it. The first live one is `instance`; a later copy
+// through to the key-value store at once, flushes, and raises the context's
+// `profileChanged` for what the display and the shop show of it. The first live one is `instance`; a later copy
 // removes its own object.
 //
 // Stored values are checked when read (see the limits below); a value out
@@ -15,6 +15,7 @@
 
 #include <string>
 
+#include "core/PlayContext.h"
 #include "platform/scene/Component.h"
 
 namespace curb {
@@ -27,7 +28,7 @@ struct PropButton;
 
 class PlayerPrefsManager : public Component {
  public:
-  static PlayerPrefsManager* instance;
+  static constexpr InstanceOf<&PlayContext::playerPrefsManager> instance{};
 
   static constexpr int kDefaultMoney = 100;
   static constexpr int kDefaultLevel = 1;
@@ -80,7 +81,8 @@ class PlayerPrefsManager : public Component {
   int Read(const std::string& key, int fallback) const;
   // The stored value clamped to [low, high], with a warning when it was outside.
   int ReadChecked(const std::string& key, int fallback, int low, int high) const;
-  void ShowPropCount(PropButton* button, int value) const;
+  // Tells the display and the shop.
+  void Changed(ProfileValue which, int value) const;
 
   int _money = 0;
   int _level = 0;

@@ -22,6 +22,7 @@
 #include "presentation/PopupTextManager.h"
 #include "rewards/ChooseRewardManager.h"
 #include "vehicles/CarController.h"
+#include "presentation/Feedback.h"
 
 namespace curb {
 
@@ -35,14 +36,6 @@ constexpr std::string_view kPropUsed = "Popup/PropUsed";
 constexpr std::string_view kVipSlotBusy = "Popup/VipSlotBusy";
 
 constexpr int kUsePanelState = 6;
-
-void Popup(std::string_view key) {
-  const std::string text = Localize(key);
-  if (PopupTextManager::instance)
-    PopupTextManager::instance->ShowPopup(text);
-  else
-    Log::Warning("提示无法显示: " + text);
-}
 
 // The held count of one prop in the profile.
 struct HeldProp {
@@ -63,7 +56,8 @@ float ZeroConsumption() { return ChooseRewardManager::instance ? ChooseRewardMan
 
 // Spends one held prop unless the draw makes this use free; false, with the
 // shortage popup, when none is held.
-bool SpendHeldProp(Random& random, const HeldProp& prop) {
+bool SpendHeldProp(World& world, const HeldProp& prop) {
+  Random& random = world.random();
   PlayerPrefsManager* profile = PlayerPrefsManager::instance;
   if (!profile) {
     Log::Warning("没有玩家存档, 道具无法使用");
@@ -71,7 +65,7 @@ bool SpendHeldProp(Random& random, const HeldProp& prop) {
   }
   const int held = (profile->*prop.count)();
   if (held <= 0) {
-    Popup(prop.shortage);
+    Feedback(world).PopupKey(prop.shortage);
     return false;
   }
   const int draw = random.Range(0, PropManager::kFreeUseDrawMax + 1);
@@ -83,7 +77,7 @@ bool SpendHeldProp(Random& random, const HeldProp& prop) {
 }
 
 // Takes the price; false, with the shortage popup, when the coins fall short.
-bool Pay(int num) {
+bool Pay(World& world, int num) {
   if (num < 0) {
     Log::Error("道具价格无效: " + std::to_string(num));
     return false;
@@ -95,7 +89,7 @@ bool Pay(int num) {
   }
   // A balance equal to the price is enough.
   if (profile->money() < num) {
-    Popup(kNoMoneyForProp);
+    Feedback(world).PopupKey(kNoMoneyForProp);
     return false;
   }
   profile->SetMoney(profile->money() - num);
@@ -121,10 +115,10 @@ void PropManager::AfterVideo(std::function<void()> effect) {
     Log::Warning("没有广告服务, 道具未使用");
     return;
   }
-  Constant::instance->openVideo([alive = gameObject().weak(), effect = std::move(effect)] {
+  Constant::instance->openVideo([alive = gameObject().weak(), effect = std::move(effect), feedback = Feedback(world())] {
     if (!World::Alive(alive)) return;
     effect();
-    Popup(kPropUsed);
+    feedback.PopupKey(kPropUsed);
   });
 }
 
@@ -175,18 +169,18 @@ bool PropManager::VipParckingBusy() const { return busStopStotManager && busStop
 
 bool PropManager::RefuseVipWhileBusy() const {
   if (!VipParckingBusy()) return false;
-  Popup(kVipSlotBusy);
+  Feedback(world()).PopupKey(kVipSlotBusy);
   return true;
 }
 
 // ---------------------------------------------------------------- passenger refresh
 
 void PropManager::VisitorSpawnByUse() {
-  if (SpendHeldProp(world().random(), kVisitorRefresh)) VisitorRefreshAndClose();
+  if (SpendHeldProp(world(), kVisitorRefresh)) VisitorRefreshAndClose();
 }
 
 void PropManager::VisitorSpawnByMoney(int num) {
-  if (Pay(num)) VisitorRefreshAndClose();
+  if (Pay(world(), num)) VisitorRefreshAndClose();
 }
 
 void PropManager::VisitorSpawnByVideo() {
@@ -198,11 +192,11 @@ void PropManager::VisitorSpawnByReward() { VisitorRefresh(); }
 // ---------------------------------------------------------------- vehicle refresh
 
 void PropManager::VehicleRefreshByUse() {
-  if (SpendHeldProp(world().random(), kVehicleRefresh)) VehicleRefreshAndClose();
+  if (SpendHeldProp(world(), kVehicleRefresh)) VehicleRefreshAndClose();
 }
 
 void PropManager::VehicleRefreshByMoney(int num) {
-  if (Pay(num)) VehicleRefreshAndClose();
+  if (Pay(world(), num)) VehicleRefreshAndClose();
 }
 
 void PropManager::VehicleRefreshByVideo() {
@@ -215,12 +209,12 @@ void PropManager::VehicleRefreshByReward() { VehicleRefresh(); }
 
 void PropManager::VipParckingByUse() {
   if (RefuseVipWhileBusy()) return;
-  if (SpendHeldProp(world().random(), kVipParcking)) ChooseVipCar();
+  if (SpendHeldProp(world(), kVipParcking)) ChooseVipCar();
 }
 
 void PropManager::VipParckingByMoney(int num) {
   if (RefuseVipWhileBusy()) return;
-  if (Pay(num)) ChooseVipCar();
+  if (Pay(world(), num)) ChooseVipCar();
 }
 
 void PropManager::VipParckingByVideo() {

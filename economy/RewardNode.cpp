@@ -9,7 +9,6 @@
 
 namespace curb {
 
-RewardNode* RewardNode::instance = nullptr;
 
 RewardNode* RewardNode::Ensure(World& world) {
   if (instance) return instance;
@@ -18,22 +17,18 @@ RewardNode* RewardNode::Ensure(World& world) {
 }
 
 RewardNode::~RewardNode() {
-  if (instance == this) instance = nullptr;
+  LeaveSlot(&PlayContext::rewardNode, *this);
 }
 
 void RewardNode::Awake() {
-  if (instance && instance != this) {
-    world().Destroy(&gameObject());
-    return;
-  }
-  instance = this;
+  if (!TakeSlot(&PlayContext::rewardNode, *this)) return;
   if (gameObject().name != kObjectName)
     Log::Warning("激励回调物体必须名为 RewardNode, 现在是 " + gameObject().name);
   world().DontDestroyOnLoad(&gameObject());
 }
 
 void RewardNode::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  LeaveSlot(&PlayContext::rewardNode, *this);
 }
 
 void RewardNode::OnHostMessage(std::string_view message, std::string_view) {

@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "core/PlayContext.h"
 #include "platform/host/HostBridge.h"
 #include "platform/scene/Component.h"
 
@@ -14,7 +15,7 @@ class RewardNode : public Component, public HostMessageReceiver {
  public:
   static constexpr std::string_view kObjectName = "RewardNode";
   // The first live receiver; a later copy destroys its own object.
-  static RewardNode* instance;
+  static constexpr InstanceOf<&PlayContext::rewardNode> instance{};
   // The live receiver, made on its own root object when there is none.
   static RewardNode* Ensure(World& world);
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/PlayContext.h"
 #include "economy/Constant.h"
 #include "economy/PlayerPrefsManager.h"
 #include "platform/log/Log.h"
@@ -11,18 +12,11 @@
 #include "presentation/AudioManager.h"
 #include "presentation/LocalizationManager.h"
 #include "presentation/PopupTextManager.h"
+#include "presentation/Feedback.h"
 
 namespace curb {
 
 namespace {
-
-void PlayCoinSound() {
-  if (AudioManager* audio = AudioManager::instance) audio->PlayOneShot(audio->coinClip);
-}
-
-void Popup(const std::string& message) {
-  if (PopupTextManager::instance) PopupTextManager::instance->ShowPopup(message);
-}
 
 struct ShopItem {
   int price;
@@ -46,15 +40,24 @@ const ShopItem* FindItem(int index) {
 
 }  // namespace
 
+void StoreManager::Awake() {
+  moneyShown_ = PlayContext::Of(world()).profileChanged.Connect([this](ProfileValue which, int value) {
+    if (which == ProfileValue::Money) ShowMoney(value);
+  });
+}
+
+void StoreManager::ShowMoney(int money) {
+  if (storeMoneyText) storeMoneyText->SetText(std::to_string(money));
+}
+
 void StoreManager::OpenOrClosePanel(bool openOrClose) {
-  // The profile keeps the text current; a shop opened before any change still shows the balance.
-  if (openOrClose && storeMoneyText && PlayerPrefsManager::instance)
-    storeMoneyText->SetText(std::to_string(PlayerPrefsManager::instance->money()));
+  // A shop opened before any change still shows the balance.
+  if (openOrClose && PlayerPrefsManager::instance) ShowMoney(PlayerPrefsManager::instance->money());
   OpenOrClosePanel(storePanel, openOrClose, kStateNum, true);
 }
 
 void StoreManager::BuyTools(int index) {
-  PlayCoinSound();
+  Feedback(world()).Sound(&AudioManager::coinClip);
   const ShopItem* item = FindItem(index);
   if (!item) {
     Log::Warning("商店没有这个商品: " + std::to_string(index));
@@ -66,12 +69,12 @@ void StoreManager::BuyTools(int index) {
     return;
   }
   if (profile->money() < item->price) {
-    Popup(Localize("Popup/BuyNoMoney"));
+    Feedback(world()).Popup(Localize("Popup/BuyNoMoney"));
     return;
   }
   profile->SetMoney(profile->money() - item->price);
   (profile->*item->setCount)((profile->*item->count)() + 1);
-  Popup(Localize(item->successKey));
+  Feedback(world()).Popup(Localize(item->successKey));
 }
 
 void StoreManager::GetMoney(int num) {
@@ -83,12 +86,12 @@ void StoreManager::GetMoney(int num) {
     Log::Error("没有渠道服务, 无法播放激励视频");
     return;
   }
-  Constant::instance->openVideo([alive = gameObject().weak(), num] {
+  Constant::instance->openVideo([alive = gameObject().weak(), num, feedback = Feedback(world())] {
     PlayerPrefsManager* profile = PlayerPrefsManager::instance;
     if (!World::Alive(alive) || !profile) return;
     profile->SetMoney(profile->money() + num);
-    PlayCoinSound();
-    Popup(LocalizeFormat("Popup/GotMoneyReward", {std::to_string(num)}));
+    feedback.Sound(&AudioManager::coinClip);
+    feedback.Popup(LocalizeFormat("Popup/GotMoneyReward", {std::to_string(num)}));
   });
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The coin shop: spends coins on props and pays coins for a rewarded video.
-// One in the level scene. The profile writes the balance into
-// `storeMoneyText` whenever it changes.
+// One in the level scene. It shows the balance in `storeMoneyText`,
+// following the profile's changes.
 
+#include "core/Signal.h"
 #include "presentation/UIManager.h"
 
 namespace curb {
@@ -30,6 +31,12 @@ class StoreManager : public UIManager {
   void BuyTools(int index);
   // After a completed video: `num` coins.
   void GetMoney(int num);
+
+  void Awake() override;
+
+ private:
+  void ShowMoney(int money);
+  Connection moneyShown_;
 };
 
 }  // namespace curb

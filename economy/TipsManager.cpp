@@ -17,14 +17,11 @@
 #include "presentation/AudioManager.h"
 #include "presentation/LocalizationManager.h"
 #include "presentation/PopupTextManager.h"
+#include "presentation/Feedback.h"
 
 namespace curb {
 
 namespace {
-
-void Popup(const std::string& message) {
-  if (PopupTextManager::instance) PopupTextManager::instance->ShowPopup(message);
-}
 
 PlayerPrefsManager* Profile() {
   if (!PlayerPrefsManager::instance) Log::Error("没有玩家存档, 无法结算");
@@ -135,7 +132,7 @@ bool TipsManager::PayMoney(int moneyNum) {
     return false;
   }
   if (profile->money() < moneyNum) {
-    Popup(Localize("Popup/UnlockNoMoney"));
+    Feedback(world()).Popup(Localize("Popup/UnlockNoMoney"));
     return false;
   }
   profile->SetMoney(profile->money() - moneyNum);
@@ -162,7 +159,7 @@ bool TipsManager::CanUnlockSpotParking() {
   }
   if (busStopStotManager->FindCanUnlockParking()) return true;
   Log::Warning("没有可以解锁的车位, 不收取费用");
-  Popup(Localize("Popup/NoSlotToUnlock"));
+  Feedback(world()).Popup(Localize("Popup/NoSlotToUnlock"));
   OpenOrCloseSpotParkingRevive(false);
   if (!busStopStotManager->FindAvailableParking() && !visitorRevivePanelIsOpened) OpenOrCloseVisitorRevive(true);
   return false;
@@ -171,7 +168,7 @@ bool TipsManager::CanUnlockSpotParking() {
 void TipsManager::FinishSpotParkingUnlock() {
   if (SpotParking* slot = busStopStotManager ? busStopStotManager->FindCanUnlockParking() : nullptr)
     slot->UnLockSpotParking();
-  Popup(Localize("Popup/UnlockSuccess"));
+  Feedback(world()).Popup(Localize("Popup/UnlockSuccess"));
   OpenOrCloseSpotParkingRevive(false);
 }
 
@@ -204,7 +201,7 @@ bool TipsManager::CanReviveVisitors() const {
 
 void TipsManager::FinishVisitorRevive() {
   visitorSpawnManager->VisitorRefresh();
-  Popup(Localize("Popup/VisitorReviveSuccess"));
+  Feedback(world()).Popup(Localize("Popup/VisitorReviveSuccess"));
   OpenOrCloseVisitorRevive(false);
 }
 
@@ -232,7 +229,7 @@ void TipsManager::GiveTutorialProp(FlagGetter given, FlagSetter setGiven, CountG
   if (PlayerPrefsManager* profile = Profile(); profile && !(profile->*given)()) {
     (profile->*setGiven)(true);
     (profile->*setCount)((profile->*count)() + num);
-    Popup(LocalizeFormat(popupKey, {std::to_string(num)}));
+    Feedback(world()).Popup(LocalizeFormat(popupKey, {std::to_string(num)}));
   }
   OpenOrClosePanel(usePanel, false, 6, true);
 }

@@ -223,11 +223,11 @@ bool LevelManager::LoadVehicleData(const std::string& levelName) {
       continue;
     }
     Transform* anchor = &groups[entry.vehicleGroupIndex]->transform();
-    GameObject* object = PoolMgr::Instance().Get(*recipe, entry.position, entry.rotation, anchor);
+    GameObject* object = PoolMgr::Of(world()).Get(*recipe, entry.position, entry.rotation, anchor);
     CarController* car = object ? object->GetComponent<CarController>() : nullptr;
     if (!car) {
       Log::Error("车辆模板没有 CarController: " + recipe->name);
-      if (object) PoolMgr::Instance().Push(object);
+      if (object) PoolMgr::Of(world()).Push(object);
       continue;
     }
     car->carType = entry.carType;
@@ -244,11 +244,11 @@ bool LevelManager::LoadVehicleData(const std::string& levelName) {
       break;
     }
     GameObject* object =
-        PoolMgr::Instance().Get(*garageTemplate, entry.position, entry.rotation, &undergroundParkingManager->transform());
+        PoolMgr::Of(world()).Get(*garageTemplate, entry.position, entry.rotation, &undergroundParkingManager->transform());
     UndergroundParking* garage = object ? object->GetComponent<UndergroundParking>() : nullptr;
     if (!garage) {
       Log::Error("地下停车场模板没有 UndergroundParking: " + garageTemplate->name);
-      if (object) PoolMgr::Instance().Push(object);
+      if (object) PoolMgr::Of(world()).Push(object);
       continue;
     }
     undergroundParkingManager->undergroundParkings.push_back(garage);

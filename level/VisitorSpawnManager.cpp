@@ -265,11 +265,11 @@ VisitorController* VisitorSpawnManager::SpawnVisitor(VisitorType type) {
     Log::Error("没有乘客生成点, 无法生成乘客");
     return nullptr;
   }
-  GameObject* object = PoolMgr::Instance().Get(*visitorPrefab, pointManager->visitorSpawnPoint->position(), Identity());
+  GameObject* object = PoolMgr::Of(world()).Get(*visitorPrefab, pointManager->visitorSpawnPoint->position(), Identity());
   VisitorController* visitor = object ? object->GetComponent<VisitorController>() : nullptr;
   if (!visitor) {
     Log::Error("乘客模板没有 VisitorController: " + visitorPrefab->name);
-    if (object) PoolMgr::Instance().Push(object);
+    if (object) PoolMgr::Of(world()).Push(object);
     return nullptr;
   }
   visitor->Initialize(type);

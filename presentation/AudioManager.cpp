@@ -16,18 +16,13 @@ constexpr size_t kPlayedClipsKept = 4096;
 
 }  // namespace
 
-AudioManager* AudioManager::instance = nullptr;
 
 AudioManager::~AudioManager() {
-  if (instance == this) instance = nullptr;
+  LeaveSlot(&PlayContext::audioManager, *this);
 }
 
 void AudioManager::Awake() {
-  if (instance && instance != this) {
-    world().Destroy(&gameObject());
-    return;
-  }
-  instance = this;
+  if (!TakeSlot(&PlayContext::audioManager, *this)) return;
   if (!transform().parent()) world().DontDestroyOnLoad(&gameObject());
   // A copy of the world's stream: seeded runs repeat, and no gameplay draw is taken.
   musicRandom_ = world().random();
@@ -45,7 +40,7 @@ void AudioManager::Awake() {
 }
 
 void AudioManager::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  LeaveSlot(&PlayContext::audioManager, *this);
 }
 
 AudioSource* AudioManager::MakeChannel(const char* name) {

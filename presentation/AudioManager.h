@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/PlayContext.h"
 #include "platform/random/Random.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Ref.h"
@@ -23,7 +24,7 @@ class AudioSource;
 
 class AudioManager : public Component {
  public:
-  static AudioManager* instance;
+  static constexpr InstanceOf<&PlayContext::audioManager> instance{};
 
   // Background tracks; the scene fills the list.
   std::vector<std::string> bgms;

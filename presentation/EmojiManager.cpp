@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/play/GameManager.h"
-#include "core/play/VisitorController.h"
+#include "core/LevelRun.h"
+#include "core/PlayContext.h"
 #include "platform/random/Random.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
@@ -20,13 +20,14 @@ Routine EmojiManager::ShowRandomEmoji() {
   while (true) {
     const int seconds = world().random().Range(kMinWaitSeconds, kMaxWaitSeconds + 1);
     co_await WaitForSeconds(static_cast<float>(seconds));
-    GameManager* game = GameManager::instance;
-    if (!game || game->currentVisitors.empty()) co_return;
-    const int places = std::min(static_cast<int>(game->currentVisitors.size()), kQueuePlaces);
-    VisitorController* visitor = game->currentVisitors[world().random().Range(0, places)];
+    PlayContext* play = PlayContext::Find(world());
+    const LevelRun* game = play ? play->levelRun.get() : nullptr;
+    if (!game || game->QueueLength() == 0) co_return;
+    const int places = std::min(game->QueueLength(), kQueuePlaces);
+    GameObject* visitor = game->QueueMember(world().random().Range(0, places));
     // The bubble's routine belongs to the popups, so a level restart here never strands one.
-    PopupTextManager* popups = PopupTextManager::instance;
-    if (visitor && popups) popups->StartCoroutine(popups->ShowNPCPopup(&visitor->gameObject()));
+    PopupTextManager* popups = play->popupTextManager.get();
+    if (visitor && popups) popups->StartCoroutine(popups->ShowNPCPopup(visitor));
   }
 }
 

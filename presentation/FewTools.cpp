@@ -1,28 +1,35 @@
 #include "presentation/FewTools.h"
 
-#include "core/play/GameManager.h"
+#include "core/LevelRun.h"
+#include "core/PlayContext.h"
 #include "platform/log/Log.h"
 #include "platform/scene/GameObject.h"
 #include "presentation/AudioManager.h"
+#include "presentation/Feedback.h"
 
 namespace curb {
 
+LevelRun* FewTools::Run() const {
+  PlayContext* play = PlayContext::Find(world());
+  return play ? play->levelRun.get() : nullptr;
+}
+
 void FewTools::DisableClick() {
-  if (GameManager* game = GameManager::instance)
+  if (LevelRun* game = Run())
     game->SetCanClick(false);
   else
     Log::Warning("没有游戏管理, 无法禁止点击");
 }
 
 void FewTools::PlayAudio() {
-  if (AudioManager* audio = AudioManager::instance) audio->PlayOneShot(audio->difficultyIncreaseClip);
+  Feedback(world()).Sound(&AudioManager::difficultyIncreaseClip);
 }
 
 void FewTools::PlayOut() {
   gameObject().SetActive(false);
   // A pausing panel, the VIP choice or a refresh begun meanwhile keeps taps
   // refused; whichever ends last gives them back.
-  if (GameManager* game = GameManager::instance)
+  if (LevelRun* game = Run())
     game->SetCanClick(!game->TapsHeld());
   else
     Log::Warning("没有游戏管理, 无法恢复点击");

@@ -5,6 +5,8 @@
 
 namespace curb {
 
+class LevelRun;
+
 class FewTools : public Component {
  public:
   // Taps are refused until PlayOut.
@@ -13,6 +15,9 @@ class FewTools : public Component {
   void PlayAudio();
   // Hides this object and allows taps again, unless something else holds them.
   void PlayOut();
+
+ private:
+  LevelRun* Run() const;
 };
 
 }  // namespace curb

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/play/GameManager.h"
+#include "core/LevelRun.h"
 #include "level/LevelManager.h"
 #include "platform/render/Renderers.h"
 #include "platform/scene/GameObject.h"
@@ -11,23 +11,26 @@
 #include "platform/scenes/SceneManager.h"
 #include "platform/ui/Widgets.h"
 #include "presentation/LocalizationManager.h"
+#include "presentation/RankingListManager.h"
 
 namespace curb {
 
-GameUIManager* GameUIManager::instance = nullptr;
 
 GameUIManager::~GameUIManager() {
-  if (instance == this) instance = nullptr;
+  LeaveSlot(&PlayContext::gameUIManager, *this);
 }
 
 void GameUIManager::Awake() {
   GameObject& root = transform().root().gameObject();
-  if (instance && instance != this) {
+  PlayContext& play = PlayContext::Of(world());
+  if (!play.gameUIManager.Claim(this)) {
     world().Destroy(&root);
-    instance->Adopt(*this);
+    play.gameUIManager->Adopt(*this);
     return;
   }
-  instance = this;
+  play_ = &play;
+  profileShown_ = play.profileChanged.Connect([this](ProfileValue which, int value) { ShowProfile(which, value); });
+  runShown_ = play.runChanged.Connect([this](RunValue which, int value) { ShowRun(which, value); });
   world().DontDestroyOnLoad(&root);
   levelManager = world().FindObjectOfType<LevelManager>();
   // A scene without a display of its own (the title scene) leaves the old
@@ -43,7 +46,7 @@ void GameUIManager::Awake() {
 }
 
 void GameUIManager::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  LeaveSlot(&PlayContext::gameUIManager, *this);
 }
 
 void GameUIManager::Adopt(GameUIManager& copy) {
@@ -82,8 +85,69 @@ void GameUIManager::Adopt(GameUIManager& copy) {
   levelManager = world().FindObjectOfType<LevelManager>();
 }
 
+std::string GameUIManager::LevelCaption(int level) {
+  if (level == 1) return Localize("Hud/Prepare");
+  const int count = RankingListManager::kCityCount;
+  const int city = ((level - 2) % count + count) % count;
+  return LocalizeFormat("Hud/LevelCaption", {std::to_string(level - 1), Localize("City/" + std::to_string(city))});
+}
+
+namespace {
+void Show(const Ref<GameObject>& object, bool visible) {
+  if (object) object->SetActive(visible);
+}
+
+void ShowPropCount(PropButton& button, int value) {
+  if (button.propNumText) button.propNumText->SetText(std::to_string(value));
+  Show(button.useButton, value > 0);
+}
+
+void ShowRevives(RevivePanel& panel, int value) {
+  const bool left = value >= 1;
+  if (panel.reviveNumText) {
+    panel.reviveNumText->gameObject().SetActive(left);
+    if (left) panel.reviveNumText->SetText(LocalizeFormat("Panel/Revive/FreeLeft", {std::to_string(value)}));
+  }
+  Show(panel.closeButton, !left);
+  Show(panel.videoReviveButton, !left);
+  Show(panel.useRevivePropButton, left);
+}
+}  // namespace
+
+void GameUIManager::ShowProfile(ProfileValue which, int value) {
+  switch (which) {
+    case ProfileValue::Money:
+      if (gameMoneyText) gameMoneyText->SetText(std::to_string(value));
+      return;
+    case ProfileValue::VisitorRefreshNum:
+      ShowPropCount(visitorRefreshPanel, value);
+      return;
+    case ProfileValue::VehicleRefreshNum:
+      ShowPropCount(vehicleRefreshPanel, value);
+      return;
+    case ProfileValue::VipParckingNum:
+      ShowPropCount(vipParckingPanel, value);
+      return;
+    case ProfileValue::ReviveNum:
+      ShowRevives(spotParkingRevivePanel, value);
+      ShowRevives(visitorRefreshRevivePanel, value);
+      return;
+  }
+}
+
+void GameUIManager::ShowRun(RunValue which, int value) {
+  switch (which) {
+    case RunValue::Level:
+      ShowLevelCaptions(value);
+      return;
+    case RunValue::PassengersLeft:
+      if (surplusVisitorText) surplusVisitorText->SetText(std::to_string(value));
+      return;
+  }
+}
+
 void GameUIManager::ShowLevelCaptions(int level) {
-  const std::string caption = GameManager::LevelCaption(level);
+  const std::string caption = LevelCaption(level);
   if (gameCurrentLevelText) gameCurrentLevelText->SetText(caption);
   if (gameOverCurrentLevelText) gameOverCurrentLevelText->SetText(caption);
   captionLevel_ = level;
@@ -92,8 +156,9 @@ void GameUIManager::ShowLevelCaptions(int level) {
 
 void GameUIManager::Update() {
   // No table yet means no texts to follow (a scene built without one).
-  if (!GameManager::instance || !LocalizationManager::HasInstance()) return;
-  const int level = GameManager::instance->currentLevel();
+  const LevelRun* run = play_ ? play_->levelRun.get() : nullptr;
+  if (!run || !LocalizationManager::HasInstance()) return;
+  const int level = run->currentLevel();
   if (level == captionLevel_ && LocalizationManager::GetInstance().language == captionLanguage_) return;
   ShowLevelCaptions(level);
 }
@@ -104,7 +169,8 @@ void GameUIManager::ShowVisitorComingPanel(bool openOrClose) {
     if (visitorComingPanel_Hard) visitorComingPanel_Hard->SetActive(false);
     return;
   }
-  const int level = GameManager::instance ? GameManager::instance->currentLevel() : 0;
+  const LevelRun* run = play_ ? play_->levelRun.get() : nullptr;
+  const int level = run ? run->currentLevel() : 0;
   // Without a level manager every layout counts as a normal one.
   const bool normalLayout = !levelManager || levelManager->currentIsNormalLevel;
   GameObject* banner = (level != 2 && normalLayout ? visitorComingPanel_Normal : visitorComingPanel_Hard).get();

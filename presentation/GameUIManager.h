@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "core/PlayContext.h"
 #include "economy/PropButton.h"
 #include "economy/RevivePanel.h"
 #include "platform/scene/Component.h"
@@ -23,7 +24,7 @@ class TextLabel;
 
 class GameUIManager : public Component {
  public:
-  static GameUIManager* instance;
+  static constexpr InstanceOf<&PlayContext::gameUIManager> instance{};
 
   Ref<LevelManager> levelManager;
   Ref<TextLabel> surplusVisitorText;  // passengers still to carry
@@ -45,6 +46,8 @@ class GameUIManager : public Component {
   // The level caption of the HUD and of the loss panel, for `level`, in the
   // current language: the loss panel names the stop that is being played.
   void ShowLevelCaptions(int level);
+  // "准备阶段" on level 1, else the stop's number and city.
+  static std::string LevelCaption(int level);
 
   ~GameUIManager() override;
   void Awake() override;
@@ -53,10 +56,16 @@ class GameUIManager : public Component {
   void OnDestroy() override;
 
  private:
+  // The one writer of what the display shows of the profile and the run.
+  void ShowProfile(ProfileValue which, int value);
+  void ShowRun(RunValue which, int value);
   // Takes the copy's references that outlive the copy's own tree, which is
   // destroyed by then.
   void Adopt(GameUIManager& copy);
 
+  PlayContext* play_ = nullptr;
+  Connection profileShown_;
+  Connection runShown_;
   // The scene being loaded brought a display of its own (the first, or a copy).
   bool displayInThisScene_ = true;
   // What the captions show now; level 0 when nothing has been written.

@@ -11,24 +11,22 @@
 
 namespace curb {
 
-LoadingManager* LoadingManager::instance = nullptr;
 
 LoadingManager::~LoadingManager() {
-  if (instance == this) instance = nullptr;
+  LeaveSlot(&PlayContext::loadingManager, *this);
 }
 
 void LoadingManager::Awake() {
   GameObject& root = transform().root().gameObject();
-  if (instance && instance != this) {
+  if (!PlayContext::Of(world()).loadingManager.Claim(this)) {
     world().Destroy(&root);
     return;
   }
-  instance = this;
   world().DontDestroyOnLoad(&root);
 }
 
 void LoadingManager::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  LeaveSlot(&PlayContext::loadingManager, *this);
 }
 
 void LoadingManager::OnDisable() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/PlayContext.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Ref.h"
 
@@ -19,7 +20,7 @@ class SceneLoad;
 
 class LoadingManager : public Component {
  public:
-  static LoadingManager* instance;
+  static constexpr InstanceOf<&PlayContext::loadingManager> instance{};
   static constexpr float kFakeSeconds = 2.0f;
   static constexpr float kHoldSeconds = 0.5f;
 

@@ -20,7 +20,6 @@ constexpr Color kColours[kColourCount] = {
 
 }  // namespace
 
-MaterialManager* MaterialManager::instance = nullptr;
 
 std::string MaterialManager::MaterialName(std::string_view bodyKind, VisitorType colour) {
   std::string name(bodyKind);
@@ -38,19 +37,15 @@ MaterialManager::MaterialManager() {
 }
 
 MaterialManager::~MaterialManager() {
-  if (instance == this) instance = nullptr;
+  LeaveSlot(&PlayContext::materialManager, *this);
 }
 
 void MaterialManager::Awake() {
-  if (instance && instance != this) {
-    world().Destroy(&gameObject());
-    return;
-  }
-  instance = this;
+  if (!TakeSlot(&PlayContext::materialManager, *this)) return;
 }
 
 void MaterialManager::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  LeaveSlot(&PlayContext::materialManager, *this);
 }
 
 std::shared_ptr<Material> MaterialManager::GetMaterial(std::string_view name) const {

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/PlayContext.h"
 #include "core/Types.h"
 #include "platform/scene/Component.h"
 
@@ -20,7 +21,7 @@ class Material;
 
 class MaterialManager : public Component {
  public:
-  static MaterialManager* instance;
+  static constexpr InstanceOf<&PlayContext::materialManager> instance{};
   static constexpr int kMaterialCount = 4 * kColourCount;
 
   // Body kind + colour name, e.g. MaterialName("Car", VisitorType::Black) is "CarBlack".

@@ -25,27 +25,22 @@ Text* TextOf(GameObject& object) { return object.GetComponentInChildren<Text>(tr
 
 }  // namespace
 
-PopupTextManager* PopupTextManager::instance = nullptr;
 
 PopupTextManager::~PopupTextManager() {
-  if (instance == this) instance = nullptr;
+  LeaveSlot(&PlayContext::popupTextManager, *this);
 }
 
 void PopupTextManager::Awake() {
-  if (instance && instance != this) {
-    world().Destroy(&gameObject());
-    return;
-  }
-  instance = this;
+  if (!TakeSlot(&PlayContext::popupTextManager, *this)) return;
 }
 
 void PopupTextManager::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  LeaveSlot(&PlayContext::popupTextManager, *this);
 }
 
 void PopupTextManager::Start() {
   if (!toastTemplate) return;
-  PoolMgr& pool = PoolMgr::Instance();
+  PoolMgr& pool = PoolMgr::Of(world());
   for (int i = 0; i < kPrewarmedToasts; ++i)
     if (GameObject* toast = pool.Get(*toastTemplate, &transform())) tipsList.push_back(toast);
   for (GameObject* toast : tipsList) pool.Push(toast);
@@ -76,7 +71,7 @@ void PopupTextManager::DisplayNextMessage() {
   }
   const std::string message = std::move(messageQueue.front());
   messageQueue.pop_front();
-  GameObject* toast = PoolMgr::Instance().Get(*toastTemplate, &transform());
+  GameObject* toast = PoolMgr::Of(world()).Get(*toastTemplate, &transform());
   if (!toast) {
     messageQueue.clear();
     return;
@@ -108,7 +103,7 @@ void PopupTextManager::DisplayNextMessage() {
 }
 
 void PopupTextManager::FinishToast(GameObject* toast) {
-  PoolMgr::Instance().Push(toast);
+  PoolMgr::Of(world()).Push(toast);
   currentToast_.reset();
   isPopupAnimating = false;
   DisplayNextMessage();
@@ -130,7 +125,7 @@ void PopupTextManager::ShowAddFxText(Transform* targetPoint, std::string_view co
     Log::Warning("飘字模板未设置: " + std::string(content));
     return;
   }
-  GameObject* fx = PoolMgr::Instance().Get(*floatingTextTemplate, targetPoint);
+  GameObject* fx = PoolMgr::Of(world()).Get(*floatingTextTemplate, targetPoint);
   if (!fx) return;
   auto* rect = fx->GetComponent<RectTransform>();
   if (!rect) rect = fx->AddComponent<RectTransform>();
@@ -148,7 +143,7 @@ void PopupTextManager::ShowAddFxText(Transform* targetPoint, std::string_view co
         rect->SetAnchoredPosition(Vector2(0));
         group->SetAlpha(1);
         if (text) text->SetText("");
-        PoolMgr::Instance().Push(fx);
+        PoolMgr::Of(fx->world()).Push(fx);
       });
 }
 
@@ -212,7 +207,7 @@ Routine PopupTextManager::ShowNPCPopup(GameObject* NPC) {
   }
   const Template* recipe = emojiTemplates[world().random().Range(0, static_cast<int>(emojiTemplates.size()))];
   if (!recipe) co_return;
-  GameObject* emoji = PoolMgr::Instance().Get(*recipe, NPC->transform().position() + offset, Euler(kEmojiPitch, 0, 0));
+  GameObject* emoji = PoolMgr::Of(world()).Get(*recipe, NPC->transform().position() + offset, Euler(kEmojiPitch, 0, 0));
   if (!emoji) co_return;
   emoji->transform().SetParent(&NPC->transform(), true);
   emoji->transform().SetLocalScale(Vector3(0));
@@ -225,7 +220,7 @@ Routine PopupTextManager::ShowNPCPopup(GameObject* NPC) {
   co_await WaitForSeconds(kEmojiPopSeconds);
   if (!World::Alive(bubble)) co_return;
   tweens.Kill(emoji);
-  PoolMgr::Instance().Push(emoji);
+  PoolMgr::Of(world()).Push(emoji);
 }
 
 }  // namespace curb

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/PlayContext.h"
 #include "platform/math/Math.h"
 #include "platform/scene/Component.h"
 
@@ -26,7 +27,7 @@ struct Template;
 
 class PopupTextManager : public Component {
  public:
-  static PopupTextManager* instance;
+  static constexpr InstanceOf<&PlayContext::popupTextManager> instance{};
   static constexpr int kPrewarmedToasts = 5;
   static constexpr float kToastHeight = 375;  // anchored y of a toast above the centre
   static constexpr float kHoldSeconds = 0.8f;

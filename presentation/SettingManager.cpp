@@ -1,6 +1,6 @@
 #include "presentation/SettingManager.h"
 
-#include "core/play/GameManager.h"
+#include "core/LevelRun.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/render/Renderer.h"
@@ -32,7 +32,7 @@ void SettingManager::SettingKey() {
   }
   // Over another pausing panel (a prompt, the win panel) the key does nothing:
   // closing the settings would unpause the level under it.
-  const GameManager* game = GameManager::instance;
+  const LevelRun* game = Run();
   if (game && !game->isPause()) OpenOrCloseSettingPanel(true);
 }
 
@@ -86,7 +86,7 @@ void SettingManager::MusicMute() {
 }
 
 void SettingManager::BackHome() {
-  if (GameManager::instance) GameManager::instance->SetIsPause(false);
+  if (LevelRun* game = Run()) game->SetIsPause(false);
   LoadingManager::LoadScene(world(), "Main");
 }
 

@@ -1,15 +1,21 @@
 #include "presentation/UIManager.h"
 
-#include "economy/Constant.h"
-#include "core/play/GameManager.h"
+#include "core/LevelRun.h"
+#include "core/PlayContext.h"
 #include "platform/log/Log.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 #include "platform/tween/TweenManager.h"
 #include "platform/ui/UiTweens.h"
 #include "platform/ui/Widgets.h"
+#include "presentation/Feedback.h"
 
 namespace curb {
+
+LevelRun* UIManager::Run() const {
+  PlayContext* play = PlayContext::Find(world());
+  return play ? play->levelRun.get() : nullptr;
+}
 
 void UIManager::OpenOrClosePanel(GameObject* panel, bool isopen, int stateNum, bool isPause) {
   if (!panel) {
@@ -23,8 +29,8 @@ void UIManager::OpenOrClosePanel(GameObject* panel, bool isopen, int stateNum, b
   tweens.Kill(panel);
 
   if (isopen) {
-    if (stateNum != 0 && Constant::instance) Constant::instance->changeState(stateNum);
-    if (GameManager::instance && isPause) GameManager::instance->SetIsPause(true);
+    if (stateNum != 0) Feedback(world()).ReportState(stateNum);
+    if (LevelRun* run = Run(); run && isPause) run->SetIsPause(true);
     panel->SetActive(true);
     panel->transform().SetLocalScale(Vector3(0));
     group->SetAlpha(0);
@@ -41,7 +47,7 @@ void UIManager::OpenOrClosePanel(GameObject* panel, bool isopen, int stateNum, b
 
   group->holdsTaps = true;
 
-  if (GameManager::instance && isPause) GameManager::instance->SetIsPause(false);
+  if (LevelRun* run = Run(); run && isPause) run->SetIsPause(false);
   tweens.Sequence()
       ->Append(tweens.Scale(panel->transform(), 0.0f, kPanelSeconds)->SetEase(Ease::InBack))
       ->Join(FadeGroup(tweens, *group, 0, kPanelSeconds))

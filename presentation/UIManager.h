@@ -7,6 +7,7 @@
 namespace curb {
 
 class GameObject;
+class LevelRun;
 
 class UIManager : public Component {
  public:
@@ -17,6 +18,10 @@ class UIManager : public Component {
   // `isPause`, then shrinks and fades it out and hides it. Both animations
   // run on real time, so panels move while the level is paused.
   virtual void OpenOrClosePanel(GameObject* panel, bool isopen, int stateNum, bool isPause);
+
+ protected:
+  // The level run the pause goes to; null outside the level scene.
+  LevelRun* Run() const;
 };
 
 }  // namespace curb

@@ -27,7 +27,6 @@
 
 namespace curb {
 
-ChooseRewardManager* ChooseRewardManager::instance = nullptr;
 
 namespace {
 
@@ -44,15 +43,11 @@ std::string CardName(const RewardInfo& card) {
 }  // namespace
 
 ChooseRewardManager::~ChooseRewardManager() {
-  if (instance == this) instance = nullptr;
+  LeaveSlot(&PlayContext::chooseRewardManager, *this);
 }
 
 void ChooseRewardManager::Awake() {
-  if (instance && instance != this) {
-    world().Destroy(&gameObject());
-    return;
-  }
-  instance = this;
+  if (!TakeSlot(&PlayContext::chooseRewardManager, *this)) return;
   baseProbability = constBaseProbability;
   higherProbability = constHigherProbability;
   topLevelProbability = constTopLevelProbability;
@@ -70,7 +65,7 @@ void ChooseRewardManager::Awake() {
 void ChooseRewardManager::Start() { AttachEffects(); }
 
 void ChooseRewardManager::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  LeaveSlot(&PlayContext::chooseRewardManager, *this);
 }
 
 void ChooseRewardManager::AttachEffects() {

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "core/PlayContext.h"
 #include "platform/scene/Component.h"
 #include "rewards/RewardInfo.h"
 
@@ -41,7 +42,7 @@ class TipsManager;
 
 class ChooseRewardManager : public Component {
  public:
-  static ChooseRewardManager* instance;
+  static constexpr InstanceOf<&PlayContext::chooseRewardManager> instance{};
 
   static constexpr float constBaseProbability = 82;
   static constexpr float constHigherProbability = 18;

@@ -29,6 +29,7 @@
 #include "rewards/ChooseRewardManager.h"
 #include "vehicles/HelicopterManager.h"
 #include "vehicles/UndergroundParking.h"
+#include "presentation/Feedback.h"
 
 namespace curb {
 
@@ -40,20 +41,11 @@ void Show(GameObject* object, bool visible) {
   if (object) object->SetActive(visible);
 }
 
-void Play(std::string AudioManager::*clip) {
-  if (AudioManager* audio = AudioManager::instance) audio->PlayOneShot(audio->*clip);
-}
-
-void Popup(std::string_view message) {
-  if (PopupTextManager::instance)
-    PopupTextManager::instance->ShowPopup(message);
-  else
-    Log::Warning(std::string("提示无法显示: ") + std::string(message));
-}
-
 // Gives a pooled effect back unless the scene already took it down.
 void PushBack(const std::weak_ptr<GameObject>& effect) {
-  if (World::Alive(effect)) PoolMgr::Instance().Push(effect.lock().get());
+  if (!World::Alive(effect)) return;
+  GameObject* object = effect.lock().get();
+  PoolMgr::Of(object->world()).Push(object);
 }
 
 }  // namespace
@@ -169,7 +161,7 @@ void CarController::OnPointerDown() {
   if (busStopStotManager && busStopStotManager->FindAvailableParking())
     TryMove();
   else
-    Popup(Localize(kNoFreeSlot));
+    Feedback(world()).Popup(Localize(kNoFreeSlot));
 }
 
 // --- the drive
@@ -206,7 +198,7 @@ Routine CarController::MoveForward() {
         co_return;
       }
       BackToStartWithCollisionEffect(&hit.gameObject());
-      Play(&AudioManager::hitCarClip);
+      Feedback(world()).Sound(&AudioManager::hitCarClip);
       if (currentSpotParking) currentSpotParking->ExitVehicle(*this);
       co_return;
     }
@@ -269,7 +261,7 @@ bool CarController::WayToTheRoad(std::vector<CarController*>* inTheWay) const {
 void CarController::BackToStartWithCollisionEffect(GameObject* hitCar) {
   std::weak_ptr<GameObject> effect;
   if (hitFx && headstock)
-    effect = PoolMgr::Instance().Get(*hitFx, headstock->position())->weak();
+    effect = PoolMgr::Of(world()).Get(*hitFx, headstock->position())->weak();
   else
     Log::Warning("车辆缺少碰撞特效或车头点: " + gameObject().name);
 
@@ -311,7 +303,7 @@ void CarController::NavigateToTargetPosition() {
   const Vector3 target = GetSpotParkingPosition();
   // The zero vector stands for "no slot".
   if (target == Vector3(0)) {
-    Popup(Localize(kNoFreeSlot));
+    Feedback(world()).Popup(Localize(kNoFreeSlot));
     return;
   }
   if (agent) {
@@ -337,7 +329,7 @@ bool CarController::AgentDriving() const {
 }
 
 Routine CarController::WaitForArrival() {
-  Play(&AudioManager::carMoveToBusStopClip);
+  Feedback(world()).Sound(&AudioManager::carMoveToBusStopClip);
   while (AgentDriving()) co_await WaitForFrame();
 
   if (agent) agent->SetEnabled(false);
@@ -397,7 +389,7 @@ Routine CarController::LeaveToDestory() {
   } else {
     Log::Error("车辆无法前往出口: " + gameObject().name);
   }
-  Play(&AudioManager::carLeaveBusStopClip);
+  Feedback(world()).Sound(&AudioManager::carLeaveBusStopClip);
   while (AgentDriving()) co_await WaitForFrame();
 
   if (agent) agent->SetEnabled(false);
@@ -438,7 +430,7 @@ void CarController::Init() {
   transform().SetLocalRotation(Identity());
   transform().SetLocalScale(Vector3(kPooledScale));
   SetCarState(CarState::Idle);
-  PoolMgr::Instance().Push(&gameObject());
+  PoolMgr::Of(world()).Push(&gameObject());
 }
 
 void CarController::LeaveFleet() {
@@ -457,7 +449,7 @@ void CarController::VehicleDisappearance() {
 
 void CarController::Vanish() {
   std::weak_ptr<GameObject> puff;
-  if (destroySmoke) puff = PoolMgr::Instance().Get(*destroySmoke, transform().position())->weak();
+  if (destroySmoke) puff = PoolMgr::Of(world()).Get(*destroySmoke, transform().position())->weak();
   TweenManager& tweens = world().tweens();
   tweens.Sequence()
       ->Append(tweens.Scale(transform(), 1.0f, kVanishGrowSeconds))

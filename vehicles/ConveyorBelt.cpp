@@ -9,7 +9,7 @@ namespace curb {
 
 void ConveyorBelt::Init() {
   cars.clear();
-  PoolMgr::Instance().Push(&gameObject());
+  PoolMgr::Of(world()).Push(&gameObject());
 }
 
 void ConveyorBelt::Initialize() {

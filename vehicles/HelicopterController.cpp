@@ -169,7 +169,7 @@ void HelicopterController::Init() {
   if (CarController* car = CarStillOurs()) car->Init();
   currentCar = nullptr;
   carObject_.reset();
-  PoolMgr::Instance().Push(&gameObject());
+  PoolMgr::Of(world()).Push(&gameObject());
 }
 
 }  // namespace curb

@@ -53,11 +53,11 @@ void HelicopterManager::HelicopterTakeCar(CarController* car) {
     Log::Error("没有直升机出发点, 车辆无法被吊走");
     return;
   }
-  GameObject* object = PoolMgr::Instance().Get(*helicopter, pointManager->helicopterSpawnPoint->position());
+  GameObject* object = PoolMgr::Of(world()).Get(*helicopter, pointManager->helicopterSpawnPoint->position());
   HelicopterController* controller = object ? object->GetComponent<HelicopterController>() : nullptr;
   if (!controller) {
     Log::Error("直升机模板没有 HelicopterController: " + helicopter->name);
-    if (object) PoolMgr::Instance().Push(object);
+    if (object) PoolMgr::Of(world()).Push(object);
     return;
   }
   controller->MovetTo(car);

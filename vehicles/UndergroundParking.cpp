@@ -32,7 +32,7 @@ void UndergroundParking::Init() {
   currentCar = nullptr;
   if (carOutTween) carOutTween->Kill();
   carOutTween.reset();
-  PoolMgr::Instance().Push(&gameObject());
+  PoolMgr::Of(world()).Push(&gameObject());
 }
 
 void UndergroundParking::Initialize() {

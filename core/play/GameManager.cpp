@@ -28,20 +28,12 @@
 #include "vehicles/CarController.h"
 #include "vehicles/HelicopterManager.h"
 #include "vehicles/UndergroundParkingManager.h"
+#include "presentation/Feedback.h"
 
 namespace curb {
 
-GameManager* GameManager::instance = nullptr;
 
 namespace {
-void ReportState(int num) {
-  if (Constant::instance) Constant::instance->changeState(num);
-}
-
-void PlaySound(std::string AudioManager::*clip) {
-  if (AudioManager* audio = AudioManager::instance) audio->PlayOneShot(audio->*clip);
-}
-
 void SetUsable(PropButton& button, bool usable) {
   if (button.propButton) button.propButton->interactable = usable;
 }
@@ -54,16 +46,17 @@ T* FindOne(World& world, const char* what) {
 }
 }  // namespace
 
-GameManager::~GameManager() {
-  if (instance == this) instance = nullptr;
+GameManager::~GameManager() { Leave(); }
+
+void GameManager::Leave() {
+  LeaveSlot(&PlayContext::gameManager, *this);
+  if (PlayContext* context = PlayContext::Find(world())) context->levelRun.Release(this);
 }
 
 void GameManager::Awake() {
-  if (instance && instance != this) {
-    world().Destroy(&gameObject());
-    return;
-  }
-  instance = this;
+  if (!TakeSlot(&PlayContext::gameManager, *this)) return;
+  play_ = &PlayContext::Of(world());
+  play_->levelRun.Claim(this);
   World& scene = world();
   pointManager = FindOne<PointManager>(scene, "PointManager");
   busStopStotManager = FindOne<BusStopStotManager>(scene, "BusStopStotManager");
@@ -79,9 +72,7 @@ void GameManager::Awake() {
   levelDataManager = FindOne<LevelDataManager>(scene, "LevelDataManager");
 }
 
-void GameManager::OnDestroy() {
-  if (instance == this) instance = nullptr;
-}
+void GameManager::OnDestroy() { Leave(); }
 
 void GameManager::Start() {
   SetCurrentLevel(1);
@@ -96,8 +87,7 @@ void GameManager::Start() {
 
 void GameManager::SetPickedUpVisitors(int value) {
   _pickedUpVisitors = value;
-  if (gameUIManager && gameUIManager->surplusVisitorText)
-    gameUIManager->surplusVisitorText->SetText(std::to_string(totalCanSpawnVisitors - value));
+  if (play_) play_->runChanged.Raise(RunValue::PassengersLeft, totalCanSpawnVisitors - value);
 }
 
 void GameManager::SetIsPause(bool value) {
@@ -131,17 +121,16 @@ void GameManager::SetCanClick(bool value) {
   if (busStopStotManager) busStopStotManager->GroyOutParkingSprite(true);
 }
 
-std::string GameManager::LevelCaption(int level) {
-  if (level == 1) return Localize("Hud/Prepare");
-  const int count = RankingListManager::kCityCount;
-  const int city = ((level - 2) % count + count) % count;
-  return LocalizeFormat("Hud/LevelCaption", {std::to_string(level - 1), Localize("City/" + std::to_string(city))});
+std::string GameManager::LevelCaption(int level) { return GameUIManager::LevelCaption(level); }
+
+GameObject* GameManager::QueueMember(int index) const {
+  if (index < 0 || index >= QueueLength() || !currentVisitors[index]) return nullptr;
+  return &currentVisitors[index]->gameObject();
 }
 
 void GameManager::SetCurrentLevel(int value) {
   _currentLevel = value;
-  if (gameUIManager && gameUIManager->gameCurrentLevelText)
-    gameUIManager->gameCurrentLevelText->SetText(LevelCaption(value));
+  if (play_) play_->runChanged.Raise(RunValue::Level, value);
 }
 
 void GameManager::SetIsWaittingUsePropRevive(bool value) {
@@ -350,23 +339,23 @@ void GameManager::GameOver(bool isWin) {
     return;
   }
   Log::Info("游戏失败！");
-  ReportState(3);
+  Feedback(world()).ReportState(3);
   if (GameOverManager::instance) GameOverManager::instance->Lose(true);
-  PlaySound(&AudioManager::loseGameClip);
+  Feedback(world()).Sound(&AudioManager::loseGameClip);
 }
 
 // Real time: the win panel follows even if a pausing panel opened meanwhile.
 Routine GameManager::ShowWinAfterDelay() {
   co_await WaitForSecondsRealtime(kWinDelay);
-  ReportState(3);
+  Feedback(world()).ReportState(3);
   if (GameOverManager::instance) GameOverManager::instance->Win(true);
-  PlaySound(&AudioManager::winGameClip);
+  Feedback(world()).Sound(&AudioManager::winGameClip);
 }
 
 void GameManager::RestartCurrentGame() {
   if (gameUIManager) gameUIManager->ShowVisitorComingPanel(false);
   SetIsPause(false);
-  ReportState(2);
+  Feedback(world()).ReportState(2);
   RestartInit();
   if (tipsManager) tipsManager->OpenOrCloseRestart(false);
   if (gameUIManager) gameUIManager->ShowVisitorComingPanel(true);
@@ -383,7 +372,7 @@ void GameManager::RestartGame() {
     LoadingManager::LoadScene(world(), "Game");  // through the loading screen when there is one
   else
     Log::Error("没有场景管理器, 无法重新载入关卡场景");
-  ReportState(2);
+  Feedback(world()).ReportState(2);
 }
 
 }  // namespace curb

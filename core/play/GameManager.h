@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/PlayContext.h"
+#include "core/LevelRun.h"
 #include "platform/scene/Component.h"
 
 namespace curb {
@@ -26,9 +28,9 @@ class VehicleGroupManager;
 class VisitorController;
 class VisitorSpawnManager;
 
-class GameManager : public Component {
+class GameManager : public Component, public LevelRun {
  public:
-  static GameManager* instance;
+  static constexpr InstanceOf<&PlayContext::gameManager> instance{};
 
   static constexpr float kBoardingInterval = 0.1f;
   static constexpr float boardingDuration = 2.0f;  // grace time of canRiding
@@ -71,23 +73,26 @@ class GameManager : public Component {
   int totalSpawnVisitor() const { return _totalSpawnVisitor; }
   void SetTotalSpawnVisitor(int value) { _totalSpawnVisitor = value; }
   // Pausing stops game time and refuses taps.
-  bool isPause() const { return _isPause; }
-  void SetIsPause(bool value);
+  bool isPause() const override { return _isPause; }
+  void SetIsPause(bool value) override;
   // Taps allowed: the prop buttons and slot icons follow.
-  bool canClick() const { return _canClick; }
-  void SetCanClick(bool value);
+  bool canClick() const override { return _canClick; }
+  void SetCanClick(bool value) override;
   // Something keeps taps refused whatever else would give them back: a
   // pausing panel, the level's end, the VIP choice or a running vehicle refresh.
-  bool TapsHeld() const;
+  bool TapsHeld() const override;
   // Setting writes the level caption.
-  int currentLevel() const { return _currentLevel; }
+  int currentLevel() const override { return _currentLevel; }
   void SetCurrentLevel(int value);
   // True starts the last chance; false returns to normal play.
   bool isWaittingUsePropRevive() const { return _isWaittingUsePropRevive; }
   void SetIsWaittingUsePropRevive(bool value);
 
-  // The level caption for level `level`.
+  // The level caption for level `level` (the display writes it).
   static std::string LevelCaption(int level);
+
+  int QueueLength() const override { return static_cast<int>(currentVisitors.size()); }
+  GameObject* QueueMember(int index) const override;
 
   void Awake() override;
   void Start() override;
@@ -125,6 +130,7 @@ class GameManager : public Component {
   void RestartGame();
 
  private:
+  void Leave();
   void StartLevel(bool restart);
   void SetVehicleRefreshUsable(bool usable);
   void CloseLastChancePanels();
@@ -132,6 +138,7 @@ class GameManager : public Component {
   Routine ShowWinAfterDelay();
   int QueuePositionCount() const;
 
+  PlayContext* play_ = nullptr;
   int _pickedUpVisitors = 0;
   int _totalSpawnVisitor = 0;
   bool _isPause = false;

@@ -10,22 +10,17 @@
 
 namespace curb {
 
-GuideManager* GuideManager::instance = nullptr;
 
 GuideManager::~GuideManager() {
-  if (instance == this) instance = nullptr;
+  LeaveSlot(&PlayContext::guideManager, *this);
 }
 
 void GuideManager::Awake() {
-  if (instance && instance != this) {
-    world().Destroy(&gameObject());
-    return;
-  }
-  instance = this;
+  if (!TakeSlot(&PlayContext::guideManager, *this)) return;
 }
 
 void GuideManager::OnDestroy() {
-  if (instance == this) instance = nullptr;
+  LeaveSlot(&PlayContext::guideManager, *this);
 }
 
 void GuideManager::AddHand(CarController* car) {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/PlayContext.h"
 #include "platform/scene/Component.h"
 
 namespace curb {
@@ -23,7 +24,7 @@ class GameObject;
 
 class GuideManager : public Component {
  public:
-  static GuideManager* instance;
+  static constexpr InstanceOf<&PlayContext::guideManager> instance{};
 
   std::vector<CarController*> cars;
   // While set, only `currentCar` accepts taps.

@@ -73,9 +73,9 @@ void SpotParking::UnLockSpotParking() {
         lock->SetActive(false);
         marking->SetActive(true);
         if (!fx) return;
-        GameObject* effect = PoolMgr::Instance().Get(*fx, fxPosition);
+        GameObject* effect = PoolMgr::Of(scene).Get(*fx, fxPosition);
         scene.tweens()
-            .DelayedCall(kUnlockFxSeconds, [effect] { PoolMgr::Instance().Push(effect); }, effect)
+            .DelayedCall(kUnlockFxSeconds, [effect, &scene] { PoolMgr::Of(scene).Push(effect); }, effect)
             ->SetUpdate(true);
       });
 }

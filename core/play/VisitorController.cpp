@@ -54,7 +54,7 @@ void VisitorController::Init() {
   moveToQueueCoroutine = {};
   if (agent) agent->SetEnabled(true);
   rided = false;
-  PoolMgr::Instance().Push(&gameObject());
+  PoolMgr::Of(world()).Push(&gameObject());
 }
 
 void VisitorController::Initialize(VisitorType type) {

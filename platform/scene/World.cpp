@@ -36,6 +36,7 @@ World::~World() {
   for (const auto& object : objects_) object->destroyed_ = true;
   updating_.clear();
   objects_.clear();
+  gameState_.reset();
 }
 
 void World::Register(GameObject& object) { object.id_ = nextObjectId_++; }

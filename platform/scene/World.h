@@ -124,6 +124,11 @@ class World {
   void SetHost(HostBridge* value) { host_ = value; }
   void SetScenes(SceneManager* value) { scenes_ = value; }
 
+  // The game's own state for this world (its play context): made by the game
+  // on first use, destroyed after every object so their teardown can still reach it.
+  void* gameState() const { return gameState_.get(); }
+  void SetGameState(std::shared_ptr<void> state) { gameState_ = std::move(state); }
+
   // Is the object alive and not destroyed? Safe on dangling weak references.
   static bool Alive(const std::weak_ptr<GameObject>& object);
 
@@ -157,6 +162,7 @@ class World {
   DataFolder* dataFolder_ = nullptr;
   HostBridge* host_ = nullptr;
   SceneManager* scenes_ = nullptr;
+  std::shared_ptr<void> gameState_;
 
   std::vector<std::shared_ptr<GameObject>> objects_;
   // Puts a component that became active and enabled back in the update list.

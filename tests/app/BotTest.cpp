@@ -443,7 +443,7 @@ CarController* Place(GameManager& game, CarType kind, VisitorType colour, Vector
     return nullptr;
   }
   auto* car =
-      PoolMgr::Instance().Get(*found, position, Euler(0, yaw, 0), &owner->transform())->GetComponent<CarController>();
+      PoolMgr::Of(world).Get(*found, position, Euler(0, yaw, 0), &owner->transform())->GetComponent<CarController>();
   car->carType = kind;
   owner->VehiclesOf(kind).push_back(car);
   car->currentVehicleGroup = owner;
@@ -456,7 +456,7 @@ void Queue(GameManager& game, VisitorType colour, int count) {
   const Template* found = game.world().templates().Find("Visitor");
   ASSERT_TRUE(found);
   for (int i = 0; i < count; ++i) {
-    auto* visitor = PoolMgr::Instance()
+    auto* visitor = PoolMgr::Of(game.world())
                         .Get(*found, game.pointManager->visitorSpawnPoint->position(), Identity())
                         ->GetComponent<VisitorController>();
     visitor->Initialize(colour);

@@ -12,7 +12,7 @@ class PoolMgrTest : public ::testing::Test {
  protected:
   World world;
   const Template* passenger = world.templates().Add({"Visitor", nullptr});
-  PoolMgr& pool = PoolMgr::Instance();
+  PoolMgr& pool = PoolMgr::Of(world);
 };
 
 TEST_F(PoolMgrTest, FirstGetMakesOneActiveCopyUnderItsHolder) {

@@ -134,7 +134,8 @@ TEST_F(PlayerPrefsManagerTest, AFreshStoreStartsOnDefaultsAndShowsThem) {
   EXPECT_EQ(p.reviveNum(), 3);
   EXPECT_FALSE(p.guideLevel1() || p.guideLevel2() || p.guideLevel3() || p.guideLevel4() || p.superPropOpening());
   EXPECT_EQ(s.hud->gameMoneyText->text, "100");
-  EXPECT_EQ(s.hud->gameCurrentLevelText->text, "第1关");
+  // The level caption is the run's to show, not the stored level's.
+  EXPECT_EQ(s.hud->gameCurrentLevelText->text, "");
   for (PropButton* prop : s.props()) {
     EXPECT_EQ(prop->propNumText->text, "0");
     EXPECT_FALSE(Shown(prop->useButton));

@@ -292,7 +292,7 @@ TEST_F(PropManagerTest, QueueCuttingBoardsItsColourOutOfTurnAndMakesPassengersFo
     for (VisitorType colour : c.queue) Queue(colour);
     CarController* car = Park(Free1, R);
     for (int i = 0; i < c.aboard; ++i) {
-      auto* rider = PoolMgr::Instance().Get(*visitorTemplate)->GetComponent<VisitorController>();
+      auto* rider = PoolMgr::Of(world).Get(*visitorTemplate)->GetComponent<VisitorController>();
       rider->visitorType = R;
       rider->currentCar = car;
       car->visitors.push_back(rider);

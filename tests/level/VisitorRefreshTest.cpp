@@ -54,7 +54,7 @@ class VisitorRefreshTest : public ::testing::Test, public LevelFixture {
   CarController* ParkWith(Slot slot, VisitorType colour, int seats, int aboard) {
     CarController* car = Park(slot, colour, CarType::Car, seats);
     for (int i = 0; i < aboard; ++i) {
-      auto* rider = PoolMgr::Instance().Get(*visitorTemplate)->GetComponent<VisitorController>();
+      auto* rider = PoolMgr::Of(world).Get(*visitorTemplate)->GetComponent<VisitorController>();
       rider->visitorType = colour;
       car->visitors.push_back(rider);
     }

@@ -82,9 +82,9 @@ TEST_F(BusStopStotManagerTest, TappingALockedVideoSlotUnlocksItAfterAVideoOnlyWh
   Advance(0.35f);
   EXPECT_FALSE(other->spotLockSprite->activeSelf());
   EXPECT_TRUE(other->spotSprite->activeSelf());
-  EXPECT_EQ(PoolMgr::Instance().WaitingCount("UnlockFx"), 0);
+  EXPECT_EQ(PoolMgr::Of(world).WaitingCount("UnlockFx"), 0);
   Advance(0.55f);
-  EXPECT_EQ(PoolMgr::Instance().WaitingCount("UnlockFx"), 1);
+  EXPECT_EQ(PoolMgr::Of(world).WaitingCount("UnlockFx"), 1);
 }
 
 TEST_F(BusStopStotManagerTest, TheLockIconWobblesOnlyOnALockedSlotAndComesBackToRest) {

@@ -33,7 +33,7 @@ class GuideManagerTest : public ::testing::Test {
   }
 
   CarController* LotCar(float x) {
-    auto* car = PoolMgr::Instance().Get(*carTemplate, Vector3(x, 0, 12))->GetComponent<CarController>();
+    auto* car = PoolMgr::Of(level.world).Get(*carTemplate, Vector3(x, 0, 12))->GetComponent<CarController>();
     car->SetCarState(CarState::Idle);
     return car;
   }

@@ -131,7 +131,7 @@ class LevelFixture {
                                       }});
     }
     SpotParking* spot = slots->spotParkings[slot];
-    auto* car = PoolMgr::Instance().Get(*recipe, spot->transform().position())->GetComponent<CarController>();
+    auto* car = PoolMgr::Of(world).Get(*recipe, spot->transform().position())->GetComponent<CarController>();
     car->carType = kind;
     car->visitorType = colour;
     spot->Park(*car);
@@ -141,7 +141,7 @@ class LevelFixture {
 
   // A passenger of `colour` created and sent to the queue, as passenger generation does.
   VisitorController* Queue(VisitorType colour) {
-    auto* visitor = PoolMgr::Instance().Get(*visitorTemplate, points->visitorSpawnPoint->position(), Identity())
+    auto* visitor = PoolMgr::Of(world).Get(*visitorTemplate, points->visitorSpawnPoint->position(), Identity())
                         ->GetComponent<VisitorController>();
     visitor->visitorType = colour;
     game->visitors.push_back(visitor);

@@ -50,7 +50,7 @@ class VisitorControllerTest : public ::testing::Test, public LevelFixture {
   // A passenger made and queued the way passenger generation does it.
   VisitorController* Arrive(VisitorType colour, const Vector3& at) {
     auto* visitor =
-        PoolMgr::Instance().Get(*passengerTemplate, at, Identity())->GetComponent<VisitorController>();
+        PoolMgr::Of(world).Get(*passengerTemplate, at, Identity())->GetComponent<VisitorController>();
     visitor->Initialize(colour);
     game->visitors.push_back(visitor);
     game->AddVisitor(visitor);
@@ -97,7 +97,7 @@ TEST_F(VisitorControllerTest, InitializeGivesTheBodyThePassengerMaterialOfItsCol
                         {static_cast<VisitorType>(42), nullptr}};
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.colour));
-    auto* visitor = PoolMgr::Instance()
+    auto* visitor = PoolMgr::Of(world)
                         .Get(*passengerTemplate, points->visitorSpawnPoint->position())
                         ->GetComponent<VisitorController>();
     visitor->SetMaterial(std::make_shared<Material>("Plain"));

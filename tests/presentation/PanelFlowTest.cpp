@@ -251,7 +251,7 @@ TEST_F(PanelFlow, EachHudControlOpensItsPanelWithItsStateAndThePanelsCloseContro
 
 // On a fresh profile each use panel offers its tutorial gift once.
 TEST_F(PanelFlow, EachUsePanelOffersItsTutorialGiftOnceOnAFreshProfile) {
-  auto* profile = PlayerPrefsManager::instance;
+  PlayerPrefsManager* profile = PlayerPrefsManager::instance;
   ASSERT_NE(profile, nullptr);
   struct Case {
     const char* control;

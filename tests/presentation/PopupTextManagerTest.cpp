@@ -77,14 +77,14 @@ class PopupTest : public ::testing::Test {
 
 TEST_F(PopupTest, FiveToastsWaitInThePoolFromTheStart) {
   ASSERT_EQ(popups->tipsList.size(), 5u);
-  EXPECT_EQ(PoolMgr::Instance().WaitingCount("Toast"), 5);
+  EXPECT_EQ(PoolMgr::Of(world).WaitingCount("Toast"), 5);
   for (GameObject* made : popups->tipsList) EXPECT_FALSE(made->activeSelf());
 }
 
 TEST_F(PopupTest, SixMessagesInOneFramePlayOneAfterAnotherFasterWhileMoreWait) {
   // Paused: toasts run on real time and keep flowing.
   world.time().timeScale = 0;
-  const int copiesBefore = PoolMgr::Instance().copiesMade();
+  const int copiesBefore = PoolMgr::Of(world).copiesMade();
   struct Shown {
     std::string text;
     float factor;
@@ -118,7 +118,7 @@ TEST_F(PopupTest, SixMessagesInOneFramePlayOneAfterAnotherFasterWhileMoreWait) {
   EXPECT_EQ(mostOnScreen, 1);
   EXPECT_TRUE(popups->messageQueue.empty());
   EXPECT_EQ(popups->currentToast(), nullptr);
-  EXPECT_EQ(PoolMgr::Instance().copiesMade(), copiesBefore) << "the five made at start suffice";
+  EXPECT_EQ(PoolMgr::Of(world).copiesMade(), copiesBefore) << "the five made at start suffice";
   EXPECT_EQ(popups->shownMessages().size(), 6u);
   EXPECT_TRUE(log.Contains("提示: 消息6", LogLevel::Info));
 }

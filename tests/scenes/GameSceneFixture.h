@@ -135,7 +135,7 @@ class GameScene {
   // `group` at `position`, heading `yaw` degrees, as the level builder leaves it.
   CarController* Place(CarType kind, VisitorType colour, Vector3 position, float yaw = 0, int group = 0) {
     VehicleGroup* owner = Group(group);
-    GameObject* object = PoolMgr::Instance().Get(Recipe(TemplateOf(kind)), position, Euler(0, yaw, 0),
+    GameObject* object = PoolMgr::Of(world).Get(Recipe(TemplateOf(kind)), position, Euler(0, yaw, 0),
                                                  owner ? &owner->transform() : nullptr);
     auto* car = object->GetComponent<CarController>();
     car->carType = kind;
@@ -151,7 +151,7 @@ class GameScene {
   // A vehicle standing at `slot`, ready to board, without the drive there.
   CarController* ParkAt(Slot slot, VisitorType colour, CarType kind = CarType::Car) {
     SpotParking* spot = SlotAt(slot);
-    GameObject* object = PoolMgr::Instance().Get(Recipe(TemplateOf(kind)), spot->transform().position(),
+    GameObject* object = PoolMgr::Of(world).Get(Recipe(TemplateOf(kind)), spot->transform().position(),
                                                  Euler(CarController::SlotFacing()));
     auto* car = object->GetComponent<CarController>();
     car->carType = kind;
@@ -165,7 +165,7 @@ class GameScene {
 
   // A passenger of `colour` from the scene's template, created at the spawn point and queued.
   VisitorController* Queue(VisitorType colour) {
-    auto* visitor = PoolMgr::Instance()
+    auto* visitor = PoolMgr::Of(world)
                         .Get(Recipe("Visitor"), points->visitorSpawnPoint->position(), Identity())
                         ->GetComponent<VisitorController>();
     visitor->Initialize(colour);

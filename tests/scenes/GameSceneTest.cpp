@@ -382,10 +382,10 @@ TEST_F(GameSceneTest, AFullVehicleWaitsForItsLastPassengerToSitThenLeavesForTheE
       8));
   // It drove off to the exit, not away from where it stood.
   EXPECT_GT(farthest, Apart(points->destoryPoint->position(), SlotAt(Free1)->transform().position()) - 0.5f);
-  EXPECT_GE(PoolMgr::Instance().WaitingCount("Car"), 1);
+  EXPECT_GE(PoolMgr::Of(world).WaitingCount("Car"), 1);
   for (VisitorController* rider : riders) {
     EXPECT_FALSE(rider->gameObject().activeSelf());
-    EXPECT_EQ(rider->transform().parent(), PoolMgr::Instance().pool() ? &PoolMgr::Instance().pool()->transform() : nullptr);
+    EXPECT_EQ(rider->transform().parent(), PoolMgr::Of(world).pool() ? &PoolMgr::Of(world).pool()->transform() : nullptr);
   }
   EXPECT_TRUE(red->visitors.empty());
 }
@@ -427,7 +427,7 @@ TEST_F(GameSceneTest, ABlockedVehicleBouncesBackFreesItsSlotShakesTheStruckOneAn
   EXPECT_GT(wobble, 0.5f);
   EXPECT_LT(Angle(struck->transform().rotation(), struckRotation), 0.01f);
   EXPECT_EQ(struck->carState(), CarState::Idle);
-  EXPECT_GE(PoolMgr::Instance().WaitingCount("HitFx"), 1);  // the effect went back
+  EXPECT_GE(PoolMgr::Of(world).WaitingCount("HitFx"), 1);  // the effect went back
 
   tapped->OnPointerDown();
   EXPECT_EQ(tapped->carState(), CarState::Moving);
@@ -486,7 +486,7 @@ TEST_F(GameSceneTest, AStuckLevelRaisesTheLastChanceWithinAMonitorStepAndUnlocki
 
 TEST_F(GameSceneTest, AGarageLetsItsNextVehicleOutOnlyWhenThePreviousOneReachesItsSlot) {
   Transform* owner = &game->undergroundParkingManager->transform();
-  auto* garage = PoolMgr::Instance().Get(Recipe("UndergroundParking"), Vector3(-3, 0, 6), Identity(), owner)
+  auto* garage = PoolMgr::Of(world).Get(Recipe("UndergroundParking"), Vector3(-3, 0, 6), Identity(), owner)
                      ->GetComponent<UndergroundParking>();
   ASSERT_NE(garage, nullptr);
   game->undergroundParkingManager->undergroundParkings.push_back(garage);

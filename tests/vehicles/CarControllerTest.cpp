@@ -99,7 +99,7 @@ class CarControllerTest : public ::testing::Test, public LevelFixture {
 
   // A red car of the lot's group standing at `position`, as fleet setup leaves it.
   CarController* LotCar(Vector3 position, float yaw = kFacingRoad) {
-    GameObject* object = PoolMgr::Instance().Get(*carTemplate, position, Euler(0, yaw, 0));
+    GameObject* object = PoolMgr::Of(world).Get(*carTemplate, position, Euler(0, yaw, 0));
     object->transform().SetParent(&group->transform(), true);
     auto* car = object->GetComponent<CarController>();
     car->carType = CarType::Car;
@@ -203,7 +203,7 @@ TEST_F(CarControllerTest, ABlockedCarBouncesBackFreesItsSlotAndShakesTheCarItHit
   EXPECT_EQ(car->carState(), CarState::Idle);
   EXPECT_TRUE(Approximately(car->transform().position(), start));
   EXPECT_TRUE(SameRotation(blocker->transform().rotation(), Euler(0, kFacingRoad, 0)));
-  EXPECT_EQ(PoolMgr::Instance().WaitingCount("HitFx"), 1) << "the effect goes back when the shake ends";
+  EXPECT_EQ(PoolMgr::Of(world).WaitingCount("HitFx"), 1) << "the effect goes back when the shake ends";
 
   car->OnPointerDown();
   EXPECT_EQ(car->carState(), CarState::Moving) << "tappable again once back";
@@ -218,9 +218,9 @@ TEST_F(CarControllerTest, AnEffectOfAHitOnSomethingElseGoesBackWithTheBounce) {
   car->OnPointerDown();
   ASSERT_TRUE(RunUntil([&] { return Played(audio->hitCarClip) == 1; }, 1.0f));
   EXPECT_FALSE(car->hitCarTween);
-  EXPECT_EQ(PoolMgr::Instance().WaitingCount("HitFx"), 0);
+  EXPECT_EQ(PoolMgr::Of(world).WaitingCount("HitFx"), 0);
   ASSERT_TRUE(RunUntil([&] { return car->carState() == CarState::Idle; }, 0.5f));
-  EXPECT_EQ(PoolMgr::Instance().WaitingCount("HitFx"), 1);
+  EXPECT_EQ(PoolMgr::Of(world).WaitingCount("HitFx"), 1);
 }
 
 TEST_F(CarControllerTest, ACarAlreadyBesideTheRoadLeavesEvenWhenItsRayMeetsAnotherCar) {
@@ -325,7 +325,7 @@ TEST_F(CarControllerTest, AFullCarWaitsForItsLastPassengerThenLeavesAndComesBack
   car->SetCarState(CarState::PickVisitor);
   std::vector<VisitorController*> riders;
   for (int i = 0; i < 4; ++i) {
-    auto* rider = PoolMgr::Instance().Get(*visitorTemplate, car->seats[i]->position())->GetComponent<VisitorController>();
+    auto* rider = PoolMgr::Of(world).Get(*visitorTemplate, car->seats[i]->position())->GetComponent<VisitorController>();
     rider->transform().SetParent(&car->transform(), true);
     riders.push_back(rider);
     car->VisitorRiding(rider);
@@ -359,7 +359,7 @@ TEST_F(CarControllerTest, AFullCarWaitsForItsLastPassengerThenLeavesAndComesBack
     EXPECT_FALSE(rider->gameObject().activeInHierarchy());
     EXPECT_FALSE(rider->rided);
   }
-  EXPECT_EQ(PoolMgr::Instance().WaitingCount("TestCar"), 1);
+  EXPECT_EQ(PoolMgr::Of(world).WaitingCount("TestCar"), 1);
 }
 
 TEST_F(CarControllerTest, InitGivesBackAPooledCarAsNewEvenMidBounce) {
@@ -375,7 +375,7 @@ TEST_F(CarControllerTest, InitGivesBackAPooledCarAsNewEvenMidBounce) {
   car->Init();
   Advance(0.5f);
   EXPECT_FALSE(car->gameObject().activeInHierarchy());
-  EXPECT_EQ(car->transform().parent(), &PoolMgr::Instance().pool()->transform());
+  EXPECT_EQ(car->transform().parent(), &PoolMgr::Of(world).pool()->transform());
   EXPECT_TRUE(Approximately(car->transform().localScale(), Vector3(0.8f)));
   EXPECT_TRUE(Approximately(car->transform().localPosition(), Vector3(0)));
   EXPECT_EQ(car->carState(), CarState::Idle);
@@ -391,7 +391,7 @@ TEST_F(CarControllerTest, InitGivesBackAPooledCarAsNewEvenMidBounce) {
   EXPECT_EQ(car->currentSpotParking, nullptr);
   EXPECT_FALSE(car->agent->enabled());
   EXPECT_FALSE(car->hitCarTween);
-  EXPECT_EQ(PoolMgr::Instance().WaitingCount("HitFx"), 1) << "the effect of the cut shake went back";
+  EXPECT_EQ(PoolMgr::Of(world).WaitingCount("HitFx"), 1) << "the effect of the cut shake went back";
 }
 
 TEST_F(CarControllerTest, ADisguisedCarIsBlackWithoutArrowUntilItReachesTheRoad) {
@@ -466,7 +466,7 @@ TEST_F(CarControllerTest, TheAnimatedRemovalRunsOnRealTimeEvenWhilePaused) {
   EXPECT_TRUE(puff->activeInHierarchy()) << "the smoke outlives the car a moment";
   Advance(0.3f);
   EXPECT_FALSE(puff->activeInHierarchy());
-  EXPECT_EQ(PoolMgr::Instance().WaitingCount("DestroySmoke"), 1);
+  EXPECT_EQ(PoolMgr::Of(world).WaitingCount("DestroySmoke"), 1);
 }
 
 TEST_F(CarControllerTest, TheInstantRemovalLeavesTheFleetAtOnce) {

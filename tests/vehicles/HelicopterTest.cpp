@@ -68,7 +68,7 @@ class HelicopterTest : public ::testing::Test, public LevelFixture {
 
   // A red car standing in the lot's group, as fleet setup leaves it.
   CarController* LotCar(Vector3 position) {
-    GameObject* object = PoolMgr::Instance().Get(*carTemplate, position);
+    GameObject* object = PoolMgr::Of(world).Get(*carTemplate, position);
     object->transform().SetParent(&group->transform(), true);
     auto* car = object->GetComponent<CarController>();
     car->visitorType = VisitorType::Red;
@@ -91,7 +91,7 @@ class HelicopterTest : public ::testing::Test, public LevelFixture {
   double Now() const { return world.time().time(); }
   SpotParking* VipSlot() const { return slots->spotParkings[Vip]; }
   bool InPool(const GameObject& object) const {
-    const GameObject* pool = PoolMgr::Instance().pool();
+    const GameObject* pool = PoolMgr::Of(object.world()).pool();
     return !object.activeSelf() && pool && object.transform().IsChildOf(pool->transform());
   }
   int Played(const std::string& clip) const {
@@ -215,10 +215,10 @@ TEST_F(HelicopterTest, AResetAtEveryStageGivesEachObjectBackToThePoolOnce) {
     EXPECT_FALSE(log.Contains("已在池中"));
     Advance(3 * kLeg);  // nothing left to call back
     EXPECT_TRUE(InPool(*helicopter));
-    EXPECT_EQ(PoolMgr::Instance().WaitingCount("Helicopter"), 1);
+    EXPECT_EQ(PoolMgr::Of(world).WaitingCount("Helicopter"), 1);
     VipSlot()->Init();
     group->Cars.clear();
-    EXPECT_EQ(PoolMgr::Instance().WaitingCount("LotCar"), 1);
+    EXPECT_EQ(PoolMgr::Of(world).WaitingCount("LotCar"), 1);
   }
 }
 

@@ -52,7 +52,7 @@ class UndergroundParkingTest : public ::testing::Test {
   }
 
   UndergroundParking* MakeGarage(int vehicles, float turn = 0, Vector3 at = Vector3(10, 0, 0)) {
-    GameObject* object = PoolMgr::Instance().Get(*garageTemplate, at, Euler(0, turn, 0), &managerObject->transform());
+    GameObject* object = PoolMgr::Of(world).Get(*garageTemplate, at, Euler(0, turn, 0), &managerObject->transform());
     auto* garage = object->GetComponent<UndergroundParking>();
     for (int i = 0; i < vehicles; ++i) garage->cars.push_back(MakeCar());
     manager->undergroundParkings.push_back(garage);
@@ -206,13 +206,13 @@ TEST_F(UndergroundParkingTest, InitStopsADriveOutAndGivesTheGarageBack) {
   EXPECT_TRUE(garage->cars.empty());
   EXPECT_EQ(garage->currentCar, nullptr);
   EXPECT_FALSE(garage->gameObject().activeSelf());
-  EXPECT_EQ(PoolMgr::Instance().WaitingCount("UndergroundParking"), 1);
+  EXPECT_EQ(PoolMgr::Of(world).WaitingCount("UndergroundParking"), 1);
 
   world.RunFrames(90);
   EXPECT_TRUE(Approximately(first->transform().position(), stoppedAt));
   EXPECT_FALSE(first->carCanClick) << "no completion after the reset";
   EXPECT_EQ(garage->currentCar, nullptr);
-  EXPECT_EQ(PoolMgr::Instance().Get(*garageTemplate), &garage->gameObject());
+  EXPECT_EQ(PoolMgr::Of(world).Get(*garageTemplate), &garage->gameObject());
 }
 
 TEST_F(UndergroundParkingTest, AGarageDestroyedDuringADriveOutLeavesNoCallbackBehind) {
@@ -254,7 +254,7 @@ TEST_F(UndergroundParkingTest, TheManagerCollectsItsChildGaragesAndGivesThemBack
   EXPECT_TRUE(a->cars.empty());
   EXPECT_FALSE(a->gameObject().activeSelf());
   EXPECT_FALSE(b->gameObject().activeSelf());
-  EXPECT_EQ(PoolMgr::Instance().WaitingCount("UndergroundParking"), 2);
+  EXPECT_EQ(PoolMgr::Of(world).WaitingCount("UndergroundParking"), 2);
 }
 
 TEST(ConveyorBelt, CountsOrientsAndGoesBackToThePool) {
@@ -264,7 +264,7 @@ TEST(ConveyorBelt, CountsOrientsAndGoesBackToThePool) {
     belt->surplusVehiclePanel = root.world().CreateObject("Panel", &root.transform());
     belt->surplusVehicleText = belt->surplusVehiclePanel->AddComponent<TextLabel>();
   }});
-  GameObject* object = PoolMgr::Instance().Get(*recipe, Vector3(0), Euler(0, 90, 0));
+  GameObject* object = PoolMgr::Of(world).Get(*recipe, Vector3(0), Euler(0, 90, 0));
   auto* belt = object->GetComponent<ConveyorBelt>();
   for (int i = 0; i < 11; ++i) belt->cars.push_back(world.CreateObject("Car")->AddComponent<CarController>());
 
@@ -275,7 +275,7 @@ TEST(ConveyorBelt, CountsOrientsAndGoesBackToThePool) {
   belt->Init();
   EXPECT_TRUE(belt->cars.empty());
   EXPECT_FALSE(object->activeSelf());
-  EXPECT_EQ(PoolMgr::Instance().Get(*recipe), object);
+  EXPECT_EQ(PoolMgr::Of(world).Get(*recipe), object);
 }
 
 }  // namespace

@@ -1,0 +1,170 @@
+#pragma once
+// The play context: the one place a manager finds another. The session makes
+// one per world; every manager takes it at Awake (`PlayContext::Of(world())`)
+// and keeps it. Single managers claim their slot when they wake and release
+// it when they go (the first live one wins; a later copy removes its own
+// object), so a slot always names the live one, across scene loads too.
+//
+// The names the game gives its single instances (`GameManager::instance` ...)
+// are accessors onto the current context's slots.
+//
+// What has to travel up the folder order travels through the signals here,
+// raised by the value's one owner.
+
+#include <memory>
+#include <utility>
+
+#include "core/PoolMgr.h"
+#include "core/Signal.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
+
+namespace curb {
+
+class World;
+class AudioManager;
+class ChannelService;
+class LevelRun;
+class BusStopStotManager;
+class CarController;
+class ChooseRewardManager;
+class Constant;
+class EmojiManager;
+class GameManager;
+class GameOverManager;
+class GameUIManager;
+class GuideManager;
+class HelicopterManager;
+class LevelDataManager;
+class LevelManager;
+class LoadingManager;
+class LocalizationManager;
+class MaterialManager;
+class PlayerPrefsManager;
+class PointManager;
+class PopupTextManager;
+class PropManager;
+class RankingListManager;
+class RewardNode;
+class StoreManager;
+class TipsManager;
+class UndergroundParkingManager;
+class VehicleGroupManager;
+class VisitorSpawnManager;
+
+// One manager slot: the live holder or null.
+template <class T>
+class Slot {
+ public:
+  T* get() const { return held_; }
+  T* operator->() const { return held_; }
+  explicit operator bool() const { return held_ != nullptr; }
+  // False when another live one already holds it.
+  bool Claim(T* candidate) {
+    if (held_ && held_ != candidate) return false;
+    held_ = candidate;
+    return true;
+  }
+  void Release(const T* holder) {
+    if (held_ == holder) held_ = nullptr;
+  }
+
+ private:
+  T* held_ = nullptr;
+};
+
+// Profile values the display and the shop show.
+enum class ProfileValue { Money, VisitorRefreshNum, VehicleRefreshNum, VipParckingNum, ReviveNum };
+// Values of the level run the display shows.
+enum class RunValue { Level, PassengersLeft };
+
+class PlayContext {
+ public:
+  // The world's context, made on first use.
+  static PlayContext& Of(World& world);
+  // The world's context if it has one (a component's teardown uses this).
+  static PlayContext* Find(World& world);
+  // The context of the world made most recently and still alive.
+  static PlayContext* Current();
+
+  explicit PlayContext(World& world);
+  ~PlayContext();
+  PlayContext(const PlayContext&) = delete;
+  PlayContext& operator=(const PlayContext&) = delete;
+
+  World& world() const { return world_; }
+
+  // --- single managers
+  Slot<GameManager> gameManager;
+  Slot<BusStopStotManager> busStopStotManager;
+  Slot<GuideManager> guideManager;
+  Slot<PointManager> pointManager;
+  Slot<LevelManager> levelManager;
+  Slot<LevelDataManager> levelDataManager;
+  Slot<VehicleGroupManager> vehicleGroupManager;
+  Slot<VisitorSpawnManager> visitorSpawnManager;
+  Slot<UndergroundParkingManager> undergroundParkingManager;
+  Slot<HelicopterManager> helicopterManager;
+  Slot<PlayerPrefsManager> playerPrefsManager;
+  Slot<PropManager> propManager;
+  Slot<TipsManager> tipsManager;
+  Slot<GameOverManager> gameOverManager;
+  Slot<StoreManager> storeManager;
+  Slot<Constant> constant;
+  Slot<RewardNode> rewardNode;
+  Slot<ChooseRewardManager> chooseRewardManager;
+  Slot<AudioManager> audioManager;
+  Slot<PopupTextManager> popupTextManager;
+  Slot<MaterialManager> materialManager;
+  Slot<GameUIManager> gameUIManager;
+  Slot<LoadingManager> loadingManager;
+  Slot<EmojiManager> emojiManager;
+  Slot<RankingListManager> rankingListManager;
+  // The run and the channel as the folders below them see them (the same
+  // objects as gameManager and constant).
+  Slot<LevelRun> levelRun;
+  Slot<ChannelService> channel;
+
+  // --- services owned by the context
+  PoolMgr pool;
+  // Made on first use by the localisation (it owns the type).
+  std::shared_ptr<LocalizationManager> localization;
+
+  // --- signals
+  // A profile value changed (raised by the profile after it stored it).
+  Signal<ProfileValue, int> profileChanged;
+  // A value of the level run changed (raised by the run).
+  Signal<RunValue, int> runChanged;
+
+ private:
+  World& world_;
+};
+
+// `GameManager::instance` and its kind: reads the current context's slot.
+template <auto Member>
+struct InstanceOf {
+  auto get() const -> decltype((std::declval<PlayContext&>().*Member).get()) {
+    PlayContext* context = PlayContext::Current();
+    return context ? (context->*Member).get() : nullptr;
+  }
+  auto operator->() const { return get(); }
+  operator decltype((std::declval<PlayContext&>().*Member).get())() const { return get(); }
+};
+
+// A single manager's Awake: claims its slot, or removes the copy's own
+// object and returns false when another live one holds it.
+template <class T>
+bool TakeSlot(Slot<T> PlayContext::*slot, T& self) {
+  if ((PlayContext::Of(self.world()).*slot).Claim(&self)) return true;
+  self.world().Destroy(&self.gameObject());
+  return false;
+}
+
+// Its OnDestroy and destructor: frees the slot if it holds it.
+template <class T>
+void LeaveSlot(Slot<T> PlayContext::*slot, const T& self) {
+  if (PlayContext* context = PlayContext::Find(self.world())) (context->*slot).Release(&self);
+}
+
+}  // namespace curb
