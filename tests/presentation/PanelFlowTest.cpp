@@ -152,6 +152,8 @@ TEST_F(SceneFlow, AfterGoingHomeAndBackOneDisplayAndOneLoadingScreenServeTheNewS
   EXPECT_EQ(hud->visitorRefreshRevivePanel.reviveNumText, At<Text>(world, "Panels/VisitorRevivePanel/UseReviveButton/Num"));
   ASSERT_EQ(hud->surplusVisitorText, At<TextLabel>(world, "SurplusVisitorLabel"));
   EXPECT_EQ(hud->surplusVisitorText->text, std::to_string(game->totalCanSpawnVisitors - game->pickedUpVisitors()));
+  ASSERT_TRUE(hud->gameCurrentLevelText) << "its own caption, not the removed copy's";
+  EXPECT_EQ(&hud->gameCurrentLevelText->transform().root().gameObject(), hudRoot);
   EXPECT_EQ(hud->gameCurrentLevelText->text, GameManager::LevelCaption(1));
 
   // The surviving settings button opens the new scene's settings panel.
@@ -160,6 +162,37 @@ TEST_F(SceneFlow, AfterGoingHomeAndBackOneDisplayAndOneLoadingScreenServeTheNewS
   EXPECT_TRUE(log.Contains("上报状态(未发出): 4"));
   EXPECT_TRUE(game->isPause());
   EXPECT_TRUE(world.FindObjectOfType<SettingManager>()->settingPanel->activeSelf());
+}
+
+// A later display hands over what it found in its scene, never what lies in
+// its own tree: that goes with it, and the live display keeps its own.
+TEST(DisplayHandOver, TheLiveDisplayTakesTheNewScenesWidgetsAndKeepsItsOwn) {
+  World world;
+  auto display = [&world](const char* root, const char* scene) {
+    world.BeginConstruction();
+    GameObject* canvas = world.CreateObject(root);
+    auto* hud = world.CreateObject("GameUI", &canvas->transform())->AddComponent<GameUIManager>();
+    hud->gameCurrentLevelText = world.CreateObject("LevelText", &canvas->transform())->AddComponent<Text>();
+    hud->visitorComingPanel_Hard = world.CreateObject("Banner", &canvas->transform());
+    hud->gameOverCurrentLevelText = world.CreateObject(scene)->AddComponent<Text>();
+    world.EndConstruction();
+    return hud;
+  };
+  GameUIManager* live = display("UI", "LosePanel");
+  Text* ownCaption = live->gameCurrentLevelText.get();
+  GameObject* ownBanner = live->visitorComingPanel_Hard.get();
+  world.DestroySceneObjects();
+  world.RunFrames(1);
+  ASSERT_FALSE(live->gameOverCurrentLevelText) << "the first scene's panel has gone";
+
+  GameUIManager* copy = display("UI (next scene)", "NextLosePanel");
+  Text* nextLossCaption = copy->gameOverCurrentLevelText.get();
+  world.RunFrames(1);
+  EXPECT_EQ(GameUIManager::instance.get(), live);
+  EXPECT_EQ(live->gameOverCurrentLevelText.get(), nextLossCaption);
+  EXPECT_EQ(live->gameCurrentLevelText.get(), ownCaption);
+  EXPECT_EQ(live->visitorComingPanel_Hard.get(), ownBanner);
+  EXPECT_EQ(world.FindObjectsOfType<GameUIManager>(true).size(), 1u);
 }
 
 // ---------------------------------------------------------------- in the level scene
