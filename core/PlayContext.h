@@ -136,6 +136,9 @@ class PlayContext {
   Signal<ProfileValue, int> profileChanged;
   // A value of the level run changed (raised by the run).
   Signal<RunValue, int> runChanged;
+  // A level layout was built: true for a normal one, false for a hard one
+  // (raised by the level setup; the level-start banner follows it).
+  Signal<bool> layoutBuilt;
 
  private:
   World& world_;

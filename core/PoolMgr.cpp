@@ -29,10 +29,7 @@ std::string PoolMgr::KeyOf(std::string_view name) {
   return key;
 }
 
-GameObject* PoolMgr::pool() const {
-  auto root = pool_.lock();
-  return root && !root->destroyed() ? root.get() : nullptr;
-}
+GameObject* PoolMgr::pool() const { return pool_.get(); }
 
 int PoolMgr::WaitingCount(std::string_view key) const {
   auto found = objectPool.find(key);
@@ -44,7 +41,7 @@ bool PoolMgr::EnsureRoot(World& world) {
   if (root && &root->world() == &world) return false;
   // The old root went with its scene: everything it held is forgotten.
   GameObject* made = world.CreateObject("ObjectPool");
-  pool_ = made->weak();
+  pool_ = made;
   objectPool.clear();
   sizes_.clear();
   return true;
@@ -60,7 +57,7 @@ GameObject* PoolMgr::Take(const Template& recipe) {
   const std::string key = recipe.name;
   auto& queue = objectPool[key];
   // Something else may have destroyed a waiting object; never hand that out.
-  while (!queue.empty() && !World::Alive(queue.front())) {
+  while (!queue.empty() && !queue.front()) {
     Log::Warning("对象池: 丢弃已销毁的对象: " + key);
     queue.pop_front();
     --sizes_[key];
@@ -78,9 +75,9 @@ GameObject* PoolMgr::Take(const Template& recipe) {
     copy->transform().SetParent(holder, true);
   }
   auto& ready = objectPool[key];
-  auto object = ready.front().lock();
+  GameObject* object = ready.front().get();
   ready.pop_front();
-  return object.get();
+  return object;
 }
 
 GameObject* PoolMgr::Get(const Template& recipe) {
@@ -135,12 +132,12 @@ void PoolMgr::Push(GameObject* object) {
   EnsureRoot(object->world());
   auto& queue = objectPool[KeyOf(object->name)];
   for (const auto& waiting : queue) {
-    if (waiting.lock().get() == object) {
+    if (waiting == object) {
       Log::Warning("对象池: 对象已在池中: " + object->name);
       return;
     }
   }
-  queue.push_back(object->weak());
+  queue.push_back(object);
   object->SetActive(false);
   object->transform().SetParent(&pool()->transform(), true);
 }

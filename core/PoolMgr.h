@@ -6,15 +6,14 @@
 
 #include <deque>
 #include <map>
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/math/Math.h"
+#include "platform/scene/Ref.h"
 
 namespace curb {
 
-class GameObject;
 class Transform;
 class World;
 struct Template;
@@ -58,8 +57,8 @@ class PoolMgr {
   GameObject* Take(const Template& recipe);
   bool EnsureRoot(World& world);
 
-  std::map<std::string, std::deque<std::weak_ptr<GameObject>>, std::less<>> objectPool;
-  std::weak_ptr<GameObject> pool_;
+  std::map<std::string, std::deque<Ref<GameObject>>, std::less<>> objectPool;
+  Ref<GameObject> pool_;
   int copiesMade_ = 0;
   // Copies made by the current pool, per key, and the largest such count seen.
   std::map<std::string, int, std::less<>> sizes_;

@@ -8,6 +8,7 @@
 #include "platform/json/Json.h"
 #include "platform/log/Log.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Ref.h"
 #include "platform/scene/World.h"
 #include "platform/scenes/ComponentRegistry.h"
 #include "platform/scenes/SceneManager.h"
@@ -72,10 +73,10 @@ void Constant::openVideo(std::function<void()> callback) {
   if (!watchingSceneLoads_) {
     if (SceneManager* scenes = world().scenes()) {
       watchingSceneLoads_ = true;
-      scenes->sceneLoaded.push_back([alive = gameObject().weak(), this](const std::string&) {
-        if (!World::Alive(alive) || !rewardEvent_) return;
+      scenes->sceneLoaded.push_back([self = Ref<Constant>(this)](const std::string&) {
+        if (!self || !self->rewardEvent_) return;
         Log::Info("场景已切换, 放弃未完成的激励视频");
-        rewardEvent_ = nullptr;
+        self->rewardEvent_ = nullptr;
       });
     }
   }

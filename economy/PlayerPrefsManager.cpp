@@ -20,7 +20,7 @@ namespace curb {
 
 
 namespace {
-void Show(GameObject* object, bool visible) {
+void Show(const Ref<GameObject>& object, bool visible) {
   if (object) object->SetActive(visible);
 }
 

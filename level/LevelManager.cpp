@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/LevelName.h"
+#include "core/PlayContext.h"
 #include "core/PoolMgr.h"
 #include "level/LevelDataManager.h"
 #include "level/LevelRecords.h"
@@ -182,6 +183,7 @@ bool LevelManager::LoadVehicleData(const std::string& levelName) {
   // A level that would stand with no vehicle, or with no passenger for its vehicles, can never be won.
   if (!IsPlayable(levelName, vehiclePath, vehicleData->vehicles)) return false;
   currentIsNormalLevel = !name.IsHard();
+  PlayContext::Of(world()).layoutBuilt.Raise(currentIsNormalLevel);
 
   TearDownLevel();
   std::vector<CarController*>& fleet = vehicleGroupManager->totalVehicles;

@@ -16,6 +16,7 @@
 #include "core/PlayContext.h"
 #include "platform/random/Random.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/Ref.h"
 
 namespace curb {
 
@@ -28,10 +29,11 @@ class AudioManager : public Component {
   // Background tracks; the scene fills the list.
   std::vector<std::string> bgms;
   // The channels; made as child objects "Sound", "Music" and "Walk" at
-  // creation unless the scene gives them.
-  AudioSource* sound = nullptr;
-  AudioSource* music = nullptr;
-  AudioSource* walk = nullptr;
+  // creation unless the scene gives them. One the scene gives from outside
+  // the kept object goes silent when that scene unloads.
+  Ref<AudioSource> sound;
+  Ref<AudioSource> music;
+  Ref<AudioSource> walk;
 
   bool soundMute = false;
   bool musicMute = false;

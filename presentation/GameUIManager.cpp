@@ -1,11 +1,8 @@
 #include "presentation/GameUIManager.h"
 
-#include <memory>
 #include <string>
-#include <type_traits>
 
 #include "core/LevelRun.h"
-#include "level/LevelManager.h"
 #include "platform/render/Renderers.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
@@ -18,50 +15,6 @@
 namespace curb {
 
 
-namespace {
-
-template <class T>
-GameObject* OwnerOf(T* field) {
-  if (!field) return nullptr;
-  if constexpr (std::is_same_v<T, GameObject>)
-    return field;
-  else
-    return &field->gameObject();
-}
-
-// Calls visit(mine.field, theirs.field) for every scene-set reference.
-template <class Visit>
-void VisitReferences(GameUIManager& mine, GameUIManager& theirs, Visit visit) {
-  visit(mine.surplusVisitorText, theirs.surplusVisitorText);
-  visit(mine.gameMoneyText, theirs.gameMoneyText);
-  visit(mine.gameCurrentLevelText, theirs.gameCurrentLevelText);
-  visit(mine.gameOverCurrentLevelText, theirs.gameOverCurrentLevelText);
-  auto prop = [&visit](PropButton& a, PropButton& b) {
-    visit(a.propButton, b.propButton);
-    visit(a.propNumText, b.propNumText);
-    visit(a.videoIcon, b.videoIcon);
-    visit(a.propLockPanel, b.propLockPanel);
-    visit(a.propUnLockPanel, b.propUnLockPanel);
-    visit(a.useButton, b.useButton);
-  };
-  prop(mine.visitorRefreshPanel, theirs.visitorRefreshPanel);
-  prop(mine.vehicleRefreshPanel, theirs.vehicleRefreshPanel);
-  prop(mine.vipParckingPanel, theirs.vipParckingPanel);
-  visit(mine.visitorComingPanel_Normal, theirs.visitorComingPanel_Normal);
-  visit(mine.visitorComingPanel_Hard, theirs.visitorComingPanel_Hard);
-  auto revive = [&visit](RevivePanel& a, RevivePanel& b) {
-    visit(a.closeButton, b.closeButton);
-    visit(a.videoReviveButton, b.videoReviveButton);
-    visit(a.useRevivePropButton, b.useRevivePropButton);
-    visit(a.reviveNumText, b.reviveNumText);
-  };
-  revive(mine.spotParkingRevivePanel, theirs.spotParkingRevivePanel);
-  revive(mine.visitorRefreshRevivePanel, theirs.visitorRefreshRevivePanel);
-  visit(mine.levelManager, theirs.levelManager);
-}
-
-}  // namespace
-
 GameUIManager::~GameUIManager() {
   LeaveSlot(&PlayContext::gameUIManager, *this);
 }
@@ -70,26 +23,23 @@ void GameUIManager::Awake() {
   GameObject& root = transform().root().gameObject();
   PlayContext& play = PlayContext::Of(world());
   if (!play.gameUIManager.Claim(this)) {
-    play.gameUIManager->Adopt(*this);
     world().Destroy(&root);
+    play.gameUIManager->Adopt(*this);
     return;
   }
   play_ = &play;
   profileShown_ = play.profileChanged.Connect([this](ProfileValue which, int value) { ShowProfile(which, value); });
   runShown_ = play.runChanged.Connect([this](RunValue which, int value) { ShowRun(which, value); });
+  layoutShown_ = play.layoutBuilt.Connect([this](bool normal) { normalLayout_ = normal; });
   world().DontDestroyOnLoad(&root);
-  levelManager = world().FindObjectOfType<LevelManager>();
-  TrackReferences();
   // A scene without a display of its own (the title scene) leaves the old
-  // scene's references dead: forget them there too, and hide the display
-  // until a scene that has one (a reload of the level scene) comes again.
+  // scene's references dead: hide the display until a scene that has one (a
+  // reload of the level scene) comes again.
   if (SceneManager* scenes = world().scenes()) {
-    std::weak_ptr<GameObject> self = gameObject().weak();
-    scenes->sceneLoaded.push_back([this, self](const std::string&) {
-      if (!World::Alive(self)) return;
-      DropDeadReferences();
-      transform().root().gameObject().SetActive(displayInThisScene_);
-      displayInThisScene_ = false;
+    scenes->sceneLoaded.push_back([self = Ref<GameUIManager>(this)](const std::string&) {
+      if (!self) return;
+      self->transform().root().gameObject().SetActive(self->displayInThisScene_);
+      self->displayInThisScene_ = false;
     });
   }
 }
@@ -99,35 +49,37 @@ void GameUIManager::OnDestroy() {
 }
 
 void GameUIManager::Adopt(GameUIManager& copy) {
-  DropDeadReferences();
   displayInThisScene_ = true;
-  const GameObject* copyRoot = &copy.transform().root().gameObject();
-  VisitReferences(*this, copy, [copyRoot](auto*& mine, auto* theirs) {
-    GameObject* owner = OwnerOf(theirs);
-    if (!owner || &owner->transform().root().gameObject() == copyRoot) return;
-    mine = theirs;
-  });
-  // The copy did not get as far as looking the level manager up.
-  levelManager = world().FindObjectOfType<LevelManager>();
-  TrackReferences();
-}
-
-void GameUIManager::TrackReferences() {
-  referenceChecks_.clear();
-  VisitReferences(*this, *this, [this](auto*& field, auto*) {
-    GameObject* owner = OwnerOf(field);
-    if (!owner) return;
-    std::weak_ptr<GameObject> alive = owner->weak();
-    auto* tracked = field;
-    // Only the value tracked: a field set again since then is left alone.
-    referenceChecks_.push_back([&field, tracked, alive] {
-      if (field == tracked && !World::Alive(alive)) field = nullptr;
-    });
-  });
-}
-
-void GameUIManager::DropDeadReferences() {
-  for (const auto& check : referenceChecks_) check();
+  // The copy's references into its own tree read as null now; the rest
+  // point into the new scene.
+  auto take = [](auto& mine, const auto& theirs) {
+    if (theirs) mine = theirs;
+  };
+  auto takeProp = [&take](PropButton& mine, const PropButton& theirs) {
+    take(mine.propButton, theirs.propButton);
+    take(mine.propNumText, theirs.propNumText);
+    take(mine.videoIcon, theirs.videoIcon);
+    take(mine.propLockPanel, theirs.propLockPanel);
+    take(mine.propUnLockPanel, theirs.propUnLockPanel);
+    take(mine.useButton, theirs.useButton);
+  };
+  auto takeRevive = [&take](RevivePanel& mine, const RevivePanel& theirs) {
+    take(mine.closeButton, theirs.closeButton);
+    take(mine.videoReviveButton, theirs.videoReviveButton);
+    take(mine.useRevivePropButton, theirs.useRevivePropButton);
+    take(mine.reviveNumText, theirs.reviveNumText);
+  };
+  take(surplusVisitorText, copy.surplusVisitorText);
+  take(gameMoneyText, copy.gameMoneyText);
+  take(gameCurrentLevelText, copy.gameCurrentLevelText);
+  take(gameOverCurrentLevelText, copy.gameOverCurrentLevelText);
+  takeProp(visitorRefreshPanel, copy.visitorRefreshPanel);
+  takeProp(vehicleRefreshPanel, copy.vehicleRefreshPanel);
+  takeProp(vipParckingPanel, copy.vipParckingPanel);
+  take(visitorComingPanel_Normal, copy.visitorComingPanel_Normal);
+  take(visitorComingPanel_Hard, copy.visitorComingPanel_Hard);
+  takeRevive(spotParkingRevivePanel, copy.spotParkingRevivePanel);
+  takeRevive(visitorRefreshRevivePanel, copy.visitorRefreshRevivePanel);
 }
 
 std::string GameUIManager::LevelCaption(int level) {
@@ -138,7 +90,7 @@ std::string GameUIManager::LevelCaption(int level) {
 }
 
 namespace {
-void Show(GameObject* object, bool visible) {
+void Show(const Ref<GameObject>& object, bool visible) {
   if (object) object->SetActive(visible);
 }
 
@@ -217,8 +169,8 @@ void GameUIManager::ShowVisitorComingPanel(bool openOrClose) {
   const LevelRun* run = play_ ? play_->levelRun.get() : nullptr;
   const int level = run ? run->currentLevel() : 0;
   // Without a level manager every layout counts as a normal one.
-  const bool normalLayout = !levelManager || levelManager->currentIsNormalLevel;
-  GameObject* banner = level != 2 && normalLayout ? visitorComingPanel_Normal : visitorComingPanel_Hard;
+  const bool normalLayout = normalLayout_;
+  GameObject* banner = (level != 2 && normalLayout ? visitorComingPanel_Normal : visitorComingPanel_Hard).get();
   if (banner) banner->SetActive(true);
 }
 

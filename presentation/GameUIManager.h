@@ -4,22 +4,20 @@
 // later one, brought by the next load of the level scene, hands the live
 // display the references it got from the new scene (the loss panel's
 // caption, the revive panels, the passengers-left label) and removes its
-// own root. Every widget reference is set in the scene; the level manager
-// is looked up at creation and again after each reload.
+// own root. Every widget reference is set in the scene. References are
+// Refs: one into a scene that has gone reads as null. What it shows of the
+// profile and the run comes through the play context's signals.
 
-#include <functional>
 #include <string>
-#include <vector>
 
 #include "core/PlayContext.h"
 #include "presentation/PropButton.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/Ref.h"
 #include "presentation/RevivePanel.h"
 
 namespace curb {
 
-class GameObject;
-class LevelManager;
 class Text;
 class TextLabel;
 
@@ -27,16 +25,15 @@ class GameUIManager : public Component {
  public:
   static constexpr InstanceOf<&PlayContext::gameUIManager> instance{};
 
-  LevelManager* levelManager = nullptr;
-  TextLabel* surplusVisitorText = nullptr;  // passengers still to carry
-  Text* gameMoneyText = nullptr;
-  Text* gameCurrentLevelText = nullptr;
-  Text* gameOverCurrentLevelText = nullptr;
+  Ref<TextLabel> surplusVisitorText;  // passengers still to carry
+  Ref<Text> gameMoneyText;
+  Ref<Text> gameCurrentLevelText;
+  Ref<Text> gameOverCurrentLevelText;
   PropButton visitorRefreshPanel;
   PropButton vehicleRefreshPanel;
   PropButton vipParckingPanel;
-  GameObject* visitorComingPanel_Normal = nullptr;
-  GameObject* visitorComingPanel_Hard = nullptr;
+  Ref<GameObject> visitorComingPanel_Normal;
+  Ref<GameObject> visitorComingPanel_Hard;
   RevivePanel spotParkingRevivePanel;
   RevivePanel visitorRefreshRevivePanel;
 
@@ -60,17 +57,16 @@ class GameUIManager : public Component {
   // The one writer of what the display shows of the profile and the run.
   void ShowProfile(ProfileValue which, int value);
   void ShowRun(RunValue which, int value);
-  // Takes the copy's references that outlive the copy's own tree.
+  // Takes the copy's references that outlive the copy's own tree, which is
+  // destroyed by then.
   void Adopt(GameUIManager& copy);
-  // Remembers which object each reference lives on, so a reference whose
-  // scene has gone reads as null instead of dangling.
-  void TrackReferences();
-  void DropDeadReferences();
 
   PlayContext* play_ = nullptr;
   Connection profileShown_;
   Connection runShown_;
-  std::vector<std::function<void()>> referenceChecks_;
+  Connection layoutShown_;
+  // The layout being played is a normal one (until a hard one is built).
+  bool normalLayout_ = true;
   // The scene being loaded brought a display of its own (the first, or a copy).
   bool displayInThisScene_ = true;
   // What the captions show now; level 0 when nothing has been written.

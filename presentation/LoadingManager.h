@@ -11,10 +11,10 @@
 
 #include "core/PlayContext.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/Ref.h"
 
 namespace curb {
 
-class GameObject;
 class ProgressBar;
 class SceneLoad;
 
@@ -24,8 +24,9 @@ class LoadingManager : public Component {
   static constexpr float kFakeSeconds = 2.0f;
   static constexpr float kHoldSeconds = 0.5f;
 
-  GameObject* loadingPanel = nullptr;
-  ProgressBar* loadingSlider = nullptr;
+  // Set in the scene; a Ref, as the panel may lie outside the kept root.
+  Ref<GameObject> loadingPanel;
+  Ref<ProgressBar> loadingSlider;
 
   // Through the loading screen when there is one, else at the next frame
   // without one (a run that starts in the level scene has no title scene).

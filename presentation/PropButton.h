@@ -1,19 +1,20 @@
 #pragma once
 // The widgets of one prop on the display; references only, set in the scene.
 
+#include "platform/scene/Ref.h"
+
 namespace curb {
 
 class Button;
-class GameObject;
 class Text;
 
 struct PropButton {
-  Button* propButton = nullptr;  // usable or not is driven by the level controller
-  Text* propNumText = nullptr;
-  GameObject* videoIcon = nullptr;
-  GameObject* propLockPanel = nullptr;
-  GameObject* propUnLockPanel = nullptr;
-  GameObject* useButton = nullptr;
+  Ref<Button> propButton;  // usable or not is driven by the level controller
+  Ref<Text> propNumText;
+  Ref<GameObject> videoIcon;
+  Ref<GameObject> propLockPanel;
+  Ref<GameObject> propUnLockPanel;
+  Ref<GameObject> useButton;
 };
 
 }  // namespace curb

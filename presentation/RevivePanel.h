@@ -1,16 +1,17 @@
 #pragma once
 // The contents of one revive panel; references only, set in the scene.
 
+#include "platform/scene/Ref.h"
+
 namespace curb {
 
-class GameObject;
 class Text;
 
 struct RevivePanel {
-  GameObject* closeButton = nullptr;
-  GameObject* videoReviveButton = nullptr;
-  GameObject* useRevivePropButton = nullptr;
-  Text* reviveNumText = nullptr;
+  Ref<GameObject> closeButton;
+  Ref<GameObject> videoReviveButton;
+  Ref<GameObject> useRevivePropButton;
+  Ref<Text> reviveNumText;
 };
 
 }  // namespace curb

@@ -299,7 +299,7 @@ void ChooseRewardManager::ShowAddFx(Text* countText, int num) const {
 void ChooseRewardManager::VisitorRefreshAdd(int num) {
   if (PlayerPrefsManager* profile = PlayerPrefsManager::instance) {
     profile->SetVisitorRefreshNum(profile->visitorRefreshNum() + num);
-    ShowAddFx(gameUIManager ? gameUIManager->visitorRefreshPanel.propNumText : nullptr, num);
+    ShowAddFx(gameUIManager ? gameUIManager->visitorRefreshPanel.propNumText.get() : nullptr, num);
   } else {
     Log::Error("没有玩家存档, 游客刷新道具奖励未发放");
   }
@@ -309,7 +309,7 @@ void ChooseRewardManager::VisitorRefreshAdd(int num) {
 void ChooseRewardManager::VehicleRefreshAdd(int num) {
   if (PlayerPrefsManager* profile = PlayerPrefsManager::instance) {
     profile->SetVehicleRefreshNum(profile->vehicleRefreshNum() + num);
-    ShowAddFx(gameUIManager ? gameUIManager->vehicleRefreshPanel.propNumText : nullptr, num);
+    ShowAddFx(gameUIManager ? gameUIManager->vehicleRefreshPanel.propNumText.get() : nullptr, num);
   } else {
     Log::Error("没有玩家存档, 车辆刷新道具奖励未发放");
   }
@@ -319,7 +319,7 @@ void ChooseRewardManager::VehicleRefreshAdd(int num) {
 void ChooseRewardManager::VipParckingAdd(int num) {
   if (PlayerPrefsManager* profile = PlayerPrefsManager::instance) {
     profile->SetVipParckingNum(profile->vipParckingNum() + num);
-    ShowAddFx(gameUIManager ? gameUIManager->vipParckingPanel.propNumText : nullptr, num);
+    ShowAddFx(gameUIManager ? gameUIManager->vipParckingPanel.propNumText.get() : nullptr, num);
   } else {
     Log::Error("没有玩家存档, VIP车位道具奖励未发放");
   }

@@ -8,7 +8,11 @@ void LogMissingReference(const char* key, const std::string& path) {
   Log::Error(std::string("场景引用无效: ") + key + " = " + path);
 }
 
-void ObjectRef(SceneContext& context, const Json& data, const char* key, GameObject** slot) {
+namespace {
+
+// `Slot` is GameObject* or Ref<GameObject>.
+template <class Slot>
+void ObjectSlot(SceneContext& context, const Json& data, const char* key, Slot* slot) {
   const std::string path = ReadString(data, key, "");
   if (path.empty()) return;
   context.Defer([&context, path, key, slot] {
@@ -17,6 +21,16 @@ void ObjectRef(SceneContext& context, const Json& data, const char* key, GameObj
     else
       LogMissingReference(key, path);
   });
+}
+
+}  // namespace
+
+void ObjectRef(SceneContext& context, const Json& data, const char* key, GameObject** slot) {
+  ObjectSlot(context, data, key, slot);
+}
+
+void ObjectRef(SceneContext& context, const Json& data, const char* key, Ref<GameObject>* slot) {
+  ObjectSlot(context, data, key, slot);
 }
 
 void TransformRef(SceneContext& context, const Json& data, const char* key, Transform** slot) {

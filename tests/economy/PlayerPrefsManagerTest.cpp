@@ -124,7 +124,7 @@ class PlayerPrefsManagerTest : public ::testing::Test {
   std::unique_ptr<Session> session;
 };
 
-bool Shown(const GameObject* object) { return object && object->activeSelf(); }
+bool Shown(const Ref<GameObject>& object) { return object && object->activeSelf(); }
 
 TEST_F(PlayerPrefsManagerTest, AFreshStoreStartsOnDefaultsAndShowsThem) {
   Session& s = Start();

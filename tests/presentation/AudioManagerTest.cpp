@@ -155,6 +155,27 @@ TEST_F(AudioScene, ALaterManagerRemovesItself) {
   (void)second;
 }
 
+// A channel the scene gives from outside the kept manager goes with that
+// scene: the manager carries on without it rather than through freed memory.
+TEST_F(AudioScene, AChannelGivenFromTheSceneGoesSilentWithItsScene) {
+  world.BeginConstruction();
+  auto* audio = world.CreateObject("AudioManager")->AddComponent<AudioManager>();
+  audio->sound = world.CreateObject("SceneSpeaker")->AddComponent<AudioSource>();
+  world.EndConstruction();
+  audio->PlayOneShot(audio->coinClip);
+  ASSERT_EQ(PlaysOn("SceneSpeaker").size(), 1u);
+
+  world.DestroySceneObjects();
+  world.RunFrames(1);
+  ASSERT_EQ(AudioManager::instance, audio);
+  EXPECT_FALSE(audio->sound);
+  audio->SoundMute();
+  audio->SoundMute();
+  audio->PlayOneShot(audio->coinClip);
+  EXPECT_EQ(PlaysOn("SceneSpeaker").size(), 1u);
+  EXPECT_TRUE(audio->walk) << "its own channels stay";
+}
+
 // A restart: the game program ends and starts again over the same data folder.
 TEST(AudioRestart, MutesSurviveARestartWhileTheLanguageReturnsToTheChannelDefault) {
   const fs::path data = fs::temp_directory_path() / ("curbside-restart-" + std::to_string(::getpid()));

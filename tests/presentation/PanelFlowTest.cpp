@@ -130,6 +130,9 @@ TEST_F(SceneFlow, AfterGoingHomeAndBackOneDisplayAndOneLoadingScreenServeTheNewS
   world.FindObjectOfType<SettingManager>()->BackHome();
   ASSERT_TRUE(RunUntil([&] { return scenes.activeSceneName() == "Main"; }, 3));
   EXPECT_FALSE(hudRoot->activeSelf()) << "the title scene shows no level display";
+  EXPECT_FALSE(hud->gameOverCurrentLevelText) << "the unloaded scene's widgets read as gone";
+  EXPECT_FALSE(hud->spotParkingRevivePanel.closeButton);
+  EXPECT_TRUE(hud->gameMoneyText) << "the display's own stay";
   ASSERT_TRUE(RunUntil([&] { return InLevelScene(&first); }, 3));
   Run(0.6f);
   EXPECT_TRUE(hudRoot->activeSelf());
@@ -142,12 +145,13 @@ TEST_F(SceneFlow, AfterGoingHomeAndBackOneDisplayAndOneLoadingScreenServeTheNewS
 
   GameManager* game = GameManager::instance;
   EXPECT_EQ(game->gameUIManager, hud);
-  EXPECT_EQ(hud->levelManager, world.FindObjectOfType<LevelManager>());
   EXPECT_EQ(hud->gameOverCurrentLevelText, At<Text>(world, "Panels/LosePanel/LevelText"));
   EXPECT_EQ(hud->spotParkingRevivePanel.closeButton, At(world, "Panels/SpotParkingRevivePanel/CloseButton"));
   EXPECT_EQ(hud->visitorRefreshRevivePanel.reviveNumText, At<Text>(world, "Panels/VisitorRevivePanel/UseReviveButton/Num"));
   ASSERT_EQ(hud->surplusVisitorText, At<TextLabel>(world, "SurplusVisitorLabel"));
   EXPECT_EQ(hud->surplusVisitorText->text, std::to_string(game->totalCanSpawnVisitors - game->pickedUpVisitors()));
+  ASSERT_TRUE(hud->gameCurrentLevelText) << "its own caption, not the removed copy's";
+  EXPECT_EQ(&hud->gameCurrentLevelText->transform().root().gameObject(), hudRoot);
   EXPECT_EQ(hud->gameCurrentLevelText->text, GameManager::LevelCaption(1));
 
   // The surviving settings button opens the new scene's settings panel.
@@ -156,6 +160,37 @@ TEST_F(SceneFlow, AfterGoingHomeAndBackOneDisplayAndOneLoadingScreenServeTheNewS
   EXPECT_TRUE(log.Contains("上报状态(未发出): 4"));
   EXPECT_TRUE(game->isPause());
   EXPECT_TRUE(world.FindObjectOfType<SettingManager>()->settingPanel->activeSelf());
+}
+
+// A later display hands over what it found in its scene, never what lies in
+// its own tree: that goes with it, and the live display keeps its own.
+TEST(DisplayHandOver, TheLiveDisplayTakesTheNewScenesWidgetsAndKeepsItsOwn) {
+  World world;
+  auto display = [&world](const char* root, const char* scene) {
+    world.BeginConstruction();
+    GameObject* canvas = world.CreateObject(root);
+    auto* hud = world.CreateObject("GameUI", &canvas->transform())->AddComponent<GameUIManager>();
+    hud->gameCurrentLevelText = world.CreateObject("LevelText", &canvas->transform())->AddComponent<Text>();
+    hud->visitorComingPanel_Hard = world.CreateObject("Banner", &canvas->transform());
+    hud->gameOverCurrentLevelText = world.CreateObject(scene)->AddComponent<Text>();
+    world.EndConstruction();
+    return hud;
+  };
+  GameUIManager* live = display("UI", "LosePanel");
+  Text* ownCaption = live->gameCurrentLevelText.get();
+  GameObject* ownBanner = live->visitorComingPanel_Hard.get();
+  world.DestroySceneObjects();
+  world.RunFrames(1);
+  ASSERT_FALSE(live->gameOverCurrentLevelText) << "the first scene's panel has gone";
+
+  GameUIManager* copy = display("UI (next scene)", "NextLosePanel");
+  Text* nextLossCaption = copy->gameOverCurrentLevelText.get();
+  world.RunFrames(1);
+  EXPECT_EQ(GameUIManager::instance.get(), live);
+  EXPECT_EQ(live->gameOverCurrentLevelText.get(), nextLossCaption);
+  EXPECT_EQ(live->gameCurrentLevelText.get(), ownCaption);
+  EXPECT_EQ(live->visitorComingPanel_Hard.get(), ownBanner);
+  EXPECT_EQ(world.FindObjectsOfType<GameUIManager>(true).size(), 1u);
 }
 
 // ---------------------------------------------------------------- in the level scene
@@ -173,7 +208,7 @@ TEST_F(PanelFlow, TheLevelStartBannersHideThemselvesAndTheHardOneHoldsTapsMeanwh
   GameUIManager* hud = game->gameUIManager;
   ASSERT_TRUE(hud->visitorComingPanel_Normal && hud->visitorComingPanel_Hard);
   game->SetCurrentLevel(3);
-  hud->levelManager->currentIsNormalLevel = true;
+  PlayContext::Of(world).layoutBuilt.Raise(true);
   hud->ShowVisitorComingPanel(true);
   Advance(0.2f);
   EXPECT_TRUE(hud->visitorComingPanel_Normal->activeSelf());
@@ -201,7 +236,6 @@ TEST_F(PanelFlow, TheLevelStartBannerIsTheHardOneOnLevelTwoAndOnHardLayouts) {
   GameUIManager* hud = game->gameUIManager;
   ASSERT_NE(hud->visitorComingPanel_Normal, nullptr);
   ASSERT_NE(hud->visitorComingPanel_Hard, nullptr);
-  ASSERT_NE(hud->levelManager, nullptr);
   struct Case {
     int level;
     bool normalLayout;
@@ -211,7 +245,7 @@ TEST_F(PanelFlow, TheLevelStartBannerIsTheHardOneOnLevelTwoAndOnHardLayouts) {
                         Case{1, false, true}}) {
     SCOPED_TRACE(c.level);
     game->SetCurrentLevel(c.level);
-    hud->levelManager->currentIsNormalLevel = c.normalLayout;
+    PlayContext::Of(world).layoutBuilt.Raise(c.normalLayout);
     hud->ShowVisitorComingPanel(false);
     hud->ShowVisitorComingPanel(true);
     EXPECT_EQ(hud->visitorComingPanel_Hard->activeSelf(), c.hardBanner);
@@ -524,7 +558,7 @@ TEST_F(PanelFlow, ToastsBannersAndChipsNeverCoverEachOther) {
     ASSERT_FALSE(toasts.empty());
     const Rect chip = RectTransform::ScreenRectOf(*tips->currentRewardPanel);
     const Rect choose = RectTransform::ScreenRectOf(*tips->vipPanel);
-    for (GameObject* banner : {hud->visitorComingPanel_Normal, hud->visitorComingPanel_Hard}) {
+    for (GameObject* banner : {hud->visitorComingPanel_Normal.get(), hud->visitorComingPanel_Hard.get()}) {
       const Rect b = RectTransform::ScreenRectOf(*banner);
       for (const Rect& toast : toasts) EXPECT_FALSE(overlap(toast, b)) << banner->name;
       EXPECT_FALSE(overlap(chip, b));

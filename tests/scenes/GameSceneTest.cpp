@@ -241,7 +241,7 @@ TEST_F(GameSceneTest, TheCameraShowsLotRoadSlotsAndQueueTopToBottomWithTheDispla
     EXPECT_EQ(world.ui().WidgetAt(at), nullptr) << at.x << "," << at.y;
   }
   // The prop buttons do take taps.
-  Button* prop = game->gameUIManager->vipParckingPanel.propButton;
+  Button* prop = game->gameUIManager->vipParckingPanel.propButton.get();
   ASSERT_NE(prop, nullptr);
   EXPECT_NE(world.ui().WidgetAt(RectTransform::ScreenRectOf(prop->gameObject()).center()), nullptr);
 }

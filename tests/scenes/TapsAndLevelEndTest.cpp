@@ -55,7 +55,7 @@ TEST_F(TapsAndLevelEndTest, NothingBoardsAfterTheLevelIsWonAndItIsWonOnce) {
 
 TEST_F(TapsAndLevelEndTest, TheLevelStartBannerGivesTapsBackOnlyWhenNothingElseHoldsThem) {
   ASSERT_NE(GameUIManager::instance, nullptr);
-  GameObject* banner = GameUIManager::instance->visitorComingPanel_Hard;
+  GameObject* banner = GameUIManager::instance->visitorComingPanel_Hard.get();
   ASSERT_NE(banner, nullptr);
   const struct {
     const char* hold;
