@@ -1,6 +1,7 @@
 #include "level/LevelManager.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <optional>
 #include <set>
@@ -127,41 +128,52 @@ CarController* LevelManager::FindSameVehicle(CarType kind, const Vector3& positi
 }
 
 void LevelManager::TearDownLevel() {
-  for (VehicleGroup* group : vehicleGroupManager->vehicleGroups) {
-    if (!group) continue;
-    for (std::vector<CarController*>* list : {&group->Cars, &group->Vans, &group->Buss}) {
-      // Init may touch the lists; work on a copy. One already back in the pool stays there.
-      const std::vector<CarController*> cars = std::move(*list);
-      list->clear();
-      for (CarController* car : cars)
-        if (car && car->gameObject().activeSelf()) car->Init();
-    }
+  const std::vector<VehicleGroup*>& groups = vehicleGroupManager->vehicleGroups;
+  const std::vector<CarController*>& fleet = vehicleGroupManager->totalVehicles;
+  auto groupIndex = [&groups](const VehicleGroup* group) {
+    return static_cast<int>(std::find(groups.begin(), groups.end(), group) - groups.begin());
+  };
+  auto fleetIndex = [&fleet](const CarController* car) {
+    return static_cast<int>(std::find(fleet.begin(), fleet.end(), car) - fleet.begin());
+  };
+  // The pool hands objects out first in, first out: the order vehicles go back
+  // decides which object each vehicle of the next level is, and recorded plays
+  // depend on it. The lot goes first by group, then kind (cars, vans, buses),
+  // then those on the road as the fleet lists them, then the rest by group.
+  struct Visit {
+    std::array<int, 4> key;
+    CarController* car;
+  };
+  std::vector<Visit> visits;
+  const std::vector<CarController*> built = std::move(levelVehicles);
+  levelVehicles.clear();
+  for (size_t built_index = 0; built_index < built.size(); ++built_index) {
+    CarController* car = built[built_index];
+    if (!car || car->carPlace() == CarPlace::Pooled) continue;
+    const int order = static_cast<int>(built_index);
+    const bool inLot = car->carPlace() == CarPlace::InLot || car->carPlace() == CarPlace::InGarage;
+    if (inLot && car->currentVehicleGroup)
+      visits.push_back({{0, groupIndex(car->currentVehicleGroup), 2 - static_cast<int>(car->carType), order}, car});
+    else if (const int index = fleetIndex(car); index < static_cast<int>(fleet.size()))
+      visits.push_back({{1, index, 0, 0}, car});
+    else
+      visits.push_back({{2, groupIndex(car->transform().parent() ? car->transform().parent()->gameObject().GetComponent<VehicleGroup>() : nullptr), order, 0}, car});
   }
-  // Vehicles that left the lot (standing at a slot, say) are on no group list.
-  const std::vector<CarController*> fleet = std::move(vehicleGroupManager->totalVehicles);
+  std::stable_sort(visits.begin(), visits.end(), [](const Visit& a, const Visit& b) { return a.key < b.key; });
+  // One pass: each vehicle leaves its owner and goes back to the pool once.
+  for (const Visit& visit : visits) {
+    if (visit.car->carPlace() == CarPlace::Pooled) continue;
+    if (visit.key[0] != 0) Log::Info("初始化未初始化的车辆");
+    visit.car->Init();
+  }
   vehicleGroupManager->totalVehicles.clear();
-  for (CarController* car : fleet) {
-    if (!car || !car->gameObject().activeInHierarchy()) continue;
-    Log::Info("初始化未初始化的车辆");
-    car->Init();
-  }
-  // A vehicle that came out of a garage is on neither list once it has left
-  // the lot, yet it still stands under its group while it drives to the exit:
-  // left there, the next level's group setup would count its seats.
-  for (VehicleGroup* group : vehicleGroupManager->vehicleGroups) {
+  for (VehicleGroup* group : groups) {
     if (!group) continue;
-    for (CarController* car : group->gameObject().GetComponentsInChildren<CarController>())
-      if (car->gameObject().activeSelf()) car->Init();
+    group->Cars.clear();
+    group->Vans.clear();
+    group->Buss.clear();
   }
-  if (!undergroundParkingManager) return;
-  // Still queued in a garage and never sorted into a group: they go back too.
-  for (UndergroundParking* garage : undergroundParkingManager->undergroundParkings) {
-    if (!garage) continue;
-    const std::vector<CarController*> queued = garage->cars;
-    for (CarController* car : queued)
-      if (car && car->gameObject().activeSelf()) car->Init();
-  }
-  undergroundParkingManager->Init();
+  if (undergroundParkingManager) undergroundParkingManager->Init();
 }
 
 bool LevelManager::LoadVehicleData(const std::string& levelName) {
@@ -231,7 +243,9 @@ bool LevelManager::LoadVehicleData(const std::string& levelName) {
       continue;
     }
     car->carType = entry.carType;
+    car->MoveTo(CarPlace::InLot, groups[entry.vehicleGroupIndex]);
     fleet.push_back(car);
+    levelVehicles.push_back(car);
     ++created;
   }
   Log::Info("生成数量：" + std::to_string(created));
@@ -260,8 +274,7 @@ bool LevelManager::LoadVehicleData(const std::string& levelName) {
         Log::Warning("地下车库为找到满足条件的相应车辆");
         continue;
       }
-      garage->cars.push_back(car);
-      car->currentUndergroundParking = garage;
+      car->MoveTo(CarPlace::InGarage, garage);
       fleet.erase(std::remove(fleet.begin(), fleet.end(), car), fleet.end());
     }
     garage->Initialize();
@@ -328,10 +341,11 @@ bool LevelManager::SaveVehicleData(const std::string& levelName) {
   const std::vector<VehicleGroup*>& groups = vehicleGroupManager->vehicleGroups;
   for (size_t groupIndex = 0; groupIndex < groups.size(); ++groupIndex) {
     if (!groups[groupIndex]) continue;
-    for (const std::vector<CarController*>* list : {&groups[groupIndex]->Buss, &groups[groupIndex]->Vans,
-                                                    &groups[groupIndex]->Cars}) {
-      for (CarController* car : *list) {
-        if (!car) continue;
+    // The group's vehicles in the lot and those waiting in its garages, in scene order.
+    const std::vector<CarController*> members = groups[groupIndex]->gameObject().GetComponentsInChildren<CarController>();
+    for (CarType kind : {CarType::Bus, CarType::Van, CarType::Car}) {
+      for (CarController* car : members) {
+        if (car->carType != kind || car->currentVehicleGroup != groups[groupIndex]) continue;
         order.push_back(car);
         vehicleData.vehicles.push_back(VehicleData{car->carType, car->transform().position(),
                                                    car->transform().rotation(), static_cast<int>(groupIndex)});

@@ -157,6 +157,7 @@ class GameScene {
     car->carType = kind;
     car->Initialize(colour);
     spot->Park(*car);
+    car->MoveTo(CarPlace::AtSlot, spot);
     car->SetCarState(CarState::PickVisitor);
     return car;
   }
