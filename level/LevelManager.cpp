@@ -130,48 +130,51 @@ CarController* LevelManager::FindSameVehicle(CarType kind, const Vector3& positi
 void LevelManager::TearDownLevel() {
   const std::vector<VehicleGroup*>& groups = vehicleGroupManager->vehicleGroups;
   const std::vector<CarController*>& fleet = vehicleGroupManager->totalVehicles;
-  auto groupIndex = [&groups](const VehicleGroup* group) {
-    return static_cast<int>(std::find(groups.begin(), groups.end(), group) - groups.begin());
+  auto indexIn = [](const auto& list, const auto* item) {
+    return static_cast<int>(std::find(list.begin(), list.end(), item) - list.begin());
   };
-  auto fleetIndex = [&fleet](const CarController* car) {
-    return static_cast<int>(std::find(fleet.begin(), fleet.end(), car) - fleet.begin());
+  auto groupUnder = [](const CarController& car) -> const VehicleGroup* {
+    const Transform* parent = car.transform().parent();
+    return parent ? parent->gameObject().GetComponent<VehicleGroup>() : nullptr;
   };
-  // The pool hands objects out first in, first out: the order vehicles go back
-  // decides which object each vehicle of the next level is, and recorded plays
-  // depend on it. The lot goes first by group, then kind (cars, vans, buses),
-  // then those on the road as the fleet lists them, then the rest by group.
+  // The pool hands objects out first in, first out, so the order vehicles go
+  // back decides which object each vehicle of the next level is, and recorded
+  // plays depend on it: the lot and its garages by group, kind (cars, vans,
+  // buses) and build order; then those on the road in fleet order; then the
+  // rest by the group they stand under.
   struct Visit {
-    std::array<int, 4> key;
+    std::array<int, 4> order;
     CarController* car;
   };
   std::vector<Visit> visits;
   const std::vector<CarController*> built = std::move(levelVehicles);
   levelVehicles.clear();
-  for (size_t built_index = 0; built_index < built.size(); ++built_index) {
-    CarController* car = built[built_index];
+  for (int builtIndex = 0; builtIndex < static_cast<int>(built.size()); ++builtIndex) {
+    CarController* car = built[builtIndex];
     if (!car || car->carPlace() == CarPlace::Pooled) continue;
-    const int order = static_cast<int>(built_index);
     const bool inLot = car->carPlace() == CarPlace::InLot || car->carPlace() == CarPlace::InGarage;
+    const int kindOrder = 2 - static_cast<int>(car->carType);
     if (inLot && car->currentVehicleGroup)
-      visits.push_back({{0, groupIndex(car->currentVehicleGroup), 2 - static_cast<int>(car->carType), order}, car});
-    else if (const int index = fleetIndex(car); index < static_cast<int>(fleet.size()))
-      visits.push_back({{1, index, 0, 0}, car});
+      visits.push_back({{0, indexIn(groups, car->currentVehicleGroup), kindOrder, builtIndex}, car});
+    else if (const int fleetIndex = indexIn(fleet, car); fleetIndex < static_cast<int>(fleet.size()))
+      visits.push_back({{1, fleetIndex, 0, 0}, car});
     else
-      visits.push_back({{2, groupIndex(car->transform().parent() ? car->transform().parent()->gameObject().GetComponent<VehicleGroup>() : nullptr), order, 0}, car});
+      visits.push_back({{2, indexIn(groups, groupUnder(*car)), builtIndex, 0}, car});
   }
-  std::stable_sort(visits.begin(), visits.end(), [](const Visit& a, const Visit& b) { return a.key < b.key; });
-  // One pass: each vehicle leaves its owner and goes back to the pool once.
+  std::sort(visits.begin(), visits.end(), [](const Visit& a, const Visit& b) { return a.order < b.order; });
+  // One pass: each vehicle leaves its one owner and goes back to the pool once.
   for (const Visit& visit : visits) {
     if (visit.car->carPlace() == CarPlace::Pooled) continue;
-    if (visit.key[0] != 0) Log::Info("初始化未初始化的车辆");
+    if (visit.order[0] != 0) Log::Info("初始化未初始化的车辆");
     visit.car->Init();
   }
   vehicleGroupManager->totalVehicles.clear();
+  // Only a vehicle laid into the scene by hand can still be listed here.
   for (VehicleGroup* group : groups) {
     if (!group) continue;
-    group->Cars.clear();
-    group->Vans.clear();
     group->Buss.clear();
+    group->Vans.clear();
+    group->Cars.clear();
   }
   if (undergroundParkingManager) undergroundParkingManager->Init();
 }

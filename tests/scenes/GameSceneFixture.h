@@ -139,10 +139,7 @@ class GameScene {
                                                  owner ? &owner->transform() : nullptr);
     auto* car = object->GetComponent<CarController>();
     car->carType = kind;
-    if (owner) {
-      owner->VehiclesOf(kind).push_back(car);
-      car->currentVehicleGroup = owner;
-    }
+    if (owner) car->MoveTo(CarPlace::InLot, owner);
     game->vehicleGroupManager->totalVehicles.push_back(car);
     car->Initialize(colour);
     return car;
