@@ -36,6 +36,19 @@ std::string_view ToString(CarState state) {
   return "?";
 }
 
+std::string_view ToString(CarPlace place) {
+  switch (place) {
+    case CarPlace::Pooled: return "Pooled";
+    case CarPlace::InLot: return "InLot";
+    case CarPlace::InGarage: return "InGarage";
+    case CarPlace::Driving: return "Driving";
+    case CarPlace::AtSlot: return "AtSlot";
+    case CarPlace::Airlift: return "Airlift";
+    case CarPlace::Leaving: return "Leaving";
+  }
+  return "?";
+}
+
 std::string_view ToString(VisitorState state) {
   switch (state) {
     case VisitorState::LineUp: return "LineUp";

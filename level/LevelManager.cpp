@@ -1,6 +1,7 @@
 #include "level/LevelManager.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <optional>
 #include <set>
@@ -110,41 +111,55 @@ CarController* LevelManager::FindSameVehicle(CarType kind, const Vector3& positi
 }
 
 void LevelManager::TearDownLevel() {
-  for (VehicleGroup* group : vehicleGroupManager->vehicleGroups) {
-    if (!group) continue;
-    for (std::vector<CarController*>* list : {&group->Cars, &group->Vans, &group->Buss}) {
-      // Init may touch the lists; work on a copy. One already back in the pool stays there.
-      const std::vector<CarController*> cars = std::move(*list);
-      list->clear();
-      for (CarController* car : cars)
-        if (car && car->gameObject().activeSelf()) car->Init();
-    }
+  const std::vector<VehicleGroup*>& groups = vehicleGroupManager->vehicleGroups;
+  const std::vector<CarController*>& fleet = vehicleGroupManager->totalVehicles;
+  auto indexIn = [](const auto& list, const auto* item) {
+    return static_cast<int>(std::find(list.begin(), list.end(), item) - list.begin());
+  };
+  auto groupUnder = [](const CarController& car) -> const VehicleGroup* {
+    const Transform* parent = car.transform().parent();
+    return parent ? parent->gameObject().GetComponent<VehicleGroup>() : nullptr;
+  };
+  // The pool hands objects out first in, first out, so the order vehicles go
+  // back decides which object each vehicle of the next level is, and recorded
+  // plays depend on it: the lot and its garages by group, kind (cars, vans,
+  // buses) and build order; then those on the road in fleet order; then the
+  // rest by the group they stand under.
+  struct Visit {
+    std::array<int, 4> order;
+    CarController* car;
+  };
+  std::vector<Visit> visits;
+  const std::vector<CarController*> built = std::move(levelVehicles);
+  levelVehicles.clear();
+  for (int builtIndex = 0; builtIndex < static_cast<int>(built.size()); ++builtIndex) {
+    CarController* car = built[builtIndex];
+    if (!car || car->carPlace() == CarPlace::Pooled) continue;
+    const bool inLot = car->carPlace() == CarPlace::InLot || car->carPlace() == CarPlace::InGarage;
+    const int kindOrder = 2 - static_cast<int>(car->carType);
+    if (inLot && car->currentVehicleGroup)
+      visits.push_back({{0, indexIn(groups, car->currentVehicleGroup), kindOrder, builtIndex}, car});
+    else if (const int fleetIndex = indexIn(fleet, car); fleetIndex < static_cast<int>(fleet.size()))
+      visits.push_back({{1, fleetIndex, 0, 0}, car});
+    else
+      visits.push_back({{2, indexIn(groups, groupUnder(*car)), builtIndex, 0}, car});
   }
-  // Vehicles that left the lot (standing at a slot, say) are on no group list.
-  const std::vector<CarController*> fleet = std::move(vehicleGroupManager->totalVehicles);
+  std::sort(visits.begin(), visits.end(), [](const Visit& a, const Visit& b) { return a.order < b.order; });
+  // One pass: each vehicle leaves its one owner and goes back to the pool once.
+  for (const Visit& visit : visits) {
+    if (visit.car->carPlace() == CarPlace::Pooled) continue;
+    if (visit.order[0] != 0) Log::Info("初始化未初始化的车辆");
+    visit.car->Init();
+  }
   vehicleGroupManager->totalVehicles.clear();
-  for (CarController* car : fleet) {
-    if (!car || !car->gameObject().activeInHierarchy()) continue;
-    Log::Info("初始化未初始化的车辆");
-    car->Init();
-  }
-  // A vehicle that came out of a garage is on neither list once it has left
-  // the lot, yet it still stands under its group while it drives to the exit:
-  // left there, the next level's group setup would count its seats.
-  for (VehicleGroup* group : vehicleGroupManager->vehicleGroups) {
+  // Only a vehicle laid into the scene by hand can still be listed here.
+  for (VehicleGroup* group : groups) {
     if (!group) continue;
-    for (CarController* car : group->gameObject().GetComponentsInChildren<CarController>())
-      if (car->gameObject().activeSelf()) car->Init();
+    group->Buss.clear();
+    group->Vans.clear();
+    group->Cars.clear();
   }
-  if (!undergroundParkingManager) return;
-  // Still queued in a garage and never sorted into a group: they go back too.
-  for (UndergroundParking* garage : undergroundParkingManager->undergroundParkings) {
-    if (!garage) continue;
-    const std::vector<CarController*> queued = garage->cars;
-    for (CarController* car : queued)
-      if (car && car->gameObject().activeSelf()) car->Init();
-  }
-  undergroundParkingManager->Init();
+  if (undergroundParkingManager) undergroundParkingManager->Init();
 }
 
 bool LevelManager::LoadVehicleData(const std::string& levelName) {
@@ -214,7 +229,9 @@ bool LevelManager::LoadVehicleData(const std::string& levelName) {
       continue;
     }
     car->carType = entry.carType;
+    car->MoveTo(CarPlace::InLot, groups[entry.vehicleGroupIndex]);
     fleet.push_back(car);
+    levelVehicles.push_back(car);
     ++created;
   }
   Log::Info("生成数量：" + std::to_string(created));
@@ -243,8 +260,7 @@ bool LevelManager::LoadVehicleData(const std::string& levelName) {
         Log::Warning("地下车库为找到满足条件的相应车辆");
         continue;
       }
-      garage->cars.push_back(car);
-      car->currentUndergroundParking = garage;
+      car->MoveTo(CarPlace::InGarage, garage);
       fleet.erase(std::remove(fleet.begin(), fleet.end(), car), fleet.end());
     }
     garage->Initialize();
@@ -311,10 +327,11 @@ bool LevelManager::SaveVehicleData(const std::string& levelName) {
   const std::vector<VehicleGroup*>& groups = vehicleGroupManager->vehicleGroups;
   for (size_t groupIndex = 0; groupIndex < groups.size(); ++groupIndex) {
     if (!groups[groupIndex]) continue;
-    for (const std::vector<CarController*>* list : {&groups[groupIndex]->Buss, &groups[groupIndex]->Vans,
-                                                    &groups[groupIndex]->Cars}) {
-      for (CarController* car : *list) {
-        if (!car) continue;
+    // The group's vehicles in the lot and those waiting in its garages, in scene order.
+    const std::vector<CarController*> members = groups[groupIndex]->gameObject().GetComponentsInChildren<CarController>();
+    for (CarType kind : {CarType::Bus, CarType::Van, CarType::Car}) {
+      for (CarController* car : members) {
+        if (car->carType != kind || car->currentVehicleGroup != groups[groupIndex]) continue;
         order.push_back(car);
         vehicleData.vehicles.push_back(VehicleData{car->carType, car->transform().position(),
                                                    car->transform().rotation(), static_cast<int>(groupIndex)});

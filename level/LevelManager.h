@@ -44,6 +44,8 @@ class LevelManager : public Component {
   UndergroundParkingManager* undergroundParkingManager = nullptr;
   // False while the loaded level's tier is "Hard".
   bool currentIsNormalLevel = true;
+  // Every vehicle built for the level, wherever it is now: the teardown walks it once.
+  std::vector<CarController*> levelVehicles;
 
   // Finds the managers and builds the four pools.
   void Awake() override;

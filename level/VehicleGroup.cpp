@@ -1,5 +1,7 @@
 #include "level/VehicleGroup.h"
 
+#include <algorithm>
+
 #include "level/VehicleGroupManager.h"
 #include "platform/log/Log.h"
 #include "platform/scene/GameObject.h"
@@ -17,6 +19,28 @@ std::vector<CarController*>& VehicleGroup::VehiclesOf(CarType kind) {
     case CarType::Car: break;
   }
   return Cars;
+}
+
+std::vector<CarController*> VehicleGroup::WaitingInGarages() {
+  std::vector<CarController*> waiting;
+  for (CarController* car : gameObject().GetComponentsInChildren<CarController>())
+    if (car->carPlace() == CarPlace::InGarage && car->currentVehicleGroup == this) waiting.push_back(car);
+  return waiting;
+}
+
+void VehicleGroup::Hold(CarController& car) {
+  std::vector<CarController*>& list = VehiclesOf(car.carType);
+  if (std::find(list.begin(), list.end(), &car) == list.end()) list.push_back(&car);
+  car.currentVehicleGroup = this;
+}
+
+void VehicleGroup::Release(CarController& car) {
+  if (vehicleGroupManager) {
+    vehicleGroupManager->LeaveVehicleGroup(car);
+    return;
+  }
+  std::erase(VehiclesOf(car.carType), &car);
+  car.currentVehicleGroup = nullptr;
 }
 
 void VehicleGroup::Init() {
@@ -38,7 +62,7 @@ void VehicleGroup::Init() {
       continue;
     }
     car->Initialize(visitorType);
-    VehiclesOf(car->carType).push_back(car);
+    if (car->carPlace() != CarPlace::InGarage) car->MoveTo(CarPlace::InLot, this);
     pool->push_back(car);
     // Setup marked it earlier; its look is only now settled.
     if (car->isUnKnowCar) car->SetUnKnowCar(true);

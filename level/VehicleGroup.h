@@ -7,13 +7,14 @@
 
 #include "core/Types.h"
 #include "platform/scene/Component.h"
+#include "vehicles/CarOwner.h"
 
 namespace curb {
 
 class CarController;
 class VehicleGroupManager;
 
-class VehicleGroup : public Component {
+class VehicleGroup : public Component, public CarOwner {
  public:
   VehicleGroupManager* vehicleGroupManager = nullptr;
   VisitorType visitorType = VisitorType::Red;
@@ -27,6 +28,14 @@ class VehicleGroup : public Component {
   void Init();
   // The list that holds vehicles of `kind`.
   std::vector<CarController*>& VehiclesOf(CarType kind);
+  // Its vehicles still waiting in a garage: the garage holds them, yet they
+  // count under the group's colour for the seat budget.
+  std::vector<CarController*> WaitingInGarages();
+
+  // Holds the vehicles standing in its part of the lot, on the list of their kind.
+  void Hold(CarController& car) override;
+  // The vehicle leaves the lot: off the list, the kind pool and the count.
+  void Release(CarController& car) override;
 };
 
 }  // namespace curb

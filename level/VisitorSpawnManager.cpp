@@ -87,6 +87,8 @@ void VisitorSpawnManager::ComputeSeatBudget(const std::vector<VehicleGroup*>& gr
     for (const std::vector<CarController*>* list : {&group->Buss, &group->Vans, &group->Cars})
       for (CarController* car : *list)
         if (car) UpdateVisitorStatisticsManagerDate(car->visitorType, static_cast<int>(car->seats.size()));
+    for (CarController* car : group->WaitingInGarages())
+      UpdateVisitorStatisticsManagerDate(car->visitorType, static_cast<int>(car->seats.size()));
   }
   int total = 0;
   for (const VisitorStatisticsManager& record : visitorStatisticsManagers) total += record.canSpawnCount;

@@ -64,6 +64,28 @@ void CarController::SetCarState(CarState value) {
   Show(smoke, value == CarState::Moving);
 }
 
+CarOwner* CarController::Owner() const {
+  switch (_carPlace) {
+    case CarPlace::InLot: return currentVehicleGroup;
+    case CarPlace::InGarage: return currentUndergroundParking;
+    case CarPlace::Driving:
+    case CarPlace::AtSlot: return currentSpotParking;
+    case CarPlace::Airlift: return helicopterManager;
+    case CarPlace::Pooled:
+    case CarPlace::Leaving: break;
+  }
+  return nullptr;
+}
+
+void CarController::MoveTo(CarPlace place, CarOwner* owner) {
+  CarOwner* old = Owner();
+  if (old && old != owner) old->Release(*this);
+  _carPlace = place;
+  if (owner) owner->Hold(*this);
+}
+
+void CarController::OutOfGarage() { MoveTo(CarPlace::InLot, currentVehicleGroup); }
+
 void CarController::Awake() {
   World& scene = world();
   pointManager = scene.FindObjectOfType<PointManager>();
@@ -75,6 +97,10 @@ void CarController::Awake() {
   if (agent) agent->SetEnabled(false);
   bodyCollider = gameObject().GetComponent<BoxCollider>();
   if (!bodyCollider) Log::Warning("车辆缺少盒体碰撞器, 直行检测退化为射线: " + gameObject().name);
+}
+
+void CarController::OnEnable() {
+  if (_carPlace == CarPlace::Pooled) _carPlace = CarPlace::InLot;
 }
 
 // --- look
@@ -145,14 +171,9 @@ void CarController::OnPointerDown() {
     Show(arrow, false);
     Show(unKnowCarTag, false);
     Show(helicopterTag, true);
-    if (vehicleGroupManager)
-      vehicleGroupManager->LeaveVehicleGroup(*this);
-    else
-      currentVehicleGroup = nullptr;
-    if (helicopterManager)
-      helicopterManager->EnqueueHelicopterTask(this);
-    else
-      Log::Error("直升机管理器不存在, 车辆无法被吊走");
+    // Off its group and into the airlift's queue.
+    MoveTo(CarPlace::Airlift, helicopterManager);
+    if (!helicopterManager) Log::Error("直升机管理器不存在, 车辆无法被吊走");
     if (tipsManager) tipsManager->OpenOrCloseVipSpotParkingTipsPanel(false);
     return;
   }
@@ -283,13 +304,8 @@ void CarController::BackToStartWithCollisionEffect(GameObject* hitCar) {
 }
 
 void CarController::MoveToRoadAndNavigate() {
-  VehicleGroupManager* owner = currentVehicleGroup && currentVehicleGroup->vehicleGroupManager
-                                   ? currentVehicleGroup->vehicleGroupManager
-                                   : vehicleGroupManager;
-  if (owner)
-    owner->LeaveVehicleGroup(*this);
-  else
-    currentVehicleGroup = nullptr;
+  // Off its group: the slot reserved at the tap holds it from here.
+  MoveTo(CarPlace::Driving, currentSpotParking);
   SetCarState(CarState::Moving);
   Show(arrow, false);
   SetUnKnowCar(false);
@@ -319,7 +335,10 @@ Vector3 CarController::GetSpotParkingPosition() {
   SpotParking* found = busStopStotManager ? busStopStotManager->FindAvailableParking() : nullptr;
   SpotParking* chosen = currentSpotParking ? currentSpotParking : found;
   if (!chosen) return Vector3(0);
-  return chosen->Park(*this);
+  const Vector3 target = chosen->Park(*this);
+  // Without a reservation the slot found now takes the vehicle over.
+  if (carPlace() == CarPlace::Driving) MoveTo(CarPlace::Driving, chosen);
+  return target;
 }
 
 bool CarController::AgentDriving() const {
@@ -334,6 +353,7 @@ Routine CarController::WaitForArrival() {
 
   if (agent) agent->SetEnabled(false);
   SetCarState(CarState::PickVisitor);
+  MoveTo(CarPlace::AtSlot, currentSpotParking);
   transform().SetEulerAngles(SlotFacing());
   Log::Info("到达目标停车位");
 
@@ -378,10 +398,8 @@ bool CarController::RidedAllVisitor() const {
 Routine CarController::LeaveToDestory() {
   while (!RidedAllVisitor()) co_await WaitForSeconds(kSeatedCheckSeconds);
 
-  if (currentSpotParking) {
-    currentSpotParking->Initialize();
-    currentSpotParking = nullptr;
-  }
+  // Frees the slot: nobody holds the vehicle on its way out.
+  MoveTo(CarPlace::Leaving, nullptr);
   SetCarState(CarState::Moving);
   if (agent && pointManager && pointManager->destoryPoint) {
     agent->SetEnabled(true);
@@ -406,6 +424,7 @@ void CarController::Init() {
   hitCarTween.reset();
   world().tweens().Kill(&gameObject());
 
+  MoveTo(CarPlace::Pooled, nullptr);
   currentSpotParking = nullptr;
   // Taken out first: a passenger's reset must not find itself still on board.
   std::vector<VisitorController*> onBoard = std::move(visitors);
@@ -441,6 +460,7 @@ void CarController::LeaveFleet() {
 
 void CarController::VehicleDisappearance() {
   carCanClick = false;
+  MoveTo(CarPlace::Leaving, nullptr);
   transform().SetParent(nullptr, true);
   // Real time: a reward's removal plays out even while the game is paused.
   vehicleDisappearanceTween =

@@ -17,6 +17,7 @@ namespace curb {
 
 class BoxCollider;
 class BusStopStotManager;
+class CarOwner;
 class GameObject;
 class HelicopterManager;
 class Material;
@@ -94,7 +95,20 @@ class CarController : public Component {
   CarState carState() const { return _carState; }
   void SetCarState(CarState value);
 
+  // Where the vehicle is; the place names its one owner: its group in the
+  // lot, its garage, its slot while driving there and parked, the airlift.
+  CarPlace carPlace() const { return _carPlace; }
+  // The owner holding the vehicle now; null while it leaves or lies in the pool.
+  CarOwner* Owner() const;
+  // Takes the vehicle off its owner and puts it on `owner` at `place`: the
+  // one way a vehicle changes hands, so it is never on two owners' lists.
+  void MoveTo(CarPlace place, CarOwner* owner);
+  // The drive out of a garage is over: the vehicle stands in the lot, its group's again.
+  void OutOfGarage();
+
   void Awake() override;
+  // Handed out of the pool: it stands in the lot until an owner takes it.
+  void OnEnable() override;
   // Resets the vehicle (its passengers with it) and gives it back to the pool.
   void Init();
   // Fleet setup: idle, with colour `type`.
@@ -161,6 +175,8 @@ class CarController : public Component {
   void LeaveFleet();
 
   CarState _carState = CarState::Idle;
+  // A vehicle laid out in a scene stands in the lot.
+  CarPlace _carPlace = CarPlace::InLot;
 };
 
 }  // namespace curb

@@ -133,7 +133,7 @@ void HelicopterController::OverTheStall() {
     car->transform().SetParent(nullptr, true);
     car->transform().SetEulerAngles(CarController::SlotFacing());
     car->SetCarState(CarState::PickVisitor);
-    car->currentSpotParking = VipSlot();
+    car->MoveTo(CarPlace::AtSlot, VipSlot());
     if (propManager)
       propManager->QueueCuttingMoment(car);
     else

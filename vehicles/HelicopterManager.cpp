@@ -26,6 +26,8 @@ void HelicopterManager::Init() {
   isProcessing = false;
 }
 
+void HelicopterManager::Release(CarController& car) { std::erase(carQueue, &car); }
+
 void HelicopterManager::EnqueueHelicopterTask(CarController* car) {
   if (!car) return;
   carQueue.push_back(car);

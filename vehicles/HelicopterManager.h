@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/scene/Component.h"
+#include "vehicles/CarOwner.h"
 
 namespace curb {
 
@@ -17,7 +18,7 @@ class GameObject;
 class PointManager;
 struct Template;
 
-class HelicopterManager : public Component {
+class HelicopterManager : public Component, public CarOwner {
  public:
   static constexpr float kLaunchInterval = 3.5f;  // game time
 
@@ -37,6 +38,10 @@ class HelicopterManager : public Component {
   Routine ProcessHelicopterTasks();
   // A helicopter from the pool at the spawn point flies off to fetch `car`.
   void HelicopterTakeCar(CarController* car);
+
+  // The airlift holds a chosen vehicle from its queue until a helicopter sets it down.
+  void Hold(CarController& car) override { EnqueueHelicopterTask(&car); }
+  void Release(CarController& car) override;
 };
 
 }  // namespace curb

@@ -67,10 +67,18 @@ void UndergroundParking::CarOut() {
   carOutTween = world().tweens().Move(body, end, kCarOutSeconds)->SetTarget(&gameObject())->OnComplete([this, car] {
     car->carCanClick = true;
     currentCar = car;
-    cars.erase(std::remove(cars.begin(), cars.end(), car), cars.end());
+    car->OutOfGarage();
     UpdateSurplusVehicleText();
   });
 }
+
+void UndergroundParking::Hold(CarController& car) {
+  if (std::find(cars.begin(), cars.end(), &car) == cars.end()) cars.push_back(&car);
+  car.currentUndergroundParking = this;
+}
+
+// The vehicle keeps naming the garage until it reaches a slot: that arrival lets the next one out.
+void UndergroundParking::Release(CarController& car) { std::erase(cars, &car); }
 
 void UndergroundParking::UpdateSurplusVehicleText() {
   if (surplusVehicleText) surplusVehicleText->SetText(SurplusVehicleCount(cars.size()));

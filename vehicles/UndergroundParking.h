@@ -9,6 +9,7 @@
 
 #include "platform/scene/Component.h"
 #include "platform/tween/Tween.h"
+#include "vehicles/CarOwner.h"
 
 namespace curb {
 
@@ -17,7 +18,7 @@ class GameObject;
 class TextLabel;
 class Transform;
 
-class UndergroundParking : public Component {
+class UndergroundParking : public Component, public CarOwner {
  public:
   // Still inside, in the order they come out; the first is the next one out
   // or the one now driving out.
@@ -37,6 +38,10 @@ class UndergroundParking : public Component {
   // Lets the next vehicle drive out; callers clear currentCar first.
   void CarOut();
   void UpdateSurplusVehicleText();
+
+  // Queues a vehicle at the back; it stays the garage's until its drive-out ends.
+  void Hold(CarController& car) override;
+  void Release(CarController& car) override;
 };
 
 // Shared with the conveyor belt.

@@ -56,6 +56,16 @@ void SpotParking::ExitVehicle(CarController& car) {
   parkingAvailable = true;
 }
 
+void SpotParking::Hold(CarController& car) {
+  currentCar = &car;
+  car.currentSpotParking = this;
+}
+
+void SpotParking::Release(CarController& car) {
+  if (currentCar == &car) Initialize();
+  if (car.currentSpotParking == this) car.currentSpotParking = nullptr;
+}
+
 void SpotParking::UnLockSpotParking() {
   parkingAvailable = true;
   isUnlocked = true;

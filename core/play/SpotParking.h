@@ -6,6 +6,7 @@
 #include "core/Types.h"
 #include "platform/math/Math.h"
 #include "platform/scene/Component.h"
+#include "vehicles/CarOwner.h"
 
 namespace curb {
 
@@ -14,7 +15,7 @@ class GameObject;
 class SpriteRenderer;
 struct Template;
 
-class SpotParking : public Component {
+class SpotParking : public Component, public CarOwner {
  public:
   static constexpr float kGreyAlpha = 150.0f / 255.0f;
   static constexpr float kUnlockFxHeight = 2.5f;
@@ -49,6 +50,11 @@ class SpotParking : public Component {
 
   // A tap on a locked Video slot offers a video that unlocks it.
   void OnPointerDown() override;
+
+  // Holds a vehicle from the moment it leaves the lot for the slot until it drives off.
+  void Hold(CarController& car) override;
+  // The vehicle is gone: the slot is free as after a departure.
+  void Release(CarController& car) override;
 };
 
 }  // namespace curb

@@ -180,7 +180,15 @@ TEST(LevelManagerTest, NextLevelReplacesTheLot) {
   EXPECT_EQ(standing, 1);
   EXPECT_EQ(lot.fleet->totalCarNum, 1);
   EXPECT_TRUE(lot.garages->undergroundParkings.empty());
-  for (VehicleGroup* group : lot.groups) EXPECT_TRUE(group->Buss.empty() && group->Vans.empty() && group->Cars.empty());
+  // The old lot is off every list; the new vehicle stands on its group's.
+  int listed = 0;
+  for (VehicleGroup* group : lot.groups)
+    for (const auto* list : {&group->Buss, &group->Vans, &group->Cars})
+      for (CarController* car : *list) {
+        ++listed;
+        EXPECT_EQ(car, lot.fleet->totalVehicles.at(0));
+      }
+  EXPECT_EQ(listed, 1);
   EXPECT_FALSE(lot.levels->currentIsNormalLevel);
 }
 

@@ -135,6 +135,7 @@ class LevelFixture {
     car->carType = kind;
     car->visitorType = colour;
     spot->Park(*car);
+    car->MoveTo(state == CarState::Moving ? CarPlace::Driving : CarPlace::AtSlot, spot);
     car->SetCarState(state);
     return car;
   }

@@ -139,10 +139,7 @@ class GameScene {
                                                  owner ? &owner->transform() : nullptr);
     auto* car = object->GetComponent<CarController>();
     car->carType = kind;
-    if (owner) {
-      owner->VehiclesOf(kind).push_back(car);
-      car->currentVehicleGroup = owner;
-    }
+    if (owner) car->MoveTo(CarPlace::InLot, owner);
     game->vehicleGroupManager->totalVehicles.push_back(car);
     car->Initialize(colour);
     return car;
@@ -157,6 +154,7 @@ class GameScene {
     car->carType = kind;
     car->Initialize(colour);
     spot->Park(*car);
+    car->MoveTo(CarPlace::AtSlot, spot);
     car->SetCarState(CarState::PickVisitor);
     return car;
   }

@@ -494,8 +494,7 @@ TEST_F(GameSceneTest, AGarageLetsItsNextVehicleOutOnlyWhenThePreviousOneReachesI
   for (int i = 0; i < 3; ++i) {
     // Waiting below ground until they come out.
     CarController* car = Place(CarType::Car, Red, {-3, -3, 6}, 0, i);
-    car->currentUndergroundParking = garage;
-    garage->cars.push_back(car);
+    car->MoveTo(CarPlace::InGarage, garage);
     game->vehicleGroupManager->totalVehicles.pop_back();
     queued.push_back(car);
   }

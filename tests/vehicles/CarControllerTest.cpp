@@ -322,6 +322,7 @@ TEST_F(CarControllerTest, AFullCarWaitsForItsLastPassengerThenLeavesAndComesBack
   CarController* car = LotCar({3, 0, 0});
   car->transform().SetParent(nullptr, true);
   SlotAt(Free1)->Park(*car);
+  car->MoveTo(CarPlace::AtSlot, SlotAt(Free1));
   car->SetCarState(CarState::PickVisitor);
   std::vector<VisitorController*> riders;
   for (int i = 0; i < 4; ++i) {

@@ -136,7 +136,7 @@ TEST_F(HelicopterTest, TheLiftRevealsTheCarSetsItDownFilledAndLetsItsGarageGoOn)
   car->SetUnKnowCar(true);
   auto* garage = world.CreateObject("Garage")->AddComponent<UndergroundParking>();
   CarController* next = LotCar({8, 0, 12});
-  garage->cars.push_back(next);
+  next->MoveTo(CarPlace::InGarage, garage);
   garage->currentCar = car;
   car->currentUndergroundParking = garage;
   for (VisitorType colour : {VisitorType::Green, VisitorType::Red, VisitorType::Blue, VisitorType::Red}) Queue(colour);

@@ -54,7 +54,7 @@ class UndergroundParkingTest : public ::testing::Test {
   UndergroundParking* MakeGarage(int vehicles, float turn = 0, Vector3 at = Vector3(10, 0, 0)) {
     GameObject* object = PoolMgr::Of(world).Get(*garageTemplate, at, Euler(0, turn, 0), &managerObject->transform());
     auto* garage = object->GetComponent<UndergroundParking>();
-    for (int i = 0; i < vehicles; ++i) garage->cars.push_back(MakeCar());
+    for (int i = 0; i < vehicles; ++i) MakeCar()->MoveTo(CarPlace::InGarage, garage);
     manager->undergroundParkings.push_back(garage);
     return garage;
   }
@@ -230,7 +230,7 @@ TEST_F(UndergroundParkingTest, AGarageWithoutAnchorsLetsItsVehicleOutWhereItStan
   object->transform().SetPosition({5, 0, 5});
   auto* garage = object->AddComponent<UndergroundParking>();
   CarController* car = MakeCar();
-  garage->cars.push_back(car);
+  car->MoveTo(CarPlace::InGarage, garage);
   LogCapture log;
   garage->Initialize();
   EXPECT_TRUE(log.Contains("地下停车场: 缺少出车点位", LogLevel::Error));
