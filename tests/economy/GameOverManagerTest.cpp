@@ -236,6 +236,8 @@ TEST_F(SuperPropStartTest, AfterTheVideoTheGameStartsAnewAtLevelOneWithOneOfEach
   ASSERT_NE(GameOverManager::instance, nullptr);
   ASSERT_NE(PlayerPrefsManager::instance, nullptr);
   game->SetCurrentLevel(5);
+  // The old controller's life, not its address: a new one may reuse it.
+  const std::weak_ptr<GameObject> old = game->gameObject().weak();
 
   GameOverManager::instance->GetSuperPropOpening();
   EXPECT_EQ(store->GetInt("superPropOpening", 0), 1);
@@ -244,7 +246,7 @@ TEST_F(SuperPropStartTest, AfterTheVideoTheGameStartsAnewAtLevelOneWithOneOfEach
 
   GameManager* fresh = GameManager::instance;
   ASSERT_NE(fresh, nullptr);
-  EXPECT_NE(fresh, game);
+  EXPECT_FALSE(World::Alive(old)) << "a new scene, not the old one";
   EXPECT_EQ(fresh->currentLevel(), 1);
   PlayerPrefsManager* profile = PlayerPrefsManager::instance;
   EXPECT_EQ(profile->visitorRefreshNum(), 1);

@@ -650,11 +650,12 @@ TEST_F(GameSceneTest, AFreshPlayReloadsTheSceneAndStartsOverOnAWholeNewSet) {
   Queue(Red);
   Queue(Blue);
   world.RunFrames(10, kFrame);
-  GameManager* before = game;
-  before->RestartGame();
+  // The old controller's life, not its address: a new one may reuse it.
+  const std::weak_ptr<GameObject> before = game->gameObject().weak();
+  game->RestartGame();
   world.RunFrames(2, kFrame);
   ASSERT_NE(GameManager::instance, nullptr);
-  ASSERT_NE(GameManager::instance, before);
+  ASSERT_FALSE(World::Alive(before));
   game = GameManager::instance;
   const size_t reloaded = log.lines().size();
   EXPECT_EQ(game->currentLevel(), 1);
