@@ -50,7 +50,7 @@ class Signal {
   Signal& operator=(const Signal&) = delete;
 
   [[nodiscard]] Connection Connect(Handler handler) {
-    auto entry = std::make_shared<Entry>(Entry{std::move(handler)});
+    auto entry = std::make_shared<Entry>(Entry{std::move(handler), true});
     handlers_->push_back(entry);
     std::weak_ptr<std::vector<std::shared_ptr<Entry>>> list = handlers_;
     std::weak_ptr<Entry> weakEntry = entry;
@@ -58,7 +58,8 @@ class Signal {
       auto handlers = list.lock();
       auto gone = weakEntry.lock();
       if (!handlers || !gone) return;
-      gone->handler = nullptr;
+      // Only marked: the handler may be the one running now.
+      gone->live = false;
       std::erase(*handlers, gone);
     });
   }
@@ -67,7 +68,7 @@ class Signal {
     // A copy, so handlers may change the list; a disconnected one is skipped.
     const std::vector<std::shared_ptr<Entry>> now = *handlers_;
     for (const auto& entry : now)
-      if (entry->handler) entry->handler(args...);
+      if (entry->live) entry->handler(args...);
   }
 
   bool empty() const { return handlers_->empty(); }
@@ -75,6 +76,7 @@ class Signal {
  private:
   struct Entry {
     Handler handler;
+    bool live;
   };
   std::shared_ptr<std::vector<std::shared_ptr<Entry>>> handlers_ =
       std::make_shared<std::vector<std::shared_ptr<Entry>>>();
