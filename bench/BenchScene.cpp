@@ -119,10 +119,7 @@ void LevelStage::FillLot(int vehicles) {
     auto* car = object ? object->GetComponent<CarController>() : nullptr;
     if (!car) continue;
     car->carType = kinds[kind];
-    if (group) {
-      group->VehiclesOf(kinds[kind]).push_back(car);
-      car->currentVehicleGroup = group;
-    }
+    if (group) car->MoveTo(CarPlace::InLot, group);
     fleet.totalVehicles.push_back(car);
     car->Initialize(static_cast<VisitorType>(i % kColourCount));
     lot_.push_back(car);

@@ -77,7 +77,8 @@ class VehicleGroupManager : public Component {
   // Marks `count` random lot vehicles as disguised; the look follows at group setup.
   void RandomSetUnKnowCar(int count);
   // `car` leaves the lot: off its group's list, its kind pool and its
-  // record, and it has no group any more. totalVehicles keeps it.
+  // record, and it has no group any more. totalVehicles keeps it. Reached
+  // through the vehicle's MoveTo, which also moves its place.
   void LeaveVehicleGroup(CarController& car);
 
   // Re-deals colours within each kind three times, 0.5 s apart, with taps refused.
