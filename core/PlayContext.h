@@ -47,7 +47,6 @@ class PopupTextManager;
 class PropManager;
 class RankingListManager;
 class RewardNode;
-class StoreManager;
 class TipsManager;
 class UndergroundParkingManager;
 class VehicleGroupManager;
@@ -110,7 +109,6 @@ class PlayContext {
   Slot<PropManager> propManager;
   Slot<TipsManager> tipsManager;
   Slot<GameOverManager> gameOverManager;
-  Slot<StoreManager> storeManager;
   Slot<Constant> constant;
   Slot<RewardNode> rewardNode;
   Slot<ChooseRewardManager> chooseRewardManager;

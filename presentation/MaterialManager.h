@@ -22,7 +22,6 @@ class Material;
 class MaterialManager : public Component {
  public:
   static constexpr InstanceOf<&PlayContext::materialManager> instance{};
-  static constexpr int kMaterialCount = 4 * kColourCount;
 
   // Body kind + colour name, e.g. MaterialName("Car", VisitorType::Black) is "CarBlack".
   static std::string MaterialName(std::string_view bodyKind, VisitorType colour);
