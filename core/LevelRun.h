@@ -20,6 +20,9 @@ class LevelRun {
   // The queue, head first, as scene objects (the emoji bubbles pick from it).
   virtual int QueueLength() const = 0;
   virtual GameObject* QueueMember(int index) const = 0;
+  // The level has disguised vehicles (`currentLevelHaveUnknowCar`); a restart disguises again.
+  virtual bool LevelHasUnknowCar() const = 0;
+  virtual void SetLevelHasUnknowCar(bool value) = 0;
 
  protected:
   ~LevelRun() = default;

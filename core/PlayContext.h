@@ -26,6 +26,9 @@ class World;
 class AudioManager;
 class ChannelService;
 class LevelRun;
+class PassengerQueue;
+class PlayerProfile;
+class TutorialStart;
 class BusStopStotManager;
 class CarController;
 class ChooseRewardManager;
@@ -123,6 +126,11 @@ class PlayContext {
   // objects as gameManager and constant).
   Slot<LevelRun> levelRun;
   Slot<ChannelService> channel;
+  Slot<PlayerProfile> profile;
+  // The run's queue and the guide as the level below them sees them (the
+  // same objects as gameManager and guideManager).
+  Slot<PassengerQueue> passengerQueue;
+  Slot<TutorialStart> tutorialStart;
 
   // --- services owned by the context
   PoolMgr pool;
@@ -137,6 +145,10 @@ class PlayContext {
   // A level layout was built: true for a normal one, false for a hard one
   // (raised by the level setup; the level-start banner follows it).
   Signal<bool> layoutBuilt;
+  // The fleet setup reached the pending vehicle-removing reward: true on a
+  // new level (the rewards cut the fleet now), false on a restart (they drop
+  // it). Raised by the fleet setup; the rewards answer.
+  Signal<VehicleGroupManager&, bool> rewardCutDue;
 
  private:
   World& world_;

@@ -251,7 +251,8 @@ void PropManager::QueueCuttingMoment(CarController* car) {
   for (int seat = static_cast<int>(collected.size()); seat < freeSeats; ++seat) {
     // The fill may have emptied the queue and won: make nobody who cannot board.
     if (game->gameOver) return;
-    VisitorController* fresh = visitorSpawnManager ? visitorSpawnManager->SpawnVisitor(car->visitorType) : nullptr;
+    auto* fresh = dynamic_cast<VisitorController*>(
+        visitorSpawnManager ? visitorSpawnManager->SpawnVisitor(car->visitorType) : nullptr);
     if (!fresh) {
       Log::Error("无法生成插队的游客, 车辆未坐满");
       return;

@@ -6,11 +6,12 @@
 #include <memory>
 #include <utility>
 
+#include "core/ChannelService.h"
 #include "core/LevelName.h"
-#include "core/play/GameManager.h"
-#include "core/play/GuideManager.h"
-#include "economy/Constant.h"
-#include "economy/PlayerPrefsManager.h"
+#include "core/LevelRun.h"
+#include "core/PlayContext.h"
+#include "core/PlayerProfile.h"
+#include "core/TutorialStart.h"
 #include "level/LevelDataManager.h"
 #include "level/LevelManager.h"
 #include "level/LevelPool.h"
@@ -23,22 +24,28 @@
 #include "platform/scene/World.h"
 #include "platform/scenes/ComponentRegistry.h"
 #include "platform/scenes/SceneReferences.h"
-#include "rewards/ChooseRewardManager.h"
 #include "vehicles/CarController.h"
 
 namespace curb {
 
 namespace {
 
-void SetCanClick(bool value) {
-  if (GameManager::instance) GameManager::instance->SetCanClick(value);
+LevelRun* RunOf(const PlayContext* play) { return play ? play->levelRun.get() : nullptr; }
+
+void SetCanClick(const PlayContext* play, bool value) {
+  if (LevelRun* run = RunOf(play)) run->SetCanClick(value);
 }
 
-void SetLevelHasUnknowCar(bool value) {
-  if (GameManager::instance) GameManager::instance->currentLevelHaveUnknowCar = value;
+void SetLevelHasUnknowCar(const PlayContext* play, bool value) {
+  if (LevelRun* run = RunOf(play)) run->SetLevelHasUnknowCar(value);
 }
 
-bool LevelHasUnknowCar() { return GameManager::instance && GameManager::instance->currentLevelHaveUnknowCar; }
+bool LevelHasUnknowCar(const PlayContext* play) {
+  const LevelRun* run = RunOf(play);
+  return run && run->LevelHasUnknowCar();
+}
+
+PlayerProfile* ProfileOf(const PlayContext* play) { return play ? play->profile.get() : nullptr; }
 
 // The same tier's other kind, the category a failed draw tries first; empty for none.
 std::string_view SiblingCategory(std::string_view category) {
@@ -61,6 +68,7 @@ int VehicleGroupManager::DisguiseCount(int level) { return std::min(level / 4 + 
 
 void VehicleGroupManager::Awake() {
   World& scene = world();
+  play_ = &PlayContext::Of(scene);
   visitorSpawnManager = scene.FindObjectOfType<VisitorSpawnManager>();
   levelManager = scene.FindObjectOfType<LevelManager>();
   // A scene that lists no groups uses its groups in scene order.
@@ -126,12 +134,12 @@ std::string VehicleGroupManager::LoadLevel(const std::string& name, std::string_
 
 std::string VehicleGroupManager::Init(int level) {
   ClearFleetBooks();
-  SetLevelHasUnknowCar(false);
+  SetLevelHasUnknowCar(play_, false);
 
   std::string levelName;
   bool cut = true;
   int disguised = 0;
-  const PlayerPrefsManager* profile = PlayerPrefsManager::instance;
+  const PlayerProfile* profile = ProfileOf(play_);
   const bool normalPlay = profile && profile->guideLevel1() && profile->guideLevel2() && profile->guideLevel3() &&
                           profile->guideLevel4();
   if (!profile) Log::Warning("没有玩家存档管理器, 按新手关卡处理");
@@ -171,15 +179,12 @@ std::string VehicleGroupManager::Init(int level) {
   if (cut) RandomDestroyCar(cutCount, false);
   if (disguised > 0) {
     RandomSetUnKnowCar(disguised);
-    SetLevelHasUnknowCar(true);
+    SetLevelHasUnknowCar(play_, true);
   }
   Log::Info("削减车辆数：" + std::to_string(cutCount));
 
-  if (ChooseRewardManager* rewards = ChooseRewardManager::instance; rewards && rewards->reduceNumberOfVehicles > 0) {
-    Log::Info("效率为王奖励效果");
-    RandomDestroyCar(rewards->reduceNumberOfVehicles, true);
-    rewards->reduceNumberOfVehicles = 0;
-  }
+  // A pending vehicle-removing reward cuts the fleet now.
+  if (play_) play_->rewardCutDue.Raise(*this, true);
 
   FinishSetup(levelName);
   return levelName;
@@ -191,10 +196,11 @@ std::string VehicleGroupManager::RestartInit(int level, const std::string& level
   const int cutCount = CutCount(level, totalCarNum);
   if (level != 1) {
     RandomDestroyCar(cutCount, false);
-    if (LevelHasUnknowCar()) RandomSetUnKnowCar(DisguiseCount(level));
+    if (LevelHasUnknowCar(play_)) RandomSetUnKnowCar(DisguiseCount(level));
   }
   Log::Info("削减车辆数：" + std::to_string(cutCount));
-  if (ChooseRewardManager::instance) ChooseRewardManager::instance->reduceNumberOfVehicles = 0;
+  // A restart drops a pending vehicle-removing reward.
+  if (play_) play_->rewardCutDue.Raise(*this, false);
 
   FinishSetup(built);
   return built;
@@ -210,7 +216,7 @@ void VehicleGroupManager::FinishSetup(const std::string& levelName) {
   else
     Log::Error("场景中没有游客生成管理器, 无法计算座位数");
 
-  const PlayerPrefsManager* profile = PlayerPrefsManager::instance;
+  const PlayerProfile* profile = ProfileOf(play_);
   if (profile && profile->guideLevel1()) return;
   std::vector<CarController*> guided;
   for (VehicleGroup* group : vehicleGroups) {
@@ -221,8 +227,8 @@ void VehicleGroupManager::FinishSetup(const std::string& levelName) {
   // With nothing to point at, a guide would end at once and mark the tutorial done.
   if (guided.empty())
     Log::Warning("关卡没有车辆, 引导未开始");
-  else if (GuideManager::instance)
-    GuideManager::instance->StartGuide(std::move(guided));
+  else if (TutorialStart* guide = play_ ? play_->tutorialStart.get() : nullptr)
+    guide->StartGuide(std::move(guided));
   else
     Log::Warning("场景中没有新手引导管理器, 引导未开始");
 }
@@ -326,7 +332,7 @@ void VehicleGroupManager::LeaveVehicleGroup(CarController& car) {
 
 Routine VehicleGroupManager::ShuffleVehicleColors() {
   isRefreshing = true;
-  SetCanClick(false);
+  SetCanClick(play_, false);
   for (int pass = 0; pass < kRefreshPasses; ++pass) {
     ShuffleVehiclePool(totalBusPool, CarType::Bus);
     ShuffleVehiclePool(totalVanPool, CarType::Van);
@@ -334,7 +340,7 @@ Routine VehicleGroupManager::ShuffleVehicleColors() {
     co_await WaitForSeconds(kRefreshPassSeconds);
   }
   isRefreshing = false;
-  SetCanClick(true);
+  SetCanClick(play_, true);
 }
 
 void VehicleGroupManager::VehicleRefresh() { StartCoroutine(ShuffleVehicleColors()); }
@@ -342,20 +348,21 @@ void VehicleGroupManager::VehicleRefresh() { StartCoroutine(ShuffleVehicleColors
 void VehicleGroupManager::VehicleRefreshButtonClick() {
   // Taps are refused while a refresh runs: a second press would spend a
   // second prop and its passes would hand taps back too early.
-  if (GameManager::instance && !GameManager::instance->canClick()) {
+  if (const LevelRun* run = RunOf(play_); run && !run->canClick()) {
     Log::Info("当前不可操作, 车辆刷新未使用");
     return;
   }
-  if (PlayerPrefsManager* profile = PlayerPrefsManager::instance; profile && profile->vehicleRefreshNum() > 0) {
+  if (PlayerProfile* profile = ProfileOf(play_); profile && profile->vehicleRefreshNum() > 0) {
     profile->SetVehicleRefreshNum(profile->vehicleRefreshNum() - 1);
     VehicleRefresh();
     return;
   }
-  if (!Constant::instance) {
+  ChannelService* channel = play_ ? play_->channel.get() : nullptr;
+  if (!channel) {
     Log::Warning("没有广告服务, 车辆刷新未使用");
     return;
   }
-  Constant::instance->openVideo([alive = gameObject().weak(), this] {
+  channel->openVideo([alive = gameObject().weak(), this] {
     if (World::Alive(alive)) VehicleRefresh();
   });
 }

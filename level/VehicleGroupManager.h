@@ -19,6 +19,7 @@ namespace curb {
 class CarController;
 class ComponentRegistry;
 class LevelManager;
+class PlayContext;
 class VehicleGroup;
 class VisitorSpawnManager;
 struct Template;
@@ -103,6 +104,8 @@ class VehicleGroupManager : public Component {
   bool TryLoad(const std::string& name);
   std::string DrawFrom(const std::string& category);
   void FinishSetup(const std::string& levelName);
+
+  PlayContext* play_ = nullptr;
 };
 
 // Scene readers for "VehicleGroupManager" and "VehicleGroup".

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <map>
 
+#include "core/ChannelService.h"
+#include "core/PassengerQueue.h"
+#include "core/PlayContext.h"
+#include "core/PlayerProfile.h"
 #include "core/PointManager.h"
 #include "core/PoolMgr.h"
-#include "core/play/BusStopStotManager.h"
-#include "core/play/GameManager.h"
-#include "core/play/SpotParking.h"
-#include "core/play/VisitorController.h"
-#include "economy/Constant.h"
-#include "economy/PlayerPrefsManager.h"
+#include "core/SlotsView.h"
 #include "level/LevelDataManager.h"
 #include "level/LevelManager.h"
 #include "level/VehicleGroup.h"
@@ -33,23 +32,14 @@ std::string RangeText(const VisitorSpawnRange& range, const char* between) {
   return std::to_string(range.minVisitorCount) + between + std::to_string(range.maxVisitorCount);
 }
 
-// The controller's level data. Until the controller carries the reference,
-// the scene's single LevelDataManager serves.
-template <class Game>
-LevelDataManager* LevelDataOf(Game& game) {
-  if constexpr (requires { game.levelDataManager; })
-    return game.levelDataManager;
-  else
-    return game.world().template FindObjectOfType<LevelDataManager>();
-}
-
 }  // namespace
 
 void VisitorSpawnManager::Awake() {
   World& scene = world();
+  play_ = &PlayContext::Of(scene);
   pointManager = scene.FindObjectOfType<PointManager>();
   vehicleGroupManager = scene.FindObjectOfType<VehicleGroupManager>();
-  busStopStotManager = scene.FindObjectOfType<BusStopStotManager>();
+  busStopStotManager = scene.FindObjectOfType<SlotsView>();
   levelManager = scene.FindObjectOfType<LevelManager>();
 }
 
@@ -92,20 +82,22 @@ void VisitorSpawnManager::ComputeSeatBudget(const std::vector<VehicleGroup*>& gr
   }
   int total = 0;
   for (const VisitorStatisticsManager& record : visitorStatisticsManagers) total += record.canSpawnCount;
-  GameManager* game = GameManager::instance;
+  PassengerQueue* game = Queue();
   if (!game) {
     Log::Error("没有游戏控制器, 乘客总数未设置");
     return;
   }
-  game->maxVisitors = total;
-  game->totalCanSpawnVisitors = total;
+  game->SetMaxVisitors(total);
+  game->SetTotalCanSpawnVisitors(total);
 }
 
 // ---------------------------------------------------------------- generation
 
+PassengerQueue* VisitorSpawnManager::Queue() const { return play_ ? play_->passengerQueue.get() : nullptr; }
+
 LevelDataManager* VisitorSpawnManager::LevelData() const {
-  GameManager* game = GameManager::instance;
-  return game ? LevelDataOf(*game) : nullptr;
+  const PassengerQueue* game = Queue();
+  return game ? game->LevelData() : nullptr;
 }
 
 std::shared_ptr<LevelVisitorConfig> VisitorSpawnManager::DefaultConfig(const std::string& levelName) const {
@@ -164,14 +156,14 @@ Routine VisitorSpawnManager::GenerateVisitors() {
   std::map<VisitorType, int> typeSpawnCount;
   int currentRange = -1;
   while (true) {
-    GameManager* game = GameManager::instance;
+    PassengerQueue* game = Queue();
     if (!game) {
       Log::Error("没有游戏控制器, 停止生成游客");
       EndGeneration();
       co_return;
     }
     const int spawned = game->totalSpawnVisitor();
-    if (spawned >= game->maxVisitors) {
+    if (spawned >= game->MaxVisitors()) {
       EndGeneration();
       co_return;
     }
@@ -206,7 +198,7 @@ Routine VisitorSpawnManager::GenerateVisitors() {
     if (!anyLeft) {
       Log::Info("当前区间 " + RangeText(range, "-") + " 已无任何可生成的游客类型，跳转至下一区间");
       // Both counters move together: the passengers still to come stay the same.
-      game->maxVisitors += range.maxVisitorCount - spawned;
+      game->SetMaxVisitors(game->MaxVisitors() + range.maxVisitorCount - spawned);
       game->SetTotalSpawnVisitor(range.maxVisitorCount);
       continue;
     }
@@ -239,13 +231,13 @@ Routine VisitorSpawnManager::GenerateVisitors() {
 
     for (int i = 0; i < runLength; ++i) {
       // Re-read each time: the refresh may add records while the run waits.
-      game = GameManager::instance;
+      game = Queue();
       record = GetVisitorStatisticsManagerByType(colour);
-      const bool room = game && game->totalSpawnVisitor() < game->maxVisitors &&
-                        static_cast<int>(game->currentVisitors.size()) < game->currentMaxVisitors;
+      const bool room = game && game->totalSpawnVisitor() < game->MaxVisitors() &&
+                        game->QueuedCount() < game->CurrentMaxVisitors();
       if (!room || !record || record->canSpawnCount < 1) break;
       co_await WaitForSecondsRealtime(kSpawnInterval);
-      game = GameManager::instance;
+      game = Queue();
       if (!game || !SpawnVisitor(colour)) {
         Log::Error("无法生成游客, 停止生成");
         EndGeneration();
@@ -258,7 +250,7 @@ Routine VisitorSpawnManager::GenerateVisitors() {
   }
 }
 
-VisitorController* VisitorSpawnManager::SpawnVisitor(VisitorType type) {
+QueuePassenger* VisitorSpawnManager::SpawnVisitor(VisitorType type) {
   if (!visitorPrefab) {
     Log::Error("没有乘客模板, 无法生成乘客");
     return nullptr;
@@ -268,17 +260,14 @@ VisitorController* VisitorSpawnManager::SpawnVisitor(VisitorType type) {
     return nullptr;
   }
   GameObject* object = PoolMgr::Of(world()).Get(*visitorPrefab, pointManager->visitorSpawnPoint->position(), Identity());
-  VisitorController* visitor = object ? object->GetComponent<VisitorController>() : nullptr;
+  QueuePassenger* visitor = object ? object->GetComponent<QueuePassenger>() : nullptr;
   if (!visitor) {
     Log::Error("乘客模板没有 VisitorController: " + visitorPrefab->name);
     if (object) PoolMgr::Of(world()).Push(object);
     return nullptr;
   }
   visitor->Initialize(type);
-  if (GameManager* game = GameManager::instance) {
-    game->visitors.push_back(visitor);
-    game->AddVisitor(visitor);
-  }
+  if (PassengerQueue* game = Queue()) game->AdmitVisitor(*visitor);
   UpdateVisitorStatisticsManagerDate(type, -1);
   return visitor;
 }
@@ -288,7 +277,7 @@ VisitorController* VisitorSpawnManager::SpawnVisitor(VisitorType type) {
 std::vector<VisitorType> VisitorSpawnManager::GetAvailableVisitorTypes() {
   std::vector<VisitorType> result;
   if (!levelVisitorConfig) return result;
-  const GameManager* game = GameManager::instance;
+  const PassengerQueue* game = Queue();
   const int spawned = game ? game->totalSpawnVisitor() : 0;
   auto appendBudgeted = [this, &result](const std::vector<VisitorType>& candidates) {
     for (VisitorType colour : candidates) {
@@ -329,16 +318,17 @@ void VisitorSpawnManager::VisitorRefresh() {
 }
 
 void VisitorSpawnManager::VisitorRefreshButtonClick() {
-  if (PlayerPrefsManager* profile = PlayerPrefsManager::instance; profile && profile->visitorRefreshNum() > 0) {
+  if (PlayerProfile* profile = play_ ? play_->profile.get() : nullptr; profile && profile->visitorRefreshNum() > 0) {
     profile->SetVisitorRefreshNum(profile->visitorRefreshNum() - 1);
     VisitorRefresh();
     return;
   }
-  if (!Constant::instance) {
+  ChannelService* channel = play_ ? play_->channel.get() : nullptr;
+  if (!channel) {
     Log::Warning("没有广告服务, 游客刷新未使用");
     return;
   }
-  Constant::instance->openVideo([alive = gameObject().weak(), this] {
+  channel->openVideo([alive = gameObject().weak(), this] {
     if (World::Alive(alive)) VisitorRefresh();
   });
 }
@@ -346,16 +336,15 @@ void VisitorSpawnManager::VisitorRefreshButtonClick() {
 std::vector<CarController*> VisitorSpawnManager::GetAvailableCars() const {
   std::vector<CarController*> cars;
   if (!busStopStotManager) return cars;
-  for (const SpotParking* slot : busStopStotManager->spotParkings)
-    if (slot && slot->currentCar && slot->spotParkingType != SpotParkingType::VIP && slot->currentCar->IsNotFull())
-      cars.push_back(slot->currentCar);
+  for (CarController* car : busStopStotManager->CarsAtRegularSlots())
+    if (car->IsNotFull()) cars.push_back(car);
   return cars;
 }
 
 std::vector<VisitorType> VisitorSpawnManager::GetVisitorsForAvailableCars(const std::vector<CarController*>& cars) const {
   std::vector<VisitorType> wanted;
-  const GameManager* game = GameManager::instance;
-  const size_t queued = game ? game->currentVisitors.size() : 0;
+  const PassengerQueue* game = Queue();
+  const size_t queued = game ? static_cast<size_t>(game->QueuedCount()) : 0;
   for (const CarController* car : cars) {
     if (!car || car->visitors.size() >= car->seats.size()) continue;
     const size_t freeSeats = car->seats.size() - car->visitors.size();
@@ -365,14 +354,13 @@ std::vector<VisitorType> VisitorSpawnManager::GetVisitorsForAvailableCars(const 
 }
 
 void VisitorSpawnManager::ApplyVisitorColorChanges(const std::vector<VisitorType>& wanted) {
-  GameManager* game = GameManager::instance;
+  const PassengerQueue* game = Queue();
   if (!game) return;
-  std::vector<VisitorController*>& queue = game->currentVisitors;
   int position = 0;
   for (VisitorType colour : wanted) {
-    if (position >= static_cast<int>(queue.size())) break;
-    VisitorController* visitor = queue[position];
-    UpdateVisitorStatisticsManagerDate(visitor->visitorType, 1);
+    QueuePassenger* visitor = game->QueuedAt(position);
+    if (!visitor) break;
+    UpdateVisitorStatisticsManagerDate(visitor->PassengerColour(), 1);
     visitor->Initialize(colour);
     UpdateVisitorStatisticsManagerDate(colour, -1);
     ++position;
@@ -381,13 +369,13 @@ void VisitorSpawnManager::ApplyVisitorColorChanges(const std::vector<VisitorType
 }
 
 void VisitorSpawnManager::AssignRandomColorsToRemainingVisitors(int& position) {
-  GameManager* game = GameManager::instance;
+  const PassengerQueue* game = Queue();
   if (!game) return;
-  std::vector<VisitorController*>& queue = game->currentVisitors;
-  const int count = static_cast<int>(queue.size());
+  const int count = game->QueuedCount();
   for (int i = position; i < count; ++i) {
-    Log::Info("回收" + std::string(ToString(queue[i]->visitorType)));
-    UpdateVisitorStatisticsManagerDate(queue[i]->visitorType, 1);
+    const VisitorType colour = game->QueuedAt(i)->PassengerColour();
+    Log::Info("回收" + std::string(ToString(colour)));
+    UpdateVisitorStatisticsManagerDate(colour, 1);
   }
   Random& random = world().random();
   while (position < count) {
@@ -397,14 +385,14 @@ void VisitorSpawnManager::AssignRandomColorsToRemainingVisitors(int& position) {
                               count - position});
     if (run < 1) break;
     for (int i = 0; i < run; ++i, ++position) {
-      queue[position]->Initialize(colour);
+      game->QueuedAt(position)->Initialize(colour);
       UpdateVisitorStatisticsManagerDate(colour, -1);
     }
   }
   // The passengers left as they were take their colours back from the
   // budget, so the level still owes exactly one passenger per seat.
   for (int i = position; i < count; ++i)
-    if (VisitorStatisticsManager* record = GetVisitorStatisticsManagerByType(queue[i]->visitorType))
+    if (VisitorStatisticsManager* record = GetVisitorStatisticsManagerByType(game->QueuedAt(i)->PassengerColour()))
       --record->canSpawnCount;
 }
 
@@ -418,18 +406,20 @@ VisitorType VisitorSpawnManager::GetRandomAvailableVisitorType() {
 }
 
 void VisitorSpawnManager::ShuffleQueueVisitors() {
-  GameManager* game = GameManager::instance;
+  PassengerQueue* game = Queue();
   if (!game) return;
-  // Groups in order of first appearance, queue order inside.
-  std::vector<std::vector<VisitorController*>> groups;
-  for (VisitorController* visitor : game->currentVisitors) {
-    auto group = std::find_if(groups.begin(), groups.end(), [visitor](const std::vector<VisitorController*>& g) {
-      return g.front()->visitorType == visitor->visitorType;
-    });
-    if (group == groups.end())
-      groups.push_back({visitor});
-    else
-      group->push_back(visitor);
+  // Queue positions grouped by colour in order of first appearance, queue order inside.
+  std::vector<VisitorType> colours;
+  std::vector<std::vector<int>> groups;
+  for (int i = 0; i < game->QueuedCount(); ++i) {
+    const VisitorType colour = game->QueuedAt(i)->PassengerColour();
+    const auto found = std::find(colours.begin(), colours.end(), colour);
+    if (found == colours.end()) {
+      colours.push_back(colour);
+      groups.push_back({i});
+    } else {
+      groups[found - colours.begin()].push_back(i);
+    }
   }
   Random& random = world().random();
   auto shuffle = [&random](auto& list) {
@@ -438,10 +428,9 @@ void VisitorSpawnManager::ShuffleQueueVisitors() {
   for (auto& group : groups) shuffle(group);
   shuffle(groups);
 
-  game->currentVisitors.clear();
-  for (const auto& group : groups) game->currentVisitors.insert(game->currentVisitors.end(), group.begin(), group.end());
-  game->visitors = game->currentVisitors;
-  game->UpdateQueuePositions();
+  std::vector<int> order;
+  for (const auto& group : groups) order.insert(order.end(), group.begin(), group.end());
+  game->ReorderQueue(order);
 }
 
 int VisitorSpawnManager::GetMaxGroupSize(VisitorType type) {

@@ -17,14 +17,16 @@
 
 namespace curb {
 
-class BusStopStotManager;
 class CarController;
 class LevelDataManager;
 class LevelManager;
+class PassengerQueue;
+class PlayContext;
 class PointManager;
+class QueuePassenger;
+class SlotsView;
 class VehicleGroup;
 class VehicleGroupManager;
-class VisitorController;
 struct Template;
 
 class VisitorSpawnManager : public Component {
@@ -44,7 +46,7 @@ class VisitorSpawnManager : public Component {
   std::shared_ptr<LevelVisitorConfig> levelVisitorConfig;
   PointManager* pointManager = nullptr;
   VehicleGroupManager* vehicleGroupManager = nullptr;
-  BusStopStotManager* busStopStotManager = nullptr;
+  SlotsView* busStopStotManager = nullptr;
   LevelManager* levelManager = nullptr;
   const Template* visitorPrefab = nullptr;  // scene-set
   // The running generation routine; cleared when it ends.
@@ -69,7 +71,7 @@ class VisitorSpawnManager : public Component {
   Routine GenerateVisitors();
   // One passenger of `type` from the pool at the spawn point, sent to the
   // queue and taken from the budget; null when it cannot be made.
-  VisitorController* SpawnVisitor(VisitorType type);
+  QueuePassenger* SpawnVisitor(VisitorType type);
   // The first record of `type`, or null. Valid until a record is added.
   VisitorStatisticsManager* GetVisitorStatisticsManagerByType(VisitorType type);
   // Colours with budget that the range holding the running count allows
@@ -110,7 +112,11 @@ class VisitorSpawnManager : public Component {
   // One final range over every group, for a level without a configuration.
   std::shared_ptr<LevelVisitorConfig> DefaultConfig(const std::string& levelName) const;
   LevelDataManager* LevelData() const;
+  // The run's queue; null without a run.
+  PassengerQueue* Queue() const;
   void EndGeneration();
+
+  PlayContext* play_ = nullptr;
 
   bool _isGenerating = false;
 };

@@ -13,6 +13,7 @@
 #include "economy/PlayerPrefsManager.h"
 #include "economy/PropManager.h"
 #include "economy/TipsManager.h"
+#include "level/VehicleGroupManager.h"
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
 #include "platform/routines/RoutineScheduler.h"
@@ -59,6 +60,17 @@ void ChooseRewardManager::Awake() {
   busStopStotManager = scene.FindObjectOfType<BusStopStotManager>();
   propManager = scene.FindObjectOfType<PropManager>();
   gameOverManager = scene.FindObjectOfType<GameOverManager>();
+  // A pending "efficiency is king" cut lands on a new level and is dropped by a restart.
+  fleetCut_ = PlayContext::Of(scene).rewardCutDue.Connect([this](VehicleGroupManager& fleet, bool newLevel) {
+    if (!newLevel) {
+      reduceNumberOfVehicles = 0;
+      return;
+    }
+    if (reduceNumberOfVehicles <= 0) return;
+    Log::Info("效率为王奖励效果");
+    fleet.RandomDestroyCar(reduceNumberOfVehicles, true);
+    reduceNumberOfVehicles = 0;
+  });
 }
 
 // The card list is complete once the scene has been read.

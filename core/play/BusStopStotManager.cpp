@@ -37,6 +37,13 @@ void BusStopStotManager::Init() {
   StartMonitoring();
 }
 
+std::vector<CarController*> BusStopStotManager::CarsAtRegularSlots() const {
+  std::vector<CarController*> cars;
+  for (const SpotParking* slot : spotParkings)
+    if (slot && slot->currentCar && slot->spotParkingType != SpotParkingType::VIP) cars.push_back(slot->currentCar);
+  return cars;
+}
+
 SpotParking* BusStopStotManager::FindAvailableParking() const {
   for (SpotParking* slot : spotParkings)
     if (slot && slot->parkingAvailable) return slot;

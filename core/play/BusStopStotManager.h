@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "core/SlotsView.h"
 #include "platform/scene/Component.h"
 
 namespace curb {
@@ -16,7 +17,7 @@ class SpotParking;
 class TipsManager;
 class VisitorController;
 
-class BusStopStotManager : public Component {
+class BusStopStotManager : public Component, public SlotsView {
  public:
   static constexpr float kMonitorSeconds = 1.5f;
 
@@ -41,6 +42,7 @@ class BusStopStotManager : public Component {
   bool AllCarisFull() const;
   // The first Video slot still locked.
   SpotParking* FindCanUnlockParking() const;
+  std::vector<CarController*> CarsAtRegularSlots() const override;
 
   // The VIP prop: spends one (or a video) and waits for the vehicle to lift.
   // Refused, with a popup, while the VIP slot is busy.

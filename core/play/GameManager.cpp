@@ -51,12 +51,14 @@ GameManager::~GameManager() { Leave(); }
 void GameManager::Leave() {
   LeaveSlot(&PlayContext::gameManager, *this);
   if (PlayContext* context = PlayContext::Find(world())) context->levelRun.Release(this);
+  if (PlayContext* context = PlayContext::Find(world())) context->passengerQueue.Release(this);
 }
 
 void GameManager::Awake() {
   if (!TakeSlot(&PlayContext::gameManager, *this)) return;
   play_ = &PlayContext::Of(world());
   play_->levelRun.Claim(this);
+  play_->passengerQueue.Claim(this);
   World& scene = world();
   pointManager = FindOne<PointManager>(scene, "PointManager");
   busStopStotManager = FindOne<BusStopStotManager>(scene, "BusStopStotManager");
@@ -314,6 +316,41 @@ bool GameManager::IsCurrentVisitor(const VisitorController* visitorController) c
 
 bool GameManager::IsFirst(const VisitorController* visitorController) const {
   return !currentVisitors.empty() && currentVisitors.front() == visitorController;
+}
+
+QueuePassenger* GameManager::QueuedAt(int index) const {
+  if (index < 0 || index >= QueuedCount()) return nullptr;
+  return currentVisitors[index];
+}
+
+void GameManager::AdmitVisitor(QueuePassenger& visitor) {
+  auto* controller = dynamic_cast<VisitorController*>(&visitor);
+  if (!controller) {
+    Log::Error("新乘客不是 VisitorController, 未加入队列");
+    return;
+  }
+  visitors.push_back(controller);
+  AddVisitor(controller);
+}
+
+void GameManager::ReorderQueue(const std::vector<int>& order) {
+  const int count = QueuedCount();
+  std::vector<bool> taken(count, false);
+  bool valid = static_cast<int>(order.size()) == count;
+  for (size_t i = 0; valid && i < order.size(); ++i) {
+    valid = order[i] >= 0 && order[i] < count && !taken[order[i]];
+    if (valid) taken[order[i]] = true;
+  }
+  if (!valid) {
+    Log::Error("队列重排顺序无效, 队列保持不变");
+    return;
+  }
+  std::vector<VisitorController*> reordered;
+  reordered.reserve(order.size());
+  for (int from : order) reordered.push_back(currentVisitors[from]);
+  currentVisitors = std::move(reordered);
+  visitors = currentVisitors;
+  UpdateQueuePositions();
 }
 
 void GameManager::UpdateQueuePositions() {

@@ -11,6 +11,7 @@
 
 #include "core/PlayContext.h"
 #include "core/LevelRun.h"
+#include "core/PassengerQueue.h"
 #include "platform/scene/Component.h"
 
 namespace curb {
@@ -28,7 +29,7 @@ class VehicleGroupManager;
 class VisitorController;
 class VisitorSpawnManager;
 
-class GameManager : public Component, public LevelRun {
+class GameManager : public Component, public LevelRun, public PassengerQueue {
  public:
   static constexpr InstanceOf<&PlayContext::gameManager> instance{};
 
@@ -70,8 +71,8 @@ class GameManager : public Component, public LevelRun {
   // Setting writes the passengers still to carry on the display.
   int pickedUpVisitors() const { return _pickedUpVisitors; }
   void SetPickedUpVisitors(int value);
-  int totalSpawnVisitor() const { return _totalSpawnVisitor; }
-  void SetTotalSpawnVisitor(int value) { _totalSpawnVisitor = value; }
+  int totalSpawnVisitor() const override { return _totalSpawnVisitor; }
+  void SetTotalSpawnVisitor(int value) override { _totalSpawnVisitor = value; }
   // Pausing stops game time and refuses taps.
   bool isPause() const override { return _isPause; }
   void SetIsPause(bool value) override;
@@ -93,6 +94,18 @@ class GameManager : public Component, public LevelRun {
 
   int QueueLength() const override { return static_cast<int>(currentVisitors.size()); }
   GameObject* QueueMember(int index) const override;
+  bool LevelHasUnknowCar() const override { return currentLevelHaveUnknowCar; }
+  void SetLevelHasUnknowCar(bool value) override { currentLevelHaveUnknowCar = value; }
+
+  int MaxVisitors() const override { return maxVisitors; }
+  void SetMaxVisitors(int value) override { maxVisitors = value; }
+  void SetTotalCanSpawnVisitors(int value) override { totalCanSpawnVisitors = value; }
+  int CurrentMaxVisitors() const override { return currentMaxVisitors; }
+  int QueuedCount() const override { return static_cast<int>(currentVisitors.size()); }
+  QueuePassenger* QueuedAt(int index) const override;
+  void AdmitVisitor(QueuePassenger& visitor) override;
+  void ReorderQueue(const std::vector<int>& order) override;
+  LevelDataManager* LevelData() const override { return levelDataManager; }
 
   void Awake() override;
   void Start() override;

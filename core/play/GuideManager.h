@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/PlayContext.h"
+#include "core/TutorialStart.h"
 #include "platform/scene/Component.h"
 
 namespace curb {
@@ -22,7 +23,7 @@ namespace curb {
 class CarController;
 class GameObject;
 
-class GuideManager : public Component {
+class GuideManager : public Component, public TutorialStart {
  public:
   static constexpr InstanceOf<&PlayContext::guideManager> instance{};
 
@@ -33,7 +34,7 @@ class GuideManager : public Component {
   int currentCarIndex = 0;
 
   // Points at `cars` one after another, each until it has been tapped.
-  void StartGuide(std::vector<CarController*> vehicles);
+  void StartGuide(std::vector<CarController*> vehicles) override;
   void AddHand(CarController* car);
   void RemoveHand(CarController* car);
 

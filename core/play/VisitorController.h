@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "core/PassengerQueue.h"
 #include "core/Types.h"
 #include "platform/math/Math.h"
 #include "platform/scene/Component.h"
@@ -21,7 +22,7 @@ class NavAgent;
 class PointManager;
 class TipsManager;
 
-class VisitorController : public Component {
+class VisitorController : public Component, public QueuePassenger {
  public:
   static constexpr float kStandingScale = 0.75f;
   static constexpr float kSeatedScale = 0.6f;
@@ -51,7 +52,8 @@ class VisitorController : public Component {
   // Recycles the passenger into the pool.
   void Init();
   // Gives the passenger its colour and puts it in line.
-  void Initialize(VisitorType type);
+  void Initialize(VisitorType type) override;
+  VisitorType PassengerColour() const override { return visitorType; }
   // Animation and agent for a state; every trigger fired draws a new speed.
   void SetVisitorState(VisitorState state);
   // Sends the passenger to a queue position; a running walk keeps its destination.

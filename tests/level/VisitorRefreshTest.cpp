@@ -170,6 +170,24 @@ TEST_F(VisitorRefreshTest, WithNoColourToDrawTheRestKeepTheirColours) {
   EXPECT_EQ(Owed(), before);
 }
 
+// The regrouping hands the run a new order of the queue; an order that is
+// not a rearrangement of the queue would lose or double passengers.
+TEST_F(VisitorRefreshTest, TheQueueTakesOnlyAnOrderThatRearrangesIt) {
+  QueueAll({R, G, B});
+  const std::vector<VisitorController*> before = game->currentVisitors;
+  const std::vector<std::vector<int>> refused = {{0, 1}, {0, 1, 2, 0}, {0, 0, 1}, {0, 1, 3}, {-1, 0, 1}};
+  for (const std::vector<int>& order : refused) {
+    SCOPED_TRACE(::testing::PrintToString(order));
+    log.Clear();
+    game->ReorderQueue(order);
+    EXPECT_EQ(game->currentVisitors, before);
+    EXPECT_TRUE(log.Contains("队列重排顺序无效", LogLevel::Error));
+  }
+  game->ReorderQueue({2, 0, 1});
+  EXPECT_EQ(QueueColours(), (std::vector<VisitorType>{B, R, G}));
+  EXPECT_EQ(game->visitors, game->currentVisitors);
+}
+
 TEST_F(VisitorRefreshTest, TheButtonSpendsAHeldRefreshElseRefreshesOnlyAfterAWatchedVideo) {
   SimulatedHost host;
   world.SetHost(&host);

@@ -485,7 +485,7 @@ TEST(Generation, SpawnsAtTheSpawnPointIntoTheQueue) {
   SpawnLevel level;
   level.AddGroups({{B, {4}}});
   level.Start(Config("Test_Level_1", {{0, 1000, {0}}}));
-  VisitorController* visitor = level.spawn->SpawnVisitor(VisitorType::Yellow);
+  auto* visitor = dynamic_cast<VisitorController*>(level.spawn->SpawnVisitor(VisitorType::Yellow));
   ASSERT_NE(visitor, nullptr);
   EXPECT_EQ(visitor->visitorType, VisitorType::Yellow);
   EXPECT_EQ(visitor->gameObject().name, "Visitor(Clone)");
