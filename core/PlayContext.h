@@ -26,6 +26,7 @@ class World;
 class AudioManager;
 class ChannelService;
 class LevelRun;
+class GuideState;
 class BusStopStotManager;
 class CarController;
 class ChooseRewardManager;
@@ -125,6 +126,8 @@ class PlayContext {
   // objects as gameManager and constant).
   Slot<LevelRun> levelRun;
   Slot<ChannelService> channel;
+  // The tutorial as a vehicle's tap sees it (the same object as guideManager).
+  Slot<GuideState> guideState;
 
   // --- services owned by the context
   PoolMgr pool;
@@ -139,6 +142,9 @@ class PlayContext {
   // A level layout was built: true for a normal one, false for a hard one
   // (raised by the level setup; the level-start banner follows it).
   Signal<bool> layoutBuilt;
+  // A vehicle has parked at its slot (raised by the vehicle as it arrives; a
+  // reward that waits for a new vehicle follows it).
+  Signal<CarController*> vehicleParked;
 
  private:
   World& world_;

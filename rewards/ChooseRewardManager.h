@@ -144,6 +144,7 @@ class ChooseRewardManager : public Component {
   void ShowAddFx(Text* countText, int num) const;
 
   RoutineHandle queueRoutine_;
+  Connection vehicleParked_;
 };
 
 }  // namespace curb

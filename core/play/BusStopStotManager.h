@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "core/ParkingSlots.h"
+#include "core/play/SpotParking.h"
 #include "platform/scene/Component.h"
 
 namespace curb {
@@ -16,7 +18,7 @@ class SpotParking;
 class TipsManager;
 class VisitorController;
 
-class BusStopStotManager : public Component {
+class BusStopStotManager : public Component, public ParkingSlots {
  public:
   static constexpr float kMonitorSeconds = 1.5f;
 
@@ -30,7 +32,10 @@ class BusStopStotManager : public Component {
   // Level start: resets every slot and starts the loss monitor.
   void Init();
 
-  SpotParking* FindAvailableParking() const;
+  bool IsChoosingCar() const override { return isChoosingCar; }
+  void SetChoosingCar(bool value) override { isChoosingCar = value; }
+
+  SpotParking* FindAvailableParking() const override;
   // The vehicle `visitor` boards now: a parked, not full one of its colour,
   // a partly loaded one first, else the smallest kind.
   CarController* FindAvailableCar(const VisitorController& visitor) const;
@@ -58,7 +63,7 @@ class BusStopStotManager : public Component {
  private:
   Routine MonitorGameStatus();
   Routine MonitorGameStatusInWaittingRevive();
-  SpotParking* VipSlot() const;
+  SpotParking* VipSlot() const override;
   bool HelicopterBusy() const;
 
   RoutineHandle monitorCoroutine;

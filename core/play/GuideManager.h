@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/GuideState.h"
 #include "core/PlayContext.h"
 #include "platform/scene/Component.h"
 
@@ -22,7 +23,7 @@ namespace curb {
 class CarController;
 class GameObject;
 
-class GuideManager : public Component {
+class GuideManager : public Component, public GuideState {
  public:
   static constexpr InstanceOf<&PlayContext::guideManager> instance{};
 
@@ -31,6 +32,9 @@ class GuideManager : public Component {
   bool isGuideing = false;
   CarController* currentCar = nullptr;
   int currentCarIndex = 0;
+
+  bool IsGuideing() const override { return isGuideing; }
+  const CarController* GuideCar() const override { return currentCar; }
 
   // Points at `cars` one after another, each until it has been tapped.
   void StartGuide(std::vector<CarController*> vehicles);

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "core/Passenger.h"
 #include "core/Types.h"
 #include "platform/math/Math.h"
 #include "platform/scene/Component.h"
@@ -21,7 +22,7 @@ class NavAgent;
 class PointManager;
 class TipsManager;
 
-class VisitorController : public Component {
+class VisitorController : public Component, public Passenger {
  public:
   static constexpr float kStandingScale = 0.75f;
   static constexpr float kSeatedScale = 0.6f;
@@ -49,7 +50,8 @@ class VisitorController : public Component {
 
   void Awake() override;
   // Recycles the passenger into the pool.
-  void Init();
+  void Init() override;
+  bool Rided() const override { return rided; }
   // Gives the passenger its colour and puts it in line.
   void Initialize(VisitorType type);
   // Animation and agent for a state; every trigger fired draws a new speed.
