@@ -29,6 +29,7 @@ class LevelRun;
 class PassengerQueue;
 class PlayerProfile;
 class TutorialStart;
+class GuideState;
 class BusStopStotManager;
 class CarController;
 class ChooseRewardManager;
@@ -131,6 +132,8 @@ class PlayContext {
   // same objects as gameManager and guideManager).
   Slot<PassengerQueue> passengerQueue;
   Slot<TutorialStart> tutorialStart;
+  // The tutorial as a vehicle's tap sees it (the same object as guideManager).
+  Slot<GuideState> guideState;
 
   // --- services owned by the context
   PoolMgr pool;
@@ -149,6 +152,9 @@ class PlayContext {
   // new level (the rewards cut the fleet now), false on a restart (they drop
   // it). Raised by the fleet setup; the rewards answer.
   Signal<VehicleGroupManager&, bool> rewardCutDue;
+  // A vehicle has parked at its slot (raised by the vehicle as it arrives; a
+  // reward that waits for a new vehicle follows it).
+  Signal<CarController*> vehicleParked;
 
  private:
   World& world_;

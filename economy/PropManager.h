@@ -13,6 +13,7 @@
 
 #include <functional>
 
+#include "core/Fleet.h"
 #include "platform/scene/Component.h"
 
 namespace curb {
@@ -26,7 +27,7 @@ class VehicleGroupManager;
 class VisitorSpawnManager;
 class VisitorController;
 
-class PropManager : public Component {
+class PropManager : public Component, public CuttingMoments {
  public:
   // A use is free when a whole number drawn from 0 to kFreeUseDrawMax
   // (inclusive) is at most the free-use chance.
@@ -62,7 +63,7 @@ class PropManager : public Component {
   // Boards at once the queued passengers of `car`'s colour, head first, up to
   // its free seats, and makes new passengers of that colour for the seats
   // left; they leave the queue out of turn.
-  void QueueCuttingMoment(CarController* car);
+  void QueueCuttingMoment(CarController* car) override;
 
   // The VIP slot holds or awaits a vehicle; the VIP prop waits until it is free.
   bool VipParckingBusy() const;

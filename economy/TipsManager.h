@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "core/Fleet.h"
 #include "presentation/UIManager.h"
 
 namespace curb {
@@ -17,7 +18,7 @@ class PlayerPrefsManager;
 class Text;
 class VisitorSpawnManager;
 
-class TipsManager : public UIManager {
+class TipsManager : public UIManager, public VipPrompt {
  public:
   static constexpr int kCountdownFrom = 5;
 
@@ -53,7 +54,7 @@ class TipsManager : public UIManager {
   void OpenOrCloseSpotParkingRevive(bool b);
   void OpenOrCloseVisitorRevive(bool b);
   // The VIP choice panel: opening refuses taps (the choosing tap still works).
-  void OpenOrCloseVipSpotParkingTipsPanel(bool b);
+  void OpenOrCloseVipSpotParkingTipsPanel(bool b) override;
   // The last chance: shows "即将失败:" 5 down to 0, one step a second of game
   // time, then runs `action`. Stopping the routine cancels the action.
   Routine OpenOrCloseWaittingUsePropRevive(bool b, std::function<void()> action);

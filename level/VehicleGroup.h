@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "core/Fleet.h"
 #include "core/Types.h"
 #include "platform/scene/Component.h"
 #include "vehicles/CarOwner.h"
@@ -14,7 +15,7 @@ namespace curb {
 class CarController;
 class VehicleGroupManager;
 
-class VehicleGroup : public Component, public CarOwner {
+class VehicleGroup : public Component, public CarOwner, public LotGroup {
  public:
   VehicleGroupManager* vehicleGroupManager = nullptr;
   VisitorType visitorType = VisitorType::Red;
@@ -36,6 +37,7 @@ class VehicleGroup : public Component, public CarOwner {
   void Hold(CarController& car) override;
   // The vehicle leaves the lot: off the list, the kind pool and the count.
   void Release(CarController& car) override;
+  CarOwner& AsOwner() override { return *this; }
 };
 
 }  // namespace curb

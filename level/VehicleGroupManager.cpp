@@ -312,7 +312,7 @@ void VehicleGroupManager::RandomSetUnKnowCar(int count) {
 }
 
 void VehicleGroupManager::LeaveVehicleGroup(CarController& car) {
-  VehicleGroup* group = car.currentVehicleGroup;
+  VehicleGroup* group = static_cast<VehicleGroup*>(car.currentVehicleGroup);
   car.currentVehicleGroup = nullptr;
   // Already off the books: a second leave must not count it twice.
   if (!group) return;

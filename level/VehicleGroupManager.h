@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Fleet.h"
 #include "core/Types.h"
 #include "level/CarStatisticsManager.h"
 #include "platform/scene/Component.h"
@@ -24,7 +25,7 @@ class VehicleGroup;
 class VisitorSpawnManager;
 struct Template;
 
-class VehicleGroupManager : public Component {
+class VehicleGroupManager : public Component, public FleetList {
  public:
   static constexpr int kRefreshPasses = 3;
   static constexpr float kRefreshPassSeconds = 0.5f;  // game time
@@ -47,6 +48,7 @@ class VehicleGroupManager : public Component {
   std::vector<CarController*> totalCarPool;
   // The level's vehicles in the lot outside any garage.
   std::vector<CarController*> totalVehicles;
+  std::vector<CarController*>& TotalVehicles() override { return totalVehicles; }
   std::vector<CarStatisticsManager> carStatisticsManagers;
   // Vehicles created for the level, garage vehicles included.
   int totalCarNum = 0;

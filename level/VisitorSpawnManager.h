@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Fleet.h"
 #include "core/Types.h"
 #include "level/LevelVisitorConfig.h"
 #include "level/VisitorStatisticsManager.h"
@@ -29,7 +30,7 @@ class VehicleGroup;
 class VehicleGroupManager;
 struct Template;
 
-class VisitorSpawnManager : public Component {
+class VisitorSpawnManager : public Component, public PassengerSupply {
  public:
   static constexpr float kSpawnInterval = 0.1f;  // real time
   static constexpr int kShortestRun = 1;

@@ -49,6 +49,12 @@ ChooseRewardManager::~ChooseRewardManager() {
 
 void ChooseRewardManager::Awake() {
   if (!TakeSlot(&PlayContext::chooseRewardManager, *this)) return;
+  // A queue or passenger refresh effect waits for the next vehicle to park.
+  vehicleParked_ = PlayContext::Of(world()).vehicleParked.Connect([this](CarController* car) {
+    if (!isExecuteVisitorRefreshRewarding) return;
+    isNewCarArrive = true;
+    currentArriveCar = car;
+  });
   baseProbability = constBaseProbability;
   higherProbability = constHigherProbability;
   topLevelProbability = constTopLevelProbability;

@@ -145,6 +145,7 @@ class ChooseRewardManager : public Component {
 
   RoutineHandle queueRoutine_;
   Connection fleetCut_;
+  Connection vehicleParked_;
 };
 
 }  // namespace curb

@@ -3,16 +3,14 @@
 #include <algorithm>
 #include <string>
 
+#include "core/Fleet.h"
+#include "core/GuideState.h"
+#include "core/LevelRun.h"
+#include "core/ParkingSlots.h"
+#include "core/Passenger.h"
+#include "core/PlayContext.h"
 #include "core/PointManager.h"
 #include "core/PoolMgr.h"
-#include "core/play/BusStopStotManager.h"
-#include "core/play/GameManager.h"
-#include "core/play/GuideManager.h"
-#include "core/play/SpotParking.h"
-#include "core/play/VisitorController.h"
-#include "economy/TipsManager.h"
-#include "level/VehicleGroup.h"
-#include "level/VehicleGroupManager.h"
 #include "platform/log/Log.h"
 #include "platform/navigation/NavAgent.h"
 #include "platform/physics/Collider.h"
@@ -26,7 +24,7 @@
 #include "presentation/LocalizationManager.h"
 #include "presentation/MaterialManager.h"
 #include "presentation/PopupTextManager.h"
-#include "rewards/ChooseRewardManager.h"
+#include "vehicles/CarOwner.h"
 #include "vehicles/HelicopterManager.h"
 #include "vehicles/UndergroundParking.h"
 #include "presentation/Feedback.h"
@@ -39,6 +37,12 @@ constexpr const char* kNoFreeSlot = "Popup/NoFreeSlot";
 
 void Show(GameObject* object, bool visible) {
   if (object) object->SetActive(visible);
+}
+
+// The lot group or slot as the owner it is; none without one.
+template <class Face>
+CarOwner* OwnerOf(Face* face) {
+  return face ? &face->AsOwner() : nullptr;
 }
 
 // Gives a pooled effect back unless the scene already took it down.
@@ -66,10 +70,10 @@ void CarController::SetCarState(CarState value) {
 
 CarOwner* CarController::Owner() const {
   switch (_carPlace) {
-    case CarPlace::InLot: return currentVehicleGroup;
+    case CarPlace::InLot: return OwnerOf(currentVehicleGroup);
     case CarPlace::InGarage: return currentUndergroundParking;
     case CarPlace::Driving:
-    case CarPlace::AtSlot: return currentSpotParking;
+    case CarPlace::AtSlot: return OwnerOf(currentSpotParking);
     case CarPlace::Airlift: return helicopterManager;
     case CarPlace::Pooled:
     case CarPlace::Leaving: break;
@@ -84,15 +88,18 @@ void CarController::MoveTo(CarPlace place, CarOwner* owner) {
   if (owner) owner->Hold(*this);
 }
 
-void CarController::OutOfGarage() { MoveTo(CarPlace::InLot, currentVehicleGroup); }
+void CarController::OutOfGarage() {
+  MoveTo(CarPlace::InLot, OwnerOf(currentVehicleGroup));
+}
 
 void CarController::Awake() {
   World& scene = world();
+  play_ = &PlayContext::Of(scene);
   pointManager = scene.FindObjectOfType<PointManager>();
-  busStopStotManager = scene.FindObjectOfType<BusStopStotManager>();
+  busStopStotManager = scene.FindObjectOfType<ParkingSlots>();
   helicopterManager = scene.FindObjectOfType<HelicopterManager>();
-  tipsManager = scene.FindObjectOfType<TipsManager>();
-  vehicleGroupManager = scene.FindObjectOfType<VehicleGroupManager>();
+  tipsManager = scene.FindObjectOfType<VipPrompt>();
+  vehicleGroupManager = scene.FindObjectOfType<FleetList>();
   agent = gameObject().GetComponent<NavAgent>();
   if (agent) agent->SetEnabled(false);
   bodyCollider = gameObject().GetComponent<BoxCollider>();
@@ -150,23 +157,23 @@ void CarController::SetMaterial(std::shared_ptr<Material> newMaterial) {
 // --- tap
 
 void CarController::OnPointerDown() {
-  const GameManager* game = GameManager::instance;
+  const LevelRun* game = play_ ? play_->levelRun.get() : nullptr;
   const bool canClick = game && game->canClick();
 
-  const GuideManager* guide = GuideManager::instance;
-  if (guide && guide->isGuideing && canClick) {
-    if (guide->currentCar != this) return;
+  const GuideState* guide = play_ ? play_->guideState.get() : nullptr;
+  if (guide && guide->IsGuideing() && canClick) {
+    if (guide->GuideCar() != this) return;
     isClicked = true;
   }
 
-  if (busStopStotManager && busStopStotManager->isChoosingCar && carCanClick) {
+  if (busStopStotManager && busStopStotManager->IsChoosingCar() && carCanClick) {
     // Only a vehicle still standing in the lot can be lifted: one driving to
     // or standing at a slot has left its group, and lifting it would free
     // nothing in the lot while stranding its reservation. Choosing mode stays
     // on for the next tap.
     if (carState() != CarState::Idle || !currentVehicleGroup) return;
     carCanClick = false;
-    busStopStotManager->isChoosingCar = false;
+    busStopStotManager->SetChoosingCar(false);
     SetCarState(CarState::Moving);
     Show(arrow, false);
     Show(unKnowCarTag, false);
@@ -198,7 +205,7 @@ Routine CarController::MoveForward() {
   // Fixed at the start: a bounce or a turn must not bend the drive.
   const Vector3 direction = transform().forward();
   // Reserved before the outcome is known, so no other vehicle takes it meanwhile.
-  if (SpotParking* spot = busStopStotManager ? busStopStotManager->FindAvailableParking() : nullptr)
+  if (ParkingSpot* spot = busStopStotManager ? busStopStotManager->FindAvailableParking() : nullptr)
     spot->Park(*this);
 
   while (true) {
@@ -305,7 +312,7 @@ void CarController::BackToStartWithCollisionEffect(GameObject* hitCar) {
 
 void CarController::MoveToRoadAndNavigate() {
   // Off its group: the slot reserved at the tap holds it from here.
-  MoveTo(CarPlace::Driving, currentSpotParking);
+  MoveTo(CarPlace::Driving, OwnerOf(currentSpotParking));
   SetCarState(CarState::Moving);
   Show(arrow, false);
   SetUnKnowCar(false);
@@ -332,12 +339,12 @@ void CarController::NavigateToTargetPosition() {
 }
 
 Vector3 CarController::GetSpotParkingPosition() {
-  SpotParking* found = busStopStotManager ? busStopStotManager->FindAvailableParking() : nullptr;
-  SpotParking* chosen = currentSpotParking ? currentSpotParking : found;
+  ParkingSpot* found = busStopStotManager ? busStopStotManager->FindAvailableParking() : nullptr;
+  ParkingSpot* chosen = currentSpotParking ? currentSpotParking : found;
   if (!chosen) return Vector3(0);
   const Vector3 target = chosen->Park(*this);
   // Without a reservation the slot found now takes the vehicle over.
-  if (carPlace() == CarPlace::Driving) MoveTo(CarPlace::Driving, chosen);
+  if (carPlace() == CarPlace::Driving) MoveTo(CarPlace::Driving, OwnerOf(chosen));
   return target;
 }
 
@@ -353,7 +360,7 @@ Routine CarController::WaitForArrival() {
 
   if (agent) agent->SetEnabled(false);
   SetCarState(CarState::PickVisitor);
-  MoveTo(CarPlace::AtSlot, currentSpotParking);
+  MoveTo(CarPlace::AtSlot, OwnerOf(currentSpotParking));
   transform().SetEulerAngles(SlotFacing());
   Log::Info("到达目标停车位");
 
@@ -363,15 +370,12 @@ Routine CarController::WaitForArrival() {
     garage->CarOut();
     currentUndergroundParking = nullptr;
   }
-  if (ChooseRewardManager* rewards = ChooseRewardManager::instance; rewards && rewards->isExecuteVisitorRefreshRewarding) {
-    rewards->isNewCarArrive = true;
-    rewards->currentArriveCar = this;
-  }
+  if (play_) play_->vehicleParked.Raise(this);
 }
 
 // --- boarding and departure
 
-void CarController::VisitorRiding(VisitorController* visitor) {
+void CarController::VisitorRiding(Passenger* visitor) {
   if (!visitor) return;
   if (!IsNotFull()) {
     Log::Warning("车辆已满, 乘客无法上车");
@@ -390,8 +394,8 @@ Vector3 CarController::GetLastSeatPoint() const {
 }
 
 bool CarController::RidedAllVisitor() const {
-  for (const VisitorController* visitor : visitors)
-    if (visitor && !visitor->rided) return false;
+  for (const Passenger* visitor : visitors)
+    if (visitor && !visitor->Rided()) return false;
   return true;
 }
 
@@ -427,9 +431,9 @@ void CarController::Init() {
   MoveTo(CarPlace::Pooled, nullptr);
   currentSpotParking = nullptr;
   // Taken out first: a passenger's reset must not find itself still on board.
-  std::vector<VisitorController*> onBoard = std::move(visitors);
+  std::vector<Passenger*> onBoard = std::move(visitors);
   visitors.clear();
-  for (VisitorController* visitor : onBoard)
+  for (Passenger* visitor : onBoard)
     if (visitor) visitor->Init();
 
   carCanClick = true;
@@ -454,7 +458,7 @@ void CarController::Init() {
 
 void CarController::LeaveFleet() {
   if (!vehicleGroupManager) return;
-  std::vector<CarController*>& fleet = vehicleGroupManager->totalVehicles;
+  std::vector<CarController*>& fleet = vehicleGroupManager->TotalVehicles();
   fleet.erase(std::remove(fleet.begin(), fleet.end(), this), fleet.end());
 }
 

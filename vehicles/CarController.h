@@ -16,21 +16,22 @@
 namespace curb {
 
 class BoxCollider;
-class BusStopStotManager;
 class CarOwner;
+class FleetList;
 class GameObject;
 class HelicopterManager;
+class LotGroup;
 class Material;
 class MeshRenderer;
 class NavAgent;
+class ParkingSlots;
+class ParkingSpot;
+class Passenger;
+class PlayContext;
 class PointManager;
-class SpotParking;
-class TipsManager;
 class Transform;
 class UndergroundParking;
-class VehicleGroup;
-class VehicleGroupManager;
-class VisitorController;
+class VipPrompt;
 struct RaycastHit;
 struct Template;
 
@@ -56,20 +57,20 @@ class CarController : public Component {
   // Found: the vehicle's own box; the straight drive sweeps it ahead.
   BoxCollider* bodyCollider = nullptr;
   PointManager* pointManager = nullptr;
-  BusStopStotManager* busStopStotManager = nullptr;
+  ParkingSlots* busStopStotManager = nullptr;
   HelicopterManager* helicopterManager = nullptr;
-  TipsManager* tipsManager = nullptr;
-  VehicleGroupManager* vehicleGroupManager = nullptr;
+  VipPrompt* tipsManager = nullptr;
+  FleetList* vehicleGroupManager = nullptr;
 
   VisitorType visitorType = VisitorType::Red;
   CarType carType = CarType::Car;
   // Passengers on board, in boarding order; passenger i sits on seats[i].
-  std::vector<VisitorController*> visitors;
+  std::vector<Passenger*> visitors;
   // One anchor per seat: the capacity is seats.size().
   std::vector<Transform*> seats;
-  SpotParking* currentSpotParking = nullptr;
+  ParkingSpot* currentSpotParking = nullptr;
   // The lot group the vehicle stands in; none once it has left it.
-  VehicleGroup* currentVehicleGroup = nullptr;
+  LotGroup* currentVehicleGroup = nullptr;
   // The garage the vehicle came out of, until it reaches a slot.
   UndergroundParking* currentUndergroundParking = nullptr;
 
@@ -154,7 +155,7 @@ class CarController : public Component {
   Routine WaitForArrival();
 
   // A passenger has boarded; a full vehicle then waits for them to sit and leaves.
-  void VisitorRiding(VisitorController* visitor);
+  void VisitorRiding(Passenger* visitor);
   // The seat of the passenger who boarded last.
   Vector3 GetLastSeatPoint() const;
   bool IsNotFull() const { return visitors.size() < seats.size(); }
@@ -174,6 +175,7 @@ class CarController : public Component {
   void Vanish();
   void LeaveFleet();
 
+  PlayContext* play_ = nullptr;
   CarState _carState = CarState::Idle;
   // A vehicle laid out in a scene stands in the lot.
   CarPlace _carPlace = CarPlace::InLot;

@@ -5,14 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/Fleet.h"
+#include "core/ParkingSlots.h"
 #include "core/PointManager.h"
 #include "core/PoolMgr.h"
-#include "core/play/BusStopStotManager.h"
-#include "core/play/SpotParking.h"
-#include "economy/PropManager.h"
-#include "economy/TipsManager.h"
-#include "level/VehicleGroupManager.h"
-#include "level/VisitorSpawnManager.h"
 #include "platform/log/Log.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
@@ -28,11 +24,11 @@ namespace curb {
 void HelicopterController::Awake() {
   World& scene = world();
   pointManager = scene.FindObjectOfType<PointManager>();
-  busStopStotManager = scene.FindObjectOfType<BusStopStotManager>();
-  visitorSpawnManager = scene.FindObjectOfType<VisitorSpawnManager>();
-  vehicleGroupManager = scene.FindObjectOfType<VehicleGroupManager>();
-  tipsManager = scene.FindObjectOfType<TipsManager>();
-  propManager = scene.FindObjectOfType<PropManager>();
+  busStopStotManager = scene.FindObjectOfType<ParkingSlots>();
+  visitorSpawnManager = scene.FindObjectOfType<PassengerSupply>();
+  vehicleGroupManager = scene.FindObjectOfType<FleetList>();
+  tipsManager = scene.FindObjectOfType<VipPrompt>();
+  propManager = scene.FindObjectOfType<CuttingMoments>();
   helicopterManager = scene.FindObjectOfType<HelicopterManager>();
 }
 
@@ -55,9 +51,8 @@ Routine HelicopterController::Rotate() {
   }
 }
 
-SpotParking* HelicopterController::VipSlot() const {
-  if (!busStopStotManager || busStopStotManager->spotParkings.empty()) return nullptr;
-  return busStopStotManager->spotParkings.front();
+ParkingSpot* HelicopterController::VipSlot() const {
+  return busStopStotManager ? busStopStotManager->VipSlot() : nullptr;
 }
 
 // A reset can reach the vehicle twice: the VIP slot's own reset (the slot
@@ -74,8 +69,8 @@ CarController* HelicopterController::CarStillOurs() const {
 // Taken off the slot before the vehicle's reset, so the slot's own reset
 // cannot reach it a second time.
 void HelicopterController::ReleaseVipClaim(CarController* car) const {
-  SpotParking* vip = VipSlot();
-  if (car && vip && vip->currentCar == car) vip->currentCar = nullptr;
+  ParkingSpot* vip = VipSlot();
+  if (car && vip && vip->CurrentCar() == car) vip->SetCurrentCar(nullptr);
 }
 
 void HelicopterController::FlyTo(const Vector3& target, std::function<void()> next) {
@@ -91,8 +86,8 @@ void HelicopterController::MovetTo(CarController* car) {
   currentCar = car;
   carObject_ = car->gameObject().weak();
   // Claimed at launch: the level is never judged stuck while the vehicle is on its way.
-  if (SpotParking* vip = VipSlot())
-    vip->currentCar = car;
+  if (ParkingSpot* vip = VipSlot())
+    vip->SetCurrentCar(car);
   else
     Log::Error("没有VIP车位, 吊来的车辆无处停放");
   if (AudioManager* audio = AudioManager::instance) audio->PlayOneShot(audio->helicopterClip);
@@ -133,7 +128,8 @@ void HelicopterController::OverTheStall() {
     car->transform().SetParent(nullptr, true);
     car->transform().SetEulerAngles(CarController::SlotFacing());
     car->SetCarState(CarState::PickVisitor);
-    car->MoveTo(CarPlace::AtSlot, VipSlot());
+    ParkingSpot* vip = VipSlot();
+    car->MoveTo(CarPlace::AtSlot, vip ? &vip->AsOwner() : nullptr);
     if (propManager)
       propManager->QueueCuttingMoment(car);
     else

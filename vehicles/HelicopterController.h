@@ -13,16 +13,16 @@
 
 namespace curb {
 
-class BusStopStotManager;
 class CarController;
+class CuttingMoments;
+class FleetList;
 class GameObject;
 class HelicopterManager;
+class ParkingSlots;
+class ParkingSpot;
+class PassengerSupply;
 class PointManager;
-class PropManager;
-class SpotParking;
-class TipsManager;
-class VehicleGroupManager;
-class VisitorSpawnManager;
+class VipPrompt;
 
 class HelicopterController : public Component {
  public:
@@ -36,11 +36,11 @@ class HelicopterController : public Component {
 
   GameObject* wing = nullptr;  // scene-set: the rotor
   PointManager* pointManager = nullptr;
-  BusStopStotManager* busStopStotManager = nullptr;
-  VisitorSpawnManager* visitorSpawnManager = nullptr;
-  VehicleGroupManager* vehicleGroupManager = nullptr;
-  TipsManager* tipsManager = nullptr;
-  PropManager* propManager = nullptr;
+  ParkingSlots* busStopStotManager = nullptr;
+  PassengerSupply* visitorSpawnManager = nullptr;
+  FleetList* vehicleGroupManager = nullptr;
+  VipPrompt* tipsManager = nullptr;
+  CuttingMoments* propManager = nullptr;
   HelicopterManager* helicopterManager = nullptr;
   // The vehicle being fetched or carried; none once it is set down.
   CarController* currentCar = nullptr;
@@ -64,7 +64,7 @@ class HelicopterController : public Component {
   void FlyTo(const Vector3& target, std::function<void()> next);
   // The vehicle if it is still this helicopter's to fetch or carry.
   CarController* CarStillOurs() const;
-  SpotParking* VipSlot() const;
+  ParkingSpot* VipSlot() const;
   void ReleaseVipClaim(CarController* car) const;
 
   std::weak_ptr<GameObject> carObject_;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/SlotsView.h"
+#include "core/ParkingSlots.h"
+#include "core/play/SpotParking.h"
 #include "platform/scene/Component.h"
 
 namespace curb {
@@ -17,7 +19,7 @@ class SpotParking;
 class TipsManager;
 class VisitorController;
 
-class BusStopStotManager : public Component, public SlotsView {
+class BusStopStotManager : public Component, public SlotsView, public ParkingSlots {
  public:
   static constexpr float kMonitorSeconds = 1.5f;
 
@@ -31,7 +33,10 @@ class BusStopStotManager : public Component, public SlotsView {
   // Level start: resets every slot and starts the loss monitor.
   void Init();
 
-  SpotParking* FindAvailableParking() const;
+  bool IsChoosingCar() const override { return isChoosingCar; }
+  void SetChoosingCar(bool value) override { isChoosingCar = value; }
+
+  SpotParking* FindAvailableParking() const override;
   // The vehicle `visitor` boards now: a parked, not full one of its colour,
   // a partly loaded one first, else the smallest kind.
   CarController* FindAvailableCar(const VisitorController& visitor) const;
@@ -60,7 +65,7 @@ class BusStopStotManager : public Component, public SlotsView {
  private:
   Routine MonitorGameStatus();
   Routine MonitorGameStatusInWaittingRevive();
-  SpotParking* VipSlot() const;
+  SpotParking* VipSlot() const override;
   bool HelicopterBusy() const;
 
   RoutineHandle monitorCoroutine;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/GuideState.h"
 #include "core/PlayContext.h"
 #include "core/TutorialStart.h"
 #include "platform/scene/Component.h"
@@ -23,7 +24,7 @@ namespace curb {
 class CarController;
 class GameObject;
 
-class GuideManager : public Component, public TutorialStart {
+class GuideManager : public Component, public TutorialStart, public GuideState {
  public:
   static constexpr InstanceOf<&PlayContext::guideManager> instance{};
 
@@ -32,6 +33,9 @@ class GuideManager : public Component, public TutorialStart {
   bool isGuideing = false;
   CarController* currentCar = nullptr;
   int currentCarIndex = 0;
+
+  bool IsGuideing() const override { return isGuideing; }
+  const CarController* GuideCar() const override { return currentCar; }
 
   // Points at `cars` one after another, each until it has been tapped.
   void StartGuide(std::vector<CarController*> vehicles) override;

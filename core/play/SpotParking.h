@@ -3,6 +3,7 @@
 // Video slot is locked until paid for, the VIP slot takes only vehicles the
 // helicopter brings. Every reference is set in the scene.
 
+#include "core/ParkingSlots.h"
 #include "core/Types.h"
 #include "platform/math/Math.h"
 #include "platform/scene/Component.h"
@@ -15,7 +16,7 @@ class GameObject;
 class SpriteRenderer;
 struct Template;
 
-class SpotParking : public Component, public CarOwner {
+class SpotParking : public Component, public CarOwner, public ParkingSpot {
  public:
   static constexpr float kGreyAlpha = 150.0f / 255.0f;
   static constexpr float kUnlockFxHeight = 2.5f;
@@ -39,9 +40,9 @@ class SpotParking : public Component, public CarOwner {
   // The occupying vehicle has left.
   void Initialize();
   // Reserves the slot for `car`; returns where the car should drive.
-  Vector3 Park(CarController& car);
+  Vector3 Park(CarController& car) override;
   // Undoes a reservation (the tapped vehicle was blocked).
-  void ExitVehicle(CarController& car);
+  void ExitVehicle(CarController& car) override;
   // Opens the slot at once; the lock shakes off and the effect follows.
   void UnLockSpotParking();
   // Attention wobble of the lock icon of a locked slot.
@@ -55,6 +56,10 @@ class SpotParking : public Component, public CarOwner {
   void Hold(CarController& car) override;
   // The vehicle is gone: the slot is free as after a departure.
   void Release(CarController& car) override;
+
+  CarController* CurrentCar() const override { return currentCar; }
+  void SetCurrentCar(CarController* car) override { currentCar = car; }
+  CarOwner& AsOwner() override { return *this; }
 };
 
 }  // namespace curb

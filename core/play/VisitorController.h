@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/PassengerQueue.h"
+#include "core/Passenger.h"
 #include "core/Types.h"
 #include "platform/math/Math.h"
 #include "platform/scene/Component.h"
@@ -22,7 +23,7 @@ class NavAgent;
 class PointManager;
 class TipsManager;
 
-class VisitorController : public Component, public QueuePassenger {
+class VisitorController : public Component, public QueuePassenger, public Passenger {
  public:
   static constexpr float kStandingScale = 0.75f;
   static constexpr float kSeatedScale = 0.6f;
@@ -50,7 +51,8 @@ class VisitorController : public Component, public QueuePassenger {
 
   void Awake() override;
   // Recycles the passenger into the pool.
-  void Init();
+  void Init() override;
+  bool Rided() const override { return rided; }
   // Gives the passenger its colour and puts it in line.
   void Initialize(VisitorType type) override;
   VisitorType PassengerColour() const override { return visitorType; }

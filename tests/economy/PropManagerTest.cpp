@@ -312,7 +312,8 @@ TEST_F(PropManagerTest, QueueCuttingBoardsItsColourOutOfTurnAndMakesPassengersFo
     for (VisitorController* visitor : queued)
       if (visitor->visitorType == R && firstReds.size() < static_cast<size_t>(4 - c.aboard)) firstReds.push_back(visitor);
     for (size_t i = 0; i < firstReds.size(); ++i) EXPECT_EQ(car->visitors[c.aboard + i], firstReds[i]);
-    for (VisitorController* rider : car->visitors) {
+    for (Passenger* aboard : car->visitors) {
+      auto* rider = static_cast<VisitorController*>(aboard);
       EXPECT_EQ(rider->visitorType, R);
       EXPECT_EQ(rider->currentCar, car);
       EXPECT_EQ(std::count(game->visitors.begin(), game->visitors.end(), rider), 0);

@@ -384,7 +384,7 @@ TEST(VehicleGroupManagerTest, LeavingTheLotTakesTheVehicleOffTheBooks) {
   FleetScene scene;
   scene.fleet->Init(2);
   CarController* car = scene.fleet->totalBusPool.front();
-  VehicleGroup* group = car->currentVehicleGroup;
+  auto* group = static_cast<VehicleGroup*>(car->currentVehicleGroup);
   const int before = scene.fleet->GetCarStatisticsManagerByType(CarType::Bus, car->visitorType)->carCount;
   scene.fleet->LeaveVehicleGroup(*car);
   scene.fleet->LeaveVehicleGroup(*car);  // a second leave changes nothing

@@ -35,7 +35,7 @@ TEST_F(GameManagerTest, TheHeadBoardsEveryTenthOfASecondAndOnlyTheHead) {
   ASSERT_EQ(game->currentVisitors.size(), 2u);
   EXPECT_EQ(game->currentVisitors[0], blue);
   EXPECT_EQ(game->currentVisitors[1], redBehindBlue);
-  EXPECT_EQ(red->visitors[0]->currentCar, red);
+  EXPECT_EQ(static_cast<VisitorController*>(red->visitors[0])->currentCar, red);
   EXPECT_TRUE(Approximately(red->GetLastSeatPoint(), red->seats[1]->position()));
 }
 

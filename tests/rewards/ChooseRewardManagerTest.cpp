@@ -127,12 +127,9 @@ class RewardTest : public ::testing::Test, public LevelFixture {
     for (int position : positions) CardAt(i++)->Init(At(position));
   }
 
-  // What a vehicle does when it reaches its slot while an effect waits for one.
+  // What a vehicle tells as it reaches its slot; an effect may be waiting for it.
   void Arrive(CarController* car) {
-    if (rewards->isExecuteVisitorRefreshRewarding) {
-      rewards->isNewCarArrive = true;
-      rewards->currentArriveCar = car;
-    }
+    PlayContext::Of(world).vehicleParked.Raise(car);
     world.Tick(kFrame);
   }
 

@@ -253,7 +253,7 @@ bool DeepInLot(const Vector3& p) { return p.x > -11.5f && p.x < 11.5f && p.z > 1
 
 TEST_F(GameSceneTest, ATappedVehicleWithAClearWayTakesTheRoadToTheFirstFreeSlotAndBoardsItsColourAtTheHead) {
   CarController* red = Place(CarType::Car, Red, {0, 0, 6}, 0);
-  VehicleGroup* group = red->currentVehicleGroup;
+  auto* group = static_cast<VehicleGroup*>(red->currentVehicleGroup);
   VisitorController* first = Queue(Red);
   VisitorController* second = Queue(Red);
   VisitorController* blue = Queue(Blue);

@@ -1,0 +1,43 @@
+#pragma once
+// The bus-stop slots as the vehicles below them see them: a slot to reserve,
+// give back and hand a vehicle to, and the row that says which slot is free
+// and whether the next tap picks a vehicle for the VIP slot. SpotParking and
+// BusStopStotManager are these; a vehicle keeps them as these types.
+
+#include "platform/math/Math.h"
+
+namespace curb {
+
+class CarController;
+class CarOwner;
+
+class ParkingSpot {
+ public:
+  // Reserves the slot for `car`; returns where the car should drive.
+  virtual Vector3 Park(CarController& car) = 0;
+  // Undoes a reservation (the tapped vehicle was blocked).
+  virtual void ExitVehicle(CarController& car) = 0;
+  // The vehicle that occupies or has reserved the slot (`currentCar`).
+  virtual CarController* CurrentCar() const = 0;
+  virtual void SetCurrentCar(CarController* car) = 0;
+  // The slot as the owner of the vehicle standing at it.
+  virtual CarOwner& AsOwner() = 0;
+
+ protected:
+  ~ParkingSpot() = default;
+};
+
+class ParkingSlots {
+ public:
+  // The next tap on a vehicle sends it to the VIP slot (`isChoosingCar`).
+  virtual bool IsChoosingCar() const = 0;
+  virtual void SetChoosingCar(bool value) = 0;
+  virtual ParkingSpot* FindAvailableParking() const = 0;
+  // The first slot, or none when the row is empty.
+  virtual ParkingSpot* VipSlot() const = 0;
+
+ protected:
+  ~ParkingSlots() = default;
+};
+
+}  // namespace curb
