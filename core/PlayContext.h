@@ -26,6 +26,8 @@ class World;
 class AudioManager;
 class ChannelService;
 class LevelRun;
+class PlayerProfile;
+class RewardHooks;
 class BusStopStotManager;
 class CarController;
 class ChooseRewardManager;
@@ -125,6 +127,9 @@ class PlayContext {
   // objects as gameManager and constant).
   Slot<LevelRun> levelRun;
   Slot<ChannelService> channel;
+  Slot<PlayerProfile> profile;
+  // The reward cards as the level end and the props see them (chooseRewardManager).
+  Slot<RewardHooks> rewardHooks;
 
   // --- services owned by the context
   PoolMgr pool;
@@ -139,6 +144,9 @@ class PlayContext {
   // A level layout was built: true for a normal one, false for a hard one
   // (raised by the level setup; the level-start banner follows it).
   Signal<bool> layoutBuilt;
+  // A level ended: true for a win, false for a loss (raised by the run when
+  // the end is due; the level end opens its panel).
+  Signal<bool> levelEnded;
 
  private:
   World& world_;

@@ -28,16 +28,19 @@ void Show(const Ref<GameObject>& object, bool visible) {
 
 PlayerPrefsManager::~PlayerPrefsManager() {
   LeaveSlot(&PlayContext::playerPrefsManager, *this);
+  if (PlayContext* context = PlayContext::Find(world())) context->profile.Release(this);
 }
 
 void PlayerPrefsManager::Awake() {
   if (!TakeSlot(&PlayContext::playerPrefsManager, *this)) return;
+  PlayContext::Of(world()).profile.Claim(this);
   gameUIManager = world().FindObjectOfType<GameUIManager>();
   tipsManager = world().FindObjectOfType<TipsManager>();
 }
 
 void PlayerPrefsManager::OnDestroy() {
   LeaveSlot(&PlayContext::playerPrefsManager, *this);
+  if (PlayContext* context = PlayContext::Find(world())) context->profile.Release(this);
 }
 
 KeyValueStore* PlayerPrefsManager::Store() const { return world().store(); }

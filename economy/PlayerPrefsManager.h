@@ -16,6 +16,7 @@
 #include <string>
 
 #include "core/PlayContext.h"
+#include "core/PlayerProfile.h"
 #include "platform/scene/Component.h"
 
 namespace curb {
@@ -26,7 +27,7 @@ class KeyValueStore;
 class TipsManager;
 struct PropButton;
 
-class PlayerPrefsManager : public Component {
+class PlayerPrefsManager : public Component, public PlayerProfile {
  public:
   static constexpr InstanceOf<&PlayContext::playerPrefsManager> instance{};
 
@@ -46,27 +47,27 @@ class PlayerPrefsManager : public Component {
   void SetMoney(int value);
   int level() const { return _level; }
   void SetLevel(int value);
-  int visitorRefreshNum() const { return _visitorRefreshNum; }
-  void SetVisitorRefreshNum(int value);
-  int vehicleRefreshNum() const { return _vehicleRefreshNum; }
-  void SetVehicleRefreshNum(int value);
-  int vipParckingNum() const { return _vipParckingNum; }
-  void SetVipParckingNum(int value);
+  int visitorRefreshNum() const override { return _visitorRefreshNum; }
+  void SetVisitorRefreshNum(int value) override;
+  int vehicleRefreshNum() const override { return _vehicleRefreshNum; }
+  void SetVehicleRefreshNum(int value) override;
+  int vipParckingNum() const override { return _vipParckingNum; }
+  void SetVipParckingNum(int value) override;
   int reviveNum() const { return _reviveNum; }
   void SetReviveNum(int value);
-  bool guideLevel1() const { return _guideLevel1; }
-  void SetGuideLevel1(bool value);
-  bool guideLevel2() const { return _guideLevel2; }
-  void SetGuideLevel2(bool value);
-  bool guideLevel3() const { return _guideLevel3; }
-  void SetGuideLevel3(bool value);
-  bool guideLevel4() const { return _guideLevel4; }
-  void SetGuideLevel4(bool value);
+  bool guideLevel1() const override { return _guideLevel1; }
+  void SetGuideLevel1(bool value) override;
+  bool guideLevel2() const override { return _guideLevel2; }
+  void SetGuideLevel2(bool value) override;
+  bool guideLevel3() const override { return _guideLevel3; }
+  void SetGuideLevel3(bool value) override;
+  bool guideLevel4() const override { return _guideLevel4; }
+  void SetGuideLevel4(bool value) override;
   bool superPropOpening() const { return _superPropOpening; }
   void SetSuperPropOpening(bool value);
 
   // Loads the profile at the start of the level scene.
-  void Init();
+  void Init() override;
   // From stored level 2 on: shows the prop buttons unlocked and, once, gives
   // one of each prop. Below that hides both lock overlays and gives nothing.
   void UnLockProp();

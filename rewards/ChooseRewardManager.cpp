@@ -44,10 +44,12 @@ std::string CardName(const RewardInfo& card) {
 
 ChooseRewardManager::~ChooseRewardManager() {
   LeaveSlot(&PlayContext::chooseRewardManager, *this);
+  if (PlayContext* context = PlayContext::Find(world())) context->rewardHooks.Release(this);
 }
 
 void ChooseRewardManager::Awake() {
   if (!TakeSlot(&PlayContext::chooseRewardManager, *this)) return;
+  PlayContext::Of(world()).rewardHooks.Claim(this);
   baseProbability = constBaseProbability;
   higherProbability = constHigherProbability;
   topLevelProbability = constTopLevelProbability;
@@ -66,6 +68,7 @@ void ChooseRewardManager::Start() { AttachEffects(); }
 
 void ChooseRewardManager::OnDestroy() {
   LeaveSlot(&PlayContext::chooseRewardManager, *this);
+  if (PlayContext* context = PlayContext::Find(world())) context->rewardHooks.Release(this);
 }
 
 void ChooseRewardManager::AttachEffects() {
@@ -167,6 +170,10 @@ void ChooseRewardManager::RefreshReward() {
     panel->gameObject().SetActive(i < cards.size());
     if (i < cards.size()) panel->Init(cards[i]);
   }
+}
+
+void ChooseRewardManager::SetNextLevelButtonInteractable(bool interactable) {
+  if (nextLevelButton) nextLevelButton->interactable = interactable;
 }
 
 bool ChooseRewardManager::WinPanelOpen() const {

@@ -12,8 +12,9 @@ namespace curb {
 
 class CarController;
 class HelicopterManager;
+class PlayContext;
+class Prompts;
 class SpotParking;
-class TipsManager;
 class VisitorController;
 
 class BusStopStotManager : public Component {
@@ -23,7 +24,7 @@ class BusStopStotManager : public Component {
   std::vector<SpotParking*> spotParkings;
   // The next tap on a vehicle sends it to the VIP slot.
   bool isChoosingCar = false;
-  TipsManager* tipsManager = nullptr;
+  Prompts* tipsManager = nullptr;
   HelicopterManager* helicopterManager = nullptr;
 
   void Awake() override;
@@ -63,6 +64,7 @@ class BusStopStotManager : public Component {
 
   RoutineHandle monitorCoroutine;
   RoutineHandle reviveMonitorCoroutine;
+  PlayContext* play_ = nullptr;
 };
 
 }  // namespace curb

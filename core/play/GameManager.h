@@ -22,7 +22,7 @@ class GameUIManager;
 class HelicopterManager;
 class LevelDataManager;
 class PointManager;
-class TipsManager;
+class Prompts;
 class UndergroundParkingManager;
 class VehicleGroupManager;
 class VisitorController;
@@ -41,7 +41,7 @@ class GameManager : public Component, public LevelRun {
   BusStopStotManager* busStopStotManager = nullptr;
   VehicleGroupManager* vehicleGroupManager = nullptr;
   VisitorSpawnManager* visitorSpawnManager = nullptr;
-  TipsManager* tipsManager = nullptr;
+  Prompts* tipsManager = nullptr;
   EmojiManager* emojiManager = nullptr;
   GameUIManager* gameUIManager = nullptr;
   UndergroundParkingManager* undergroundParkingManager = nullptr;
