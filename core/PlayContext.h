@@ -22,39 +22,28 @@
 
 namespace curb {
 
-class World;
 class AudioManager;
-class ChannelService;
-class LevelRun;
-class PassengerQueue;
-class PlayerProfile;
-class TutorialStart;
-class GuideState;
-class BusStopStotManager;
 class CarController;
+class ChannelService;
 class ChooseRewardManager;
 class Constant;
-class EmojiManager;
 class GameManager;
 class GameOverManager;
 class GameUIManager;
 class GuideManager;
-class HelicopterManager;
-class LevelDataManager;
-class LevelManager;
+class GuideState;
+class LevelRun;
 class LoadingManager;
-class LocalizationManager;
 class MaterialManager;
+class PassengerQueue;
 class PlayerPrefsManager;
-class PointManager;
+class PlayerProfile;
 class PopupTextManager;
-class PropManager;
-class RankingListManager;
+class RewardHooks;
 class RewardNode;
-class TipsManager;
-class UndergroundParkingManager;
+class TutorialStart;
 class VehicleGroupManager;
-class VisitorSpawnManager;
+class World;
 
 // One manager slot: the live holder or null.
 template <class T>
@@ -100,18 +89,8 @@ class PlayContext {
 
   // --- single managers
   Slot<GameManager> gameManager;
-  Slot<BusStopStotManager> busStopStotManager;
   Slot<GuideManager> guideManager;
-  Slot<PointManager> pointManager;
-  Slot<LevelManager> levelManager;
-  Slot<LevelDataManager> levelDataManager;
-  Slot<VehicleGroupManager> vehicleGroupManager;
-  Slot<VisitorSpawnManager> visitorSpawnManager;
-  Slot<UndergroundParkingManager> undergroundParkingManager;
-  Slot<HelicopterManager> helicopterManager;
   Slot<PlayerPrefsManager> playerPrefsManager;
-  Slot<PropManager> propManager;
-  Slot<TipsManager> tipsManager;
   Slot<GameOverManager> gameOverManager;
   Slot<Constant> constant;
   Slot<RewardNode> rewardNode;
@@ -121,8 +100,6 @@ class PlayContext {
   Slot<MaterialManager> materialManager;
   Slot<GameUIManager> gameUIManager;
   Slot<LoadingManager> loadingManager;
-  Slot<EmojiManager> emojiManager;
-  Slot<RankingListManager> rankingListManager;
   // The run and the channel as the folders below them see them (the same
   // objects as gameManager and constant).
   Slot<LevelRun> levelRun;
@@ -134,11 +111,11 @@ class PlayContext {
   Slot<TutorialStart> tutorialStart;
   // The tutorial as a vehicle's tap sees it (the same object as guideManager).
   Slot<GuideState> guideState;
+  // The reward cards as the level end and the props see them (chooseRewardManager).
+  Slot<RewardHooks> rewardHooks;
 
   // --- services owned by the context
   PoolMgr pool;
-  // Made on first use by the localisation (it owns the type).
-  std::shared_ptr<LocalizationManager> localization;
 
   // --- signals
   // A profile value changed (raised by the profile after it stored it).
@@ -155,6 +132,9 @@ class PlayContext {
   // A vehicle has parked at its slot (raised by the vehicle as it arrives; a
   // reward that waits for a new vehicle follows it).
   Signal<CarController*> vehicleParked;
+  // A level ended: true for a win, false for a loss (raised by the run when
+  // the end is due; the level end opens its panel).
+  Signal<bool> levelEnded;
 
  private:
   World& world_;

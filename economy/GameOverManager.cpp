@@ -1,5 +1,6 @@
 #include "economy/GameOverManager.h"
 
+#include "core/RewardHooks.h"
 #include "core/play/BusStopStotManager.h"
 #include "core/play/GameManager.h"
 #include "economy/Constant.h"
@@ -15,15 +16,14 @@
 #include "presentation/LocalizationManager.h"
 #include "presentation/PopupTextManager.h"
 #include "presentation/RankingListManager.h"
-#include "rewards/ChooseRewardManager.h"
 
 namespace curb {
 
 
 namespace {
 
-void SetNextLevelButton(ChooseRewardManager* rewards, bool interactable) {
-  if (rewards && rewards->nextLevelButton) rewards->nextLevelButton->interactable = interactable;
+void SetNextLevelButton(RewardHooks* rewards, bool interactable) {
+  if (rewards) rewards->SetNextLevelButtonInteractable(interactable);
 }
 
 }  // namespace
@@ -38,13 +38,20 @@ void GameOverManager::Awake() {
   World& scene = world();
   gameUIManager = GameUIManager::instance ? GameUIManager::instance : scene.FindObjectOfType<GameUIManager>(true);
   rankingListManager = scene.FindObjectOfType<RankingListManager>(true);
-  chooseRewardManager = scene.FindObjectOfType<ChooseRewardManager>(true);
+  chooseRewardManager = scene.FindObjectOfType<RewardHooks>(true);
   tipsManager = scene.FindObjectOfType<TipsManager>(true);
   busStopStotManager = scene.FindObjectOfType<BusStopStotManager>(true);
+  levelEnded_ = PlayContext::Of(scene).levelEnded.Connect([this](bool isWin) {
+    if (isWin)
+      Win(true);
+    else
+      Lose(true);
+  });
 }
 
 void GameOverManager::OnDestroy() {
   LeaveSlot(&PlayContext::gameOverManager, *this);
+  levelEnded_.Disconnect();
 }
 
 // A level that ends while the player is picking a vehicle for the VIP slot

@@ -11,10 +11,10 @@
 namespace curb {
 
 class BusStopStotManager;
-class ChooseRewardManager;
 class GameObject;
 class GameUIManager;
 class RankingListManager;
+class RewardHooks;
 class TipsManager;
 
 class GameOverManager : public UIManager {
@@ -30,7 +30,7 @@ class GameOverManager : public UIManager {
 
   GameUIManager* gameUIManager = nullptr;
   RankingListManager* rankingListManager = nullptr;
-  ChooseRewardManager* chooseRewardManager = nullptr;
+  RewardHooks* chooseRewardManager = nullptr;
   TipsManager* tipsManager = nullptr;
   BusStopStotManager* busStopStotManager = nullptr;
 
@@ -55,6 +55,8 @@ class GameOverManager : public UIManager {
 
  private:
   void LeaveVipChoosing();
+
+  Connection levelEnded_;
 };
 
 }  // namespace curb

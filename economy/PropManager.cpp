@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/RewardHooks.h"
 #include "core/play/BusStopStotManager.h"
 #include "core/play/GameManager.h"
 #include "core/play/SpotParking.h"
@@ -20,7 +21,6 @@
 #include "platform/scene/World.h"
 #include "presentation/LocalizationManager.h"
 #include "presentation/PopupTextManager.h"
-#include "rewards/ChooseRewardManager.h"
 #include "vehicles/CarController.h"
 #include "presentation/Feedback.h"
 
@@ -52,7 +52,10 @@ constexpr HeldProp kVipParcking{&PlayerPrefsManager::vipParckingNum, &PlayerPref
                                 kNoVipParckingProp};
 
 // The reward cards raise it; without the reward manager no use is made free by them.
-float ZeroConsumption() { return ChooseRewardManager::instance ? ChooseRewardManager::instance->zeroConsumption : 0.0f; }
+float ZeroConsumption(World& world) {
+  PlayContext* play = PlayContext::Find(world);
+  return play && play->rewardHooks ? play->rewardHooks->ZeroConsumption() : 0.0f;
+}
 
 // Spends one held prop unless the draw makes this use free; false, with the
 // shortage popup, when none is held.
@@ -69,7 +72,7 @@ bool SpendHeldProp(World& world, const HeldProp& prop) {
     return false;
   }
   const int draw = random.Range(0, PropManager::kFreeUseDrawMax + 1);
-  if (PropManager::UseIsFree(ZeroConsumption(), draw))
+  if (PropManager::UseIsFree(ZeroConsumption(world), draw))
     Log::Info("本次道具免费使用");
   else
     (profile->*prop.setCount)(held - 1);

@@ -1,6 +1,7 @@
 #include "economy/TipsManager.h"
 
 #include <string>
+#include <utility>
 
 #include "core/play/BusStopStotManager.h"
 #include "core/play/GameManager.h"
@@ -120,6 +121,15 @@ Routine TipsManager::OpenOrCloseWaittingUsePropRevive(bool b, std::function<void
     co_await WaitForSeconds(1.0f);
   }
   if (action) action();
+}
+
+void TipsManager::StartLastChanceCountdown(std::function<void()> action) {
+  StartCoroutine(OpenOrCloseWaittingUsePropRevive(true, std::move(action)));
+}
+
+void TipsManager::CloseLastChancePanels() {
+  OpenOrClosePanel(waittingUsePropRevivePanel, false, HostState::None, false);
+  OpenOrClosePanel(usePropTip, false, HostState::None, false);
 }
 
 // ---------------------------------------------------------------- paying

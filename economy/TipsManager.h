@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/Fleet.h"
+#include "core/Prompts.h"
 #include "presentation/UIManager.h"
 
 namespace curb {
@@ -18,7 +19,7 @@ class PlayerPrefsManager;
 class Text;
 class VisitorSpawnManager;
 
-class TipsManager : public UIManager, public VipPrompt {
+class TipsManager : public UIManager, public VipPrompt, public Prompts {
  public:
   static constexpr int kCountdownFrom = 5;
 
@@ -47,17 +48,25 @@ class TipsManager : public UIManager, public VipPrompt {
 
   void Awake() override;
 
-  void OpenOrCloseRestart(bool b);
+  void OpenOrCloseRestart(bool b) override;
   void OpenOrCloseUseVisitorRefreshProp(bool b);
   void OpenOrCloseUseVehicleRefreshProp(bool b);
   void OpenOrCloseUseVipSpotParkingProp(bool b);
-  void OpenOrCloseSpotParkingRevive(bool b);
-  void OpenOrCloseVisitorRevive(bool b);
+  void OpenOrCloseSpotParkingRevive(bool b) override;
+  void OpenOrCloseVisitorRevive(bool b) override;
   // The VIP choice panel: opening refuses taps (the choosing tap still works).
   void OpenOrCloseVipSpotParkingTipsPanel(bool b) override;
   // The last chance: shows "即将失败:" 5 down to 0, one step a second of game
   // time, then runs `action`. Stopping the routine cancels the action.
   Routine OpenOrCloseWaittingUsePropRevive(bool b, std::function<void()> action);
+
+  // Play's view of these panels.
+  GameObject* VipPanel() const override { return vipPanel; }
+  bool SpotParkingReviveOpened() const override { return spotParkingRevivePanelIsOpened; }
+  bool VisitorReviveOpened() const override { return visitorRevivePanelIsOpened; }
+  void StartLastChanceCountdown(std::function<void()> action) override;
+  void StopPromptRoutines() override { StopAllCoroutines(); }
+  void CloseLastChancePanels() override;
 
   // Slot-unlock revive, paid with `moneyNum` coins, a video or a free revive:
   // the first locked Video slot opens and the panel closes. With no slot

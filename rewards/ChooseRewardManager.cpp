@@ -45,6 +45,7 @@ std::string CardName(const RewardInfo& card) {
 
 ChooseRewardManager::~ChooseRewardManager() {
   LeaveSlot(&PlayContext::chooseRewardManager, *this);
+  if (PlayContext* context = PlayContext::Find(world())) context->rewardHooks.Release(this);
 }
 
 void ChooseRewardManager::Awake() {
@@ -55,6 +56,7 @@ void ChooseRewardManager::Awake() {
     isNewCarArrive = true;
     currentArriveCar = car;
   });
+  PlayContext::Of(world()).rewardHooks.Claim(this);
   baseProbability = constBaseProbability;
   higherProbability = constHigherProbability;
   topLevelProbability = constTopLevelProbability;
@@ -84,6 +86,7 @@ void ChooseRewardManager::Start() { AttachEffects(); }
 
 void ChooseRewardManager::OnDestroy() {
   LeaveSlot(&PlayContext::chooseRewardManager, *this);
+  if (PlayContext* context = PlayContext::Find(world())) context->rewardHooks.Release(this);
 }
 
 void ChooseRewardManager::AttachEffects() {
@@ -185,6 +188,10 @@ void ChooseRewardManager::RefreshReward() {
     panel->gameObject().SetActive(i < cards.size());
     if (i < cards.size()) panel->Init(cards[i]);
   }
+}
+
+void ChooseRewardManager::SetNextLevelButtonInteractable(bool interactable) {
+  if (nextLevelButton) nextLevelButton->interactable = interactable;
 }
 
 bool ChooseRewardManager::WinPanelOpen() const {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "core/PlayContext.h"
+#include "core/RewardHooks.h"
 #include "platform/scene/Component.h"
 #include "rewards/RewardInfo.h"
 
@@ -40,7 +41,7 @@ class RewardPanel;
 class Text;
 class TipsManager;
 
-class ChooseRewardManager : public Component {
+class ChooseRewardManager : public Component, public RewardHooks {
  public:
   static constexpr InstanceOf<&PlayContext::chooseRewardManager> instance{};
 
@@ -73,6 +74,8 @@ class ChooseRewardManager : public Component {
   float higherProbability = constHigherProbability;
   float topLevelProbability = constTopLevelProbability;
   float zeroConsumption = constZeroConsumption;
+  float ZeroConsumption() const override { return zeroConsumption; }
+  void SetNextLevelButtonInteractable(bool interactable) override;
 
   // An effect is waiting for the next vehicle to reach a slot.
   bool isExecuteVisitorRefreshRewarding = false;
@@ -92,7 +95,7 @@ class ChooseRewardManager : public Component {
   GameOverManager* gameOverManager = nullptr;
 
   // Draws three cards and shows them on the card widgets (the win panel opens it).
-  void RefreshReward();
+  void RefreshReward() override;
   // The same after a completed video, while the win panel is open.
   void RefreshRewardByVideo();
   // Up to `count` cards of distinct types, in the order drawn.

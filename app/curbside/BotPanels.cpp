@@ -77,7 +77,7 @@ bool Bot::PropsLeft() const { return settings_.useProps && propsUsed_ < settings
 
 bool Bot::UseProp(GameManager& game, Prop prop) {
   GameUIManager* ui = game.gameUIManager;
-  TipsManager* tips = game.tipsManager;
+  TipsManager* tips = dynamic_cast<TipsManager*>(game.tipsManager);
   PlayerPrefsManager* profile = PlayerPrefsManager::instance;
   PropManager* props = world_.FindObjectOfType<PropManager>();
   if (!ui || !tips || !profile || !props) return false;

@@ -204,7 +204,7 @@ PlaySummary PlayWithBot(Session& session, const Options& options,
         break;
       }
 
-      if (TipsManager* tips = game->tipsManager;
+      if (TipsManager* tips = dynamic_cast<TipsManager*>(game->tipsManager);
           tips && (tips->spotParkingRevivePanelIsOpened || tips->visitorRevivePanelIsOpened)) {
         if (!bot.AnswerRevive(*game, *tips)) declared = true;
       } else {

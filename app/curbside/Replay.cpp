@@ -311,11 +311,12 @@ std::optional<bool> ReplayPlayer::Play(PlayerTurn turn) {
       }
       case ReplayRecord::Kind::GiveUp: {
         GameManager* game = GameManager::instance;
-        if (!game || !game->tipsManager) {
+        TipsManager* tips = game ? dynamic_cast<TipsManager*>(game->tipsManager) : nullptr;
+        if (!tips) {
           Diverged("no level to give up");
           break;
         }
-        GiveUpRevive(*game, *game->tipsManager);
+        GiveUpRevive(*game, *tips);
         break;
       }
       case ReplayRecord::Kind::Answer:

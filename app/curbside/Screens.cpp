@@ -32,7 +32,7 @@ struct Plan {
   std::function<bool(World&, GameManager&)> act;
 };
 
-TipsManager* Tips(GameManager& game) { return game.tipsManager; }
+TipsManager* Tips(GameManager& game) { return dynamic_cast<TipsManager*>(game.tipsManager); }
 
 // A prop paid for by video: the window build shows the simulated video.
 bool PlayVideo(World& world, GameManager&) {

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
+#include "core/ChannelService.h"
+#include "core/PlayerProfile.h"
+#include "core/PlayContext.h"
+#include "core/Prompts.h"
 #include "core/play/GameManager.h"
 #include "core/play/SpotParking.h"
 #include "core/play/VisitorController.h"
-#include "economy/Constant.h"
-#include "economy/PlayerPrefsManager.h"
-#include "economy/TipsManager.h"
 #include "platform/log/Log.h"
 #include "presentation/LocalizationManager.h"
 #include "presentation/PopupTextManager.h"
@@ -20,7 +21,8 @@
 namespace curb {
 
 void BusStopStotManager::Awake() {
-  tipsManager = world().FindObjectOfType<TipsManager>();
+  play_ = &PlayContext::Of(world());
+  tipsManager = world().FindObjectOfType<Prompts>();
   helicopterManager = world().FindObjectOfType<HelicopterManager>();
 }
 
@@ -29,9 +31,9 @@ void BusStopStotManager::Init() {
   StopReviveMonitoring();
   for (SpotParking* slot : spotParkings)
     if (slot) slot->Init();
-  if (tipsManager && tipsManager->vipPanel && tipsManager->vipPanel->activeSelf()) {
+  if (GameObject* vipPanel = tipsManager ? tipsManager->VipPanel() : nullptr; vipPanel && vipPanel->activeSelf()) {
     isChoosingCar = false;
-    tipsManager->vipPanel->SetActive(false);
+    vipPanel->SetActive(false);
   }
   GroyOutParkingSprite(false);
   StartMonitoring();
@@ -116,18 +118,19 @@ void BusStopStotManager::VIPParcking() {
     isChoosingCar = true;
     if (tipsManager) tipsManager->OpenOrCloseVipSpotParkingTipsPanel(true);
   };
-  PlayerPrefsManager* profile = PlayerPrefsManager::instance;
+  PlayerProfile* profile = play_ ? play_->profile.get() : nullptr;
   if (profile && profile->vipParckingNum() > 0) {
     profile->SetVipParckingNum(profile->vipParckingNum() - 1);
     choose();
     return;
   }
-  if (!Constant::instance) {
+  ChannelService* channel = play_ ? play_->channel.get() : nullptr;
+  if (!channel) {
     Log::Warning("渠道服务不存在, 无法播放视频");
     return;
   }
   auto alive = gameObject().weak();
-  Constant::instance->openVideo([alive, choose] {
+  channel->openVideo([alive, choose] {
     if (World::Alive(alive)) choose();
   });
 }

@@ -15,8 +15,9 @@ namespace curb {
 
 class CarController;
 class HelicopterManager;
+class PlayContext;
+class Prompts;
 class SpotParking;
-class TipsManager;
 class VisitorController;
 
 class BusStopStotManager : public Component, public SlotsView, public ParkingSlots {
@@ -26,7 +27,7 @@ class BusStopStotManager : public Component, public SlotsView, public ParkingSlo
   std::vector<SpotParking*> spotParkings;
   // The next tap on a vehicle sends it to the VIP slot.
   bool isChoosingCar = false;
-  TipsManager* tipsManager = nullptr;
+  Prompts* tipsManager = nullptr;
   HelicopterManager* helicopterManager = nullptr;
 
   void Awake() override;
@@ -70,6 +71,7 @@ class BusStopStotManager : public Component, public SlotsView, public ParkingSlo
 
   RoutineHandle monitorCoroutine;
   RoutineHandle reviveMonitorCoroutine;
+  PlayContext* play_ = nullptr;
 };
 
 }  // namespace curb

@@ -2,13 +2,11 @@
 
 #include <algorithm>
 
+#include "core/PlayerProfile.h"
 #include "core/PointManager.h"
+#include "core/Prompts.h"
 #include "core/play/BusStopStotManager.h"
 #include "core/play/VisitorController.h"
-#include "economy/Constant.h"
-#include "economy/GameOverManager.h"
-#include "economy/PlayerPrefsManager.h"
-#include "economy/TipsManager.h"
 #include "level/LevelDataManager.h"
 #include "level/VehicleGroupManager.h"
 #include "level/VisitorSpawnManager.h"
@@ -64,7 +62,7 @@ void GameManager::Awake() {
   busStopStotManager = FindOne<BusStopStotManager>(scene, "BusStopStotManager");
   vehicleGroupManager = FindOne<VehicleGroupManager>(scene, "VehicleGroupManager");
   visitorSpawnManager = FindOne<VisitorSpawnManager>(scene, "VisitorSpawnManager");
-  tipsManager = FindOne<TipsManager>(scene, "TipsManager");
+  tipsManager = FindOne<Prompts>(scene, "TipsManager");
   emojiManager = FindOne<EmojiManager>(scene, "EmojiManager");
   // The display survives scene loads: the live one, never a copy a reload brought along.
   gameUIManager = GameUIManager::instance;
@@ -78,8 +76,8 @@ void GameManager::OnDestroy() { Leave(); }
 
 void GameManager::Start() {
   SetCurrentLevel(1);
-  if (PlayerPrefsManager::instance)
-    PlayerPrefsManager::instance->Init();
+  if (PlayerProfile* profile = play_ ? play_->profile.get() : nullptr)
+    profile->Init();
   else
     Log::Warning("GameManager: 没有玩家存档管理器, 存档未加载");
   Init();
@@ -145,7 +143,7 @@ void GameManager::SetIsWaittingUsePropRevive(bool value) {
     SetVehicleRefreshUsable(false);
     if (busStopStotManager) busStopStotManager->GroyOutParkingSprite(true);
     if (tipsManager)
-      tipsManager->StartCoroutine(tipsManager->OpenOrCloseWaittingUsePropRevive(true, [this] { LastChanceExpired(); }));
+      tipsManager->StartLastChanceCountdown([this] { LastChanceExpired(); });
     return;
   }
   ReviveInit();
@@ -161,8 +159,8 @@ void GameManager::SetIsWaittingUsePropRevive(bool value) {
 void GameManager::LastChanceExpired() {
   if (tipsManager) {
     if (busStopStotManager && busStopStotManager->FindCanUnlockParking()) {
-      if (!tipsManager->spotParkingRevivePanelIsOpened) tipsManager->OpenOrCloseSpotParkingRevive(true);
-    } else if (!tipsManager->visitorRevivePanelIsOpened) {
+      if (!tipsManager->SpotParkingReviveOpened()) tipsManager->OpenOrCloseSpotParkingRevive(true);
+    } else if (!tipsManager->VisitorReviveOpened()) {
       tipsManager->OpenOrCloseVisitorRevive(true);
     }
   }
@@ -175,9 +173,7 @@ void GameManager::SetVehicleRefreshUsable(bool usable) {
 }
 
 void GameManager::CloseLastChancePanels() {
-  if (!tipsManager) return;
-  tipsManager->OpenOrClosePanel(tipsManager->waittingUsePropRevivePanel, false, HostState::None, false);
-  tipsManager->OpenOrClosePanel(tipsManager->usePropTip, false, HostState::None, false);
+  if (tipsManager) tipsManager->CloseLastChancePanels();
 }
 
 // ---------------------------------------------------------------- level start
@@ -185,7 +181,7 @@ void GameManager::CloseLastChancePanels() {
 void GameManager::Init() { StartLevel(false); }
 
 void GameManager::StartAtLevel(int level) {
-  if (PlayerPrefsManager* profile = PlayerPrefsManager::instance) {
+  if (PlayerProfile* profile = play_ ? play_->profile.get() : nullptr) {
     if (level > 1 && !profile->guideLevel1()) profile->SetGuideLevel1(true);
     if (level > 2 && !profile->guideLevel2()) profile->SetGuideLevel2(true);
     if (level > 3 && !profile->guideLevel3()) profile->SetGuideLevel3(true);
@@ -242,7 +238,7 @@ void GameManager::StartLevel(bool restart) {
 }
 
 void GameManager::ReviveInit() {
-  if (tipsManager) tipsManager->StopAllCoroutines();
+  if (tipsManager) tipsManager->StopPromptRoutines();
   SetVehicleRefreshUsable(true);
   CloseLastChancePanels();
 }
@@ -377,7 +373,7 @@ void GameManager::GameOver(bool isWin) {
   }
   Log::Info("游戏失败！");
   Feedback(world()).ReportState(HostState::LevelEnd);
-  if (GameOverManager::instance) GameOverManager::instance->Lose(true);
+  if (play_) play_->levelEnded.Raise(false);
   Feedback(world()).Sound(&AudioManager::loseGameClip);
 }
 
@@ -385,7 +381,7 @@ void GameManager::GameOver(bool isWin) {
 Routine GameManager::ShowWinAfterDelay() {
   co_await WaitForSecondsRealtime(kWinDelay);
   Feedback(world()).ReportState(HostState::LevelEnd);
-  if (GameOverManager::instance) GameOverManager::instance->Win(true);
+  if (play_) play_->levelEnded.Raise(true);
   Feedback(world()).Sound(&AudioManager::winGameClip);
 }
 

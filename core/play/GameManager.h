@@ -23,7 +23,7 @@ class GameUIManager;
 class HelicopterManager;
 class LevelDataManager;
 class PointManager;
-class TipsManager;
+class Prompts;
 class UndergroundParkingManager;
 class VehicleGroupManager;
 class VisitorController;
@@ -42,7 +42,7 @@ class GameManager : public Component, public LevelRun, public PassengerQueue {
   BusStopStotManager* busStopStotManager = nullptr;
   VehicleGroupManager* vehicleGroupManager = nullptr;
   VisitorSpawnManager* visitorSpawnManager = nullptr;
-  TipsManager* tipsManager = nullptr;
+  Prompts* tipsManager = nullptr;
   EmojiManager* emojiManager = nullptr;
   GameUIManager* gameUIManager = nullptr;
   UndergroundParkingManager* undergroundParkingManager = nullptr;

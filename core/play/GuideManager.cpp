@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "economy/PlayerPrefsManager.h"
+#include "core/PlayerProfile.h"
 #include "platform/log/Log.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
@@ -89,7 +89,8 @@ void GuideManager::Finish() {
   Log::Info("引导完成！");
   isGuideing = false;
   currentCar = nullptr;
-  if (PlayerPrefsManager* profile = PlayerPrefsManager::instance)
+  PlayContext* play = PlayContext::Find(world());
+  if (PlayerProfile* profile = play ? play->profile.get() : nullptr)
     profile->SetGuideLevel1(true);
   else
     Log::Warning("没有玩家存档管理器, 引导完成未记录");

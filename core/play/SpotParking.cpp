@@ -1,8 +1,9 @@
 #include "core/play/SpotParking.h"
 
+#include "core/ChannelService.h"
+#include "core/PlayContext.h"
 #include "core/PoolMgr.h"
 #include "core/play/GameManager.h"
-#include "economy/Constant.h"
 #include "platform/log/Log.h"
 #include "platform/render/Renderers.h"
 #include "platform/scene/GameObject.h"
@@ -114,12 +115,14 @@ void SpotParking::OnPointerDown() {
   if (spotParkingType != SpotParkingType::Video || isUnlocked) return;
   GameManager* game = GameManager::instance;
   if (!game || !game->canClick() || game->isWaittingUsePropRevive()) return;
-  if (!Constant::instance) {
+  PlayContext* play = PlayContext::Find(world());
+  ChannelService* channel = play ? play->channel.get() : nullptr;
+  if (!channel) {
     Log::Warning("渠道服务不存在, 无法播放解锁视频");
     return;
   }
   auto alive = gameObject().weak();
-  Constant::instance->openVideo([this, alive] {
+  channel->openVideo([this, alive] {
     if (!World::Alive(alive)) return;
     UnLockSpotParking();
     if (PopupTextManager::instance) PopupTextManager::instance->ShowPopup(Localize("Popup/UnlockSuccess"));

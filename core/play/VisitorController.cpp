@@ -5,9 +5,9 @@
 
 #include "core/PointManager.h"
 #include "core/PoolMgr.h"
+#include "core/Prompts.h"
 #include "core/play/BusStopStotManager.h"
 #include "core/play/GameManager.h"
-#include "economy/TipsManager.h"
 #include "platform/animation/Animator.h"
 #include "platform/log/Log.h"
 #include "platform/navigation/NavAgent.h"
@@ -28,7 +28,7 @@ void VisitorController::Awake() {
   gameManager = scene.FindObjectOfType<GameManager>();
   busStopStotManager = scene.FindObjectOfType<BusStopStotManager>();
   pointManager = scene.FindObjectOfType<PointManager>();
-  tipsManager = scene.FindObjectOfType<TipsManager>();
+  tipsManager = scene.FindObjectOfType<Prompts>();
   agent = gameObject().GetComponent<NavAgent>();
   animator = gameObject().GetComponent<Animator>();
 }

@@ -21,7 +21,7 @@ class Material;
 class MeshRenderer;
 class NavAgent;
 class PointManager;
-class TipsManager;
+class Prompts;
 
 class VisitorController : public Component, public QueuePassenger, public Passenger {
  public:
@@ -36,7 +36,7 @@ class VisitorController : public Component, public QueuePassenger, public Passen
   GameManager* gameManager = nullptr;
   BusStopStotManager* busStopStotManager = nullptr;
   PointManager* pointManager = nullptr;
-  TipsManager* tipsManager = nullptr;
+  Prompts* tipsManager = nullptr;
   NavAgent* agent = nullptr;
   Animator* animator = nullptr;
   MeshRenderer* visitorRender = nullptr;  // the body that shows the colour

@@ -56,7 +56,7 @@ class BotPanels : public ::testing::Test {
 
 TEST_F(BotPanels, ARevivePaysWithAFreeReviveThenCoinsThenByVideoAndOnlyAsOftenAsAllowed) {
   ASSERT_TRUE(game && profile && game->tipsManager);
-  TipsManager& tips = *game->tipsManager;
+  TipsManager& tips = dynamic_cast<TipsManager&>(*game->tipsManager);
   Bot bot(session->world(), {.useProps = true, .revivesPerAttempt = 3});
 
   profile->SetReviveNum(1);
@@ -86,7 +86,7 @@ TEST_F(BotPanels, WithoutPropsEveryReviveOfferIsDeclined) {
   Bot bot(session->world());
   profile->SetMoney(1000);
   game->tipsManager->OpenOrCloseVisitorRevive(true);
-  EXPECT_FALSE(bot.AnswerRevive(*game, *game->tipsManager));
+  EXPECT_FALSE(bot.AnswerRevive(*game, dynamic_cast<TipsManager&>(*game->tipsManager)));
   EXPECT_TRUE(game->gameOver);
   EXPECT_EQ(profile->money(), 1000);
   EXPECT_EQ(bot.revivesUsed(), 0);

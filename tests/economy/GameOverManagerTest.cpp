@@ -219,6 +219,29 @@ TEST_F(GameOverTest, TheLossPanelShowsTheRankingListOfTheLevelLost) {
   EXPECT_FALSE(end->losePanel->activeSelf());
 }
 
+// The run reaches the level end, the profile and the cards only through the
+// play context: each leaves it with its manager, and a run left without them
+// still starts and ends its levels.
+TEST_F(GameOverTest, TheRunReachesTheLevelEndTheProfileAndTheCardsOnlyWhileTheyLive) {
+  game->GameOver(false);
+  EXPECT_TRUE(end->isLosePanelOpend);
+  end->Lose(false);
+  game->StartAtLevel(3);
+  EXPECT_TRUE(profile->guideLevel1() && profile->guideLevel2());
+
+  for (Component* gone : std::vector<Component*>{end, profile, rewards}) world.Destroy(&gone->gameObject());
+  world.Tick(kFrame);
+  PlayContext& play = PlayContext::Of(world);
+  EXPECT_FALSE(play.profile);
+  EXPECT_FALSE(play.rewardHooks);
+  EXPECT_TRUE(play.levelEnded.empty());
+
+  game->StartAtLevel(5);
+  EXPECT_EQ(game->currentLevel(), 5);
+  game->GameOver(false);
+  EXPECT_TRUE(game->gameOver);
+}
+
 TEST_F(GameOverTest, InitPropNumEmptiesEveryProp) {
   profile->SetVisitorRefreshNum(2);
   profile->SetVehicleRefreshNum(1);

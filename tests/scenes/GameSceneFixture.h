@@ -60,7 +60,7 @@ class GameScene {
     if (!game) return;
     points = game->pointManager;
     slots = game->busStopStotManager;
-    tips = game->tipsManager;
+    tips = dynamic_cast<TipsManager*>(game->tipsManager);
     ClearLevel();
     // The scenarios see the whole lot, as the camera shows an empty one.
     if (auto* framing = world.FindObjectOfType<CameraFraming>()) framing->Reframe();

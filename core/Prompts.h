@@ -1,0 +1,34 @@
+#pragma once
+// The prompt panels as the level run and the slots see them: the VIP choice,
+// the restart panel, the two revive offers and the last-chance countdown.
+// TipsManager is the prompts; found in the scene through this base.
+
+#include <functional>
+
+namespace curb {
+
+class GameObject;
+
+class Prompts {
+ public:
+  // The VIP choice panel (`vipPanel`), or null.
+  virtual GameObject* VipPanel() const = 0;
+  virtual void OpenOrCloseVipSpotParkingTipsPanel(bool b) = 0;
+  virtual void OpenOrCloseRestart(bool b) = 0;
+  virtual void OpenOrCloseSpotParkingRevive(bool b) = 0;
+  virtual void OpenOrCloseVisitorRevive(bool b) = 0;
+  // `spotParkingRevivePanelIsOpened` and `visitorRevivePanelIsOpened`.
+  virtual bool SpotParkingReviveOpened() const = 0;
+  virtual bool VisitorReviveOpened() const = 0;
+  // Runs the last-chance countdown on the prompts; `action` follows at zero.
+  virtual void StartLastChanceCountdown(std::function<void()> action) = 0;
+  // Stops every routine of the prompts, the countdown with its action among them.
+  virtual void StopPromptRoutines() = 0;
+  // Closes the countdown panel and the prop tip, without a pause change or report.
+  virtual void CloseLastChancePanels() = 0;
+
+ protected:
+  ~Prompts() = default;
+};
+
+}  // namespace curb
