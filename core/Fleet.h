@@ -1,9 +1,8 @@
 #pragma once
 // The fleet's managers as the vehicles and helicopters below them see them:
-// the lot group a vehicle stands in, the fleet's list, the passenger supply,
-// the props and the prompts. VehicleGroup, VehicleGroupManager,
-// VisitorSpawnManager, PropManager and TipsManager are these; a vehicle finds
-// them in the scene as these types.
+// the lot group a vehicle stands in, the fleet's list and the props.
+// VehicleGroup, VehicleGroupManager and PropManager are these; a vehicle
+// finds them in the scene as these types.
 
 #include <vector>
 
@@ -30,13 +29,6 @@ class FleetList {
   ~FleetList() = default;
 };
 
-// Nothing is asked of the passenger supply from below: a helicopter only
-// finds it when it is made.
-class PassengerSupply {
- protected:
-  ~PassengerSupply() = default;
-};
-
 class CuttingMoments {
  public:
   // Boards the waiting passengers of `car`'s colour at once and makes new
@@ -45,14 +37,6 @@ class CuttingMoments {
 
  protected:
   ~CuttingMoments() = default;
-};
-
-class VipPrompt {
- public:
-  virtual void OpenOrCloseVipSpotParkingTipsPanel(bool b) = 0;
-
- protected:
-  ~VipPrompt() = default;
 };
 
 }  // namespace curb

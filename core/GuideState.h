@@ -1,6 +1,10 @@
 #pragma once
-// The tutorial as a vehicle's tap sees it: whether it runs and which vehicle
-// alone may go. GuideManager is it; reached through the play context.
+// The tutorial as the folders below it see it (GuideManager): the level
+// setup starts it with the tutorial layout's vehicles, and a vehicle's tap
+// asks whether it runs and which vehicle alone may go. Reached through the
+// play context.
+
+#include <vector>
 
 namespace curb {
 
@@ -8,6 +12,8 @@ class CarController;
 
 class GuideState {
  public:
+  // Points at `vehicles` one after another, each until it has been tapped.
+  virtual void StartGuide(std::vector<CarController*> vehicles) = 0;
   // The tutorial runs (`isGuideing`): only GuideCar() accepts taps.
   virtual bool IsGuideing() const = 0;
   // The vehicle it points at now (`currentCar`).

@@ -1,12 +1,18 @@
 #pragma once
 // What the folders below the level run read and ask of it: the pause, the
-// permission to tap and the level being played. GameManager is the run;
-// these are its own members, reached through the play context by code that
-// sits below it in the folder order (the panels, the display, the banners).
+// permission to tap, the level being played and the passenger queue.
+// GameManager is the run; these are its own members, reached through the
+// play context by the code below it (the panels, the display, the banners,
+// the fleet setup and the passenger supply).
+
+#include <vector>
+
+#include "core/Passenger.h"
 
 namespace curb {
 
 class GameObject;
+class LevelDataManager;
 
 class LevelRun {
  public:
@@ -17,12 +23,33 @@ class LevelRun {
   // Something keeps taps refused whatever else would give them back.
   virtual bool TapsHeld() const = 0;
   virtual int currentLevel() const = 0;
-  // The queue, head first, as scene objects (the emoji bubbles pick from it).
-  virtual int QueueLength() const = 0;
+  // The queue's member at `index` as a scene object (the emoji bubbles pick
+  // from it); null outside the queue.
   virtual GameObject* QueueMember(int index) const = 0;
   // The level has disguised vehicles (`currentLevelHaveUnknowCar`); a restart disguises again.
   virtual bool LevelHasUnknowCar() const = 0;
   virtual void SetLevelHasUnknowCar(bool value) = 0;
+
+  // Passengers the level gives in all (`maxVisitors`).
+  virtual int MaxVisitors() const = 0;
+  virtual void SetMaxVisitors(int value) = 0;
+  // The lot's seats (`totalCanSpawnVisitors`).
+  virtual void SetTotalCanSpawnVisitors(int value) = 0;
+  virtual int totalSpawnVisitor() const = 0;
+  virtual void SetTotalSpawnVisitor(int value) = 0;
+  // Most passengers the queue holds (`currentMaxVisitors`).
+  virtual int CurrentMaxVisitors() const = 0;
+  // The queue, head first; null for a position outside it.
+  virtual int QueuedCount() const = 0;
+  virtual Passenger* QueuedAt(int index) const = 0;
+  // A new passenger joins the level's passengers and the back of the queue.
+  virtual void AdmitVisitor(Passenger& visitor) = 0;
+  // The queue takes the order `order` (positions in the old queue, each
+  // once), the level's passengers become the queue and all walk to their
+  // new places. Any other list is refused with an error.
+  virtual void ReorderQueue(const std::vector<int>& order) = 0;
+  // The level's spawn configurations.
+  virtual LevelDataManager* LevelData() const = 0;
 
  protected:
   ~LevelRun() = default;

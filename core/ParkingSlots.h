@@ -1,8 +1,11 @@
 #pragma once
-// The bus-stop slots as the vehicles below them see them: a slot to reserve,
-// give back and hand a vehicle to, and the row that says which slot is free
-// and whether the next tap picks a vehicle for the VIP slot. SpotParking and
+// The bus-stop slots as the folders below them see them: a slot to reserve,
+// give back and hand a vehicle to, and the row that says which slot is free,
+// whether the next tap picks a vehicle for the VIP slot and which vehicles
+// stand at the slots. SpotParking and
 // BusStopStotManager are these; a vehicle keeps them as these types.
+
+#include <vector>
 
 #include "platform/math/Math.h"
 
@@ -35,6 +38,9 @@ class ParkingSlots {
   virtual ParkingSpot* FindAvailableParking() const = 0;
   // The first slot, or none when the row is empty.
   virtual ParkingSpot* VipSlot() const = 0;
+  // The vehicle of every slot but the VIP one that has one, in slot order
+  // (the passenger refresh reads them).
+  virtual std::vector<CarController*> CarsAtRegularSlots() const = 0;
 
  protected:
   ~ParkingSlots() = default;

@@ -35,13 +35,11 @@ class GuideState;
 class LevelRun;
 class LoadingManager;
 class MaterialManager;
-class PassengerQueue;
 class PlayerPrefsManager;
 class PlayerProfile;
 class PopupTextManager;
 class RewardHooks;
 class RewardNode;
-class TutorialStart;
 class VehicleGroupManager;
 class World;
 
@@ -105,11 +103,7 @@ class PlayContext {
   Slot<LevelRun> levelRun;
   Slot<ChannelService> channel;
   Slot<PlayerProfile> profile;
-  // The run's queue and the guide as the level below them sees them (the
-  // same objects as gameManager and guideManager).
-  Slot<PassengerQueue> passengerQueue;
-  Slot<TutorialStart> tutorialStart;
-  // The tutorial as a vehicle's tap sees it (the same object as guideManager).
+  // The tutorial as the folders below it see it (the same object as guideManager).
   Slot<GuideState> guideState;
   // The reward cards as the level end and the props see them (chooseRewardManager).
   Slot<RewardHooks> rewardHooks;

@@ -7,7 +7,6 @@
 #include <functional>
 #include <string>
 
-#include "core/Fleet.h"
 #include "core/Prompts.h"
 #include "presentation/UIManager.h"
 
@@ -19,7 +18,7 @@ class PlayerPrefsManager;
 class Text;
 class VisitorSpawnManager;
 
-class TipsManager : public UIManager, public VipPrompt, public Prompts {
+class TipsManager : public UIManager, public Prompts {
  public:
   static constexpr int kCountdownFrom = 5;
 

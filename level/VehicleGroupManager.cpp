@@ -11,7 +11,7 @@
 #include "core/LevelRun.h"
 #include "core/PlayContext.h"
 #include "core/PlayerProfile.h"
-#include "core/TutorialStart.h"
+#include "core/GuideState.h"
 #include "level/LevelDataManager.h"
 #include "level/LevelManager.h"
 #include "level/LevelPool.h"
@@ -227,7 +227,7 @@ void VehicleGroupManager::FinishSetup(const std::string& levelName) {
   // With nothing to point at, a guide would end at once and mark the tutorial done.
   if (guided.empty())
     Log::Warning("关卡没有车辆, 引导未开始");
-  else if (TutorialStart* guide = play_ ? play_->tutorialStart.get() : nullptr)
+  else if (GuideState* guide = play_ ? play_->guideState.get() : nullptr)
     guide->StartGuide(std::move(guided));
   else
     Log::Warning("场景中没有新手引导管理器, 引导未开始");

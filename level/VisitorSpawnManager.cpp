@@ -4,12 +4,12 @@
 #include <map>
 
 #include "core/ChannelService.h"
-#include "core/PassengerQueue.h"
+#include "core/LevelRun.h"
 #include "core/PlayContext.h"
 #include "core/PlayerProfile.h"
 #include "core/PointManager.h"
 #include "core/PoolMgr.h"
-#include "core/SlotsView.h"
+#include "core/ParkingSlots.h"
 #include "level/LevelDataManager.h"
 #include "level/LevelManager.h"
 #include "level/VehicleGroup.h"
@@ -39,7 +39,7 @@ void VisitorSpawnManager::Awake() {
   play_ = &PlayContext::Of(scene);
   pointManager = scene.FindObjectOfType<PointManager>();
   vehicleGroupManager = scene.FindObjectOfType<VehicleGroupManager>();
-  busStopStotManager = scene.FindObjectOfType<SlotsView>();
+  busStopStotManager = scene.FindObjectOfType<ParkingSlots>();
   levelManager = scene.FindObjectOfType<LevelManager>();
 }
 
@@ -82,7 +82,7 @@ void VisitorSpawnManager::ComputeSeatBudget(const std::vector<VehicleGroup*>& gr
   }
   int total = 0;
   for (const VisitorStatisticsManager& record : visitorStatisticsManagers) total += record.canSpawnCount;
-  PassengerQueue* game = Queue();
+  LevelRun* game = Queue();
   if (!game) {
     Log::Error("没有游戏控制器, 乘客总数未设置");
     return;
@@ -93,10 +93,10 @@ void VisitorSpawnManager::ComputeSeatBudget(const std::vector<VehicleGroup*>& gr
 
 // ---------------------------------------------------------------- generation
 
-PassengerQueue* VisitorSpawnManager::Queue() const { return play_ ? play_->passengerQueue.get() : nullptr; }
+LevelRun* VisitorSpawnManager::Queue() const { return play_ ? play_->levelRun.get() : nullptr; }
 
 LevelDataManager* VisitorSpawnManager::LevelData() const {
-  const PassengerQueue* game = Queue();
+  const LevelRun* game = Queue();
   return game ? game->LevelData() : nullptr;
 }
 
@@ -156,7 +156,7 @@ Routine VisitorSpawnManager::GenerateVisitors() {
   std::map<VisitorType, int> typeSpawnCount;
   int currentRange = -1;
   while (true) {
-    PassengerQueue* game = Queue();
+    LevelRun* game = Queue();
     if (!game) {
       Log::Error("没有游戏控制器, 停止生成游客");
       EndGeneration();
@@ -250,7 +250,7 @@ Routine VisitorSpawnManager::GenerateVisitors() {
   }
 }
 
-QueuePassenger* VisitorSpawnManager::SpawnVisitor(VisitorType type) {
+Passenger* VisitorSpawnManager::SpawnVisitor(VisitorType type) {
   if (!visitorPrefab) {
     Log::Error("没有乘客模板, 无法生成乘客");
     return nullptr;
@@ -260,14 +260,14 @@ QueuePassenger* VisitorSpawnManager::SpawnVisitor(VisitorType type) {
     return nullptr;
   }
   GameObject* object = PoolMgr::Of(world()).Get(*visitorPrefab, pointManager->visitorSpawnPoint->position(), Identity());
-  QueuePassenger* visitor = object ? object->GetComponent<QueuePassenger>() : nullptr;
+  Passenger* visitor = object ? object->GetComponent<Passenger>() : nullptr;
   if (!visitor) {
     Log::Error("乘客模板没有 VisitorController: " + visitorPrefab->name);
     if (object) PoolMgr::Of(world()).Push(object);
     return nullptr;
   }
   visitor->Initialize(type);
-  if (PassengerQueue* game = Queue()) game->AdmitVisitor(*visitor);
+  if (LevelRun* game = Queue()) game->AdmitVisitor(*visitor);
   UpdateVisitorStatisticsManagerDate(type, -1);
   return visitor;
 }
@@ -277,7 +277,7 @@ QueuePassenger* VisitorSpawnManager::SpawnVisitor(VisitorType type) {
 std::vector<VisitorType> VisitorSpawnManager::GetAvailableVisitorTypes() {
   std::vector<VisitorType> result;
   if (!levelVisitorConfig) return result;
-  const PassengerQueue* game = Queue();
+  const LevelRun* game = Queue();
   const int spawned = game ? game->totalSpawnVisitor() : 0;
   auto appendBudgeted = [this, &result](const std::vector<VisitorType>& candidates) {
     for (VisitorType colour : candidates) {
@@ -343,7 +343,7 @@ std::vector<CarController*> VisitorSpawnManager::GetAvailableCars() const {
 
 std::vector<VisitorType> VisitorSpawnManager::GetVisitorsForAvailableCars(const std::vector<CarController*>& cars) const {
   std::vector<VisitorType> wanted;
-  const PassengerQueue* game = Queue();
+  const LevelRun* game = Queue();
   const size_t queued = game ? static_cast<size_t>(game->QueuedCount()) : 0;
   for (const CarController* car : cars) {
     if (!car || car->visitors.size() >= car->seats.size()) continue;
@@ -354,11 +354,11 @@ std::vector<VisitorType> VisitorSpawnManager::GetVisitorsForAvailableCars(const 
 }
 
 void VisitorSpawnManager::ApplyVisitorColorChanges(const std::vector<VisitorType>& wanted) {
-  const PassengerQueue* game = Queue();
+  const LevelRun* game = Queue();
   if (!game) return;
   int position = 0;
   for (VisitorType colour : wanted) {
-    QueuePassenger* visitor = game->QueuedAt(position);
+    Passenger* visitor = game->QueuedAt(position);
     if (!visitor) break;
     UpdateVisitorStatisticsManagerDate(visitor->PassengerColour(), 1);
     visitor->Initialize(colour);
@@ -369,7 +369,7 @@ void VisitorSpawnManager::ApplyVisitorColorChanges(const std::vector<VisitorType
 }
 
 void VisitorSpawnManager::AssignRandomColorsToRemainingVisitors(int& position) {
-  const PassengerQueue* game = Queue();
+  const LevelRun* game = Queue();
   if (!game) return;
   const int count = game->QueuedCount();
   for (int i = position; i < count; ++i) {
@@ -406,7 +406,7 @@ VisitorType VisitorSpawnManager::GetRandomAvailableVisitorType() {
 }
 
 void VisitorSpawnManager::ShuffleQueueVisitors() {
-  PassengerQueue* game = Queue();
+  LevelRun* game = Queue();
   if (!game) return;
   // Queue positions grouped by colour in order of first appearance, queue order inside.
   std::vector<VisitorType> colours;

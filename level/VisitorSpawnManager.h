@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "core/Fleet.h"
 #include "core/Types.h"
 #include "level/LevelVisitorConfig.h"
 #include "level/VisitorStatisticsManager.h"
@@ -21,16 +20,16 @@ namespace curb {
 class CarController;
 class LevelDataManager;
 class LevelManager;
-class PassengerQueue;
+class LevelRun;
 class PlayContext;
 class PointManager;
-class QueuePassenger;
-class SlotsView;
+class Passenger;
+class ParkingSlots;
 class VehicleGroup;
 class VehicleGroupManager;
 struct Template;
 
-class VisitorSpawnManager : public Component, public PassengerSupply {
+class VisitorSpawnManager : public Component {
  public:
   static constexpr float kSpawnInterval = 0.1f;  // real time
   static constexpr int kShortestRun = 1;
@@ -47,7 +46,7 @@ class VisitorSpawnManager : public Component, public PassengerSupply {
   std::shared_ptr<LevelVisitorConfig> levelVisitorConfig;
   PointManager* pointManager = nullptr;
   VehicleGroupManager* vehicleGroupManager = nullptr;
-  SlotsView* busStopStotManager = nullptr;
+  ParkingSlots* busStopStotManager = nullptr;
   LevelManager* levelManager = nullptr;
   const Template* visitorPrefab = nullptr;  // scene-set
   // The running generation routine; cleared when it ends.
@@ -72,7 +71,7 @@ class VisitorSpawnManager : public Component, public PassengerSupply {
   Routine GenerateVisitors();
   // One passenger of `type` from the pool at the spawn point, sent to the
   // queue and taken from the budget; null when it cannot be made.
-  QueuePassenger* SpawnVisitor(VisitorType type);
+  Passenger* SpawnVisitor(VisitorType type);
   // The first record of `type`, or null. Valid until a record is added.
   VisitorStatisticsManager* GetVisitorStatisticsManagerByType(VisitorType type);
   // Colours with budget that the range holding the running count allows
@@ -114,7 +113,7 @@ class VisitorSpawnManager : public Component, public PassengerSupply {
   std::shared_ptr<LevelVisitorConfig> DefaultConfig(const std::string& levelName) const;
   LevelDataManager* LevelData() const;
   // The run's queue; null without a run.
-  PassengerQueue* Queue() const;
+  LevelRun* Queue() const;
   void EndGeneration();
 
   PlayContext* play_ = nullptr;

@@ -22,8 +22,8 @@ Routine EmojiManager::ShowRandomEmoji() {
     co_await WaitForSeconds(static_cast<float>(seconds));
     PlayContext* play = PlayContext::Find(world());
     const LevelRun* game = play ? play->levelRun.get() : nullptr;
-    if (!game || game->QueueLength() == 0) co_return;
-    const int places = std::min(game->QueueLength(), kQueuePlaces);
+    if (!game || game->QueuedCount() == 0) co_return;
+    const int places = std::min(game->QueuedCount(), kQueuePlaces);
     GameObject* visitor = game->QueueMember(world().random().Range(0, places));
     // The bubble's routine belongs to the popups, so a level restart here never strands one.
     PopupTextManager* popups = play->popupTextManager.get();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/Fleet.h"
+#include "core/Prompts.h"
 #include "core/GuideState.h"
 #include "core/LevelRun.h"
 #include "core/ParkingSlots.h"
@@ -98,7 +99,7 @@ void CarController::Awake() {
   pointManager = scene.FindObjectOfType<PointManager>();
   busStopStotManager = scene.FindObjectOfType<ParkingSlots>();
   helicopterManager = scene.FindObjectOfType<HelicopterManager>();
-  tipsManager = scene.FindObjectOfType<VipPrompt>();
+  tipsManager = scene.FindObjectOfType<Prompts>();
   vehicleGroupManager = scene.FindObjectOfType<FleetList>();
   agent = gameObject().GetComponent<NavAgent>();
   if (agent) agent->SetEnabled(false);

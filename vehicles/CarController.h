@@ -31,7 +31,7 @@ class PlayContext;
 class PointManager;
 class Transform;
 class UndergroundParking;
-class VipPrompt;
+class Prompts;
 struct RaycastHit;
 struct Template;
 
@@ -59,7 +59,7 @@ class CarController : public Component {
   PointManager* pointManager = nullptr;
   ParkingSlots* busStopStotManager = nullptr;
   HelicopterManager* helicopterManager = nullptr;
-  VipPrompt* tipsManager = nullptr;
+  Prompts* tipsManager = nullptr;
   FleetList* vehicleGroupManager = nullptr;
 
   VisitorType visitorType = VisitorType::Red;

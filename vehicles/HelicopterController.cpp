@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/Fleet.h"
+#include "core/Prompts.h"
 #include "core/ParkingSlots.h"
 #include "core/PointManager.h"
 #include "core/PoolMgr.h"
@@ -25,9 +26,8 @@ void HelicopterController::Awake() {
   World& scene = world();
   pointManager = scene.FindObjectOfType<PointManager>();
   busStopStotManager = scene.FindObjectOfType<ParkingSlots>();
-  visitorSpawnManager = scene.FindObjectOfType<PassengerSupply>();
   vehicleGroupManager = scene.FindObjectOfType<FleetList>();
-  tipsManager = scene.FindObjectOfType<VipPrompt>();
+  tipsManager = scene.FindObjectOfType<Prompts>();
   propManager = scene.FindObjectOfType<CuttingMoments>();
   helicopterManager = scene.FindObjectOfType<HelicopterManager>();
 }

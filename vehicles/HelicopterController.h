@@ -20,9 +20,8 @@ class GameObject;
 class HelicopterManager;
 class ParkingSlots;
 class ParkingSpot;
-class PassengerSupply;
 class PointManager;
-class VipPrompt;
+class Prompts;
 
 class HelicopterController : public Component {
  public:
@@ -37,9 +36,8 @@ class HelicopterController : public Component {
   GameObject* wing = nullptr;  // scene-set: the rotor
   PointManager* pointManager = nullptr;
   ParkingSlots* busStopStotManager = nullptr;
-  PassengerSupply* visitorSpawnManager = nullptr;
   FleetList* vehicleGroupManager = nullptr;
-  VipPrompt* tipsManager = nullptr;
+  Prompts* tipsManager = nullptr;
   CuttingMoments* propManager = nullptr;
   HelicopterManager* helicopterManager = nullptr;
   // The vehicle being fetched or carried; none once it is set down.

@@ -6,7 +6,6 @@
 
 #include <vector>
 
-#include "core/SlotsView.h"
 #include "core/ParkingSlots.h"
 #include "core/play/SpotParking.h"
 #include "platform/scene/Component.h"
@@ -20,7 +19,7 @@ class Prompts;
 class SpotParking;
 class VisitorController;
 
-class BusStopStotManager : public Component, public SlotsView, public ParkingSlots {
+class BusStopStotManager : public Component, public ParkingSlots {
  public:
   static constexpr float kMonitorSeconds = 1.5f;
 

@@ -49,14 +49,12 @@ GameManager::~GameManager() { Leave(); }
 void GameManager::Leave() {
   LeaveSlot(&PlayContext::gameManager, *this);
   if (PlayContext* context = PlayContext::Find(world())) context->levelRun.Release(this);
-  if (PlayContext* context = PlayContext::Find(world())) context->passengerQueue.Release(this);
 }
 
 void GameManager::Awake() {
   if (!TakeSlot(&PlayContext::gameManager, *this)) return;
   play_ = &PlayContext::Of(world());
   play_->levelRun.Claim(this);
-  play_->passengerQueue.Claim(this);
   World& scene = world();
   pointManager = FindOne<PointManager>(scene, "PointManager");
   busStopStotManager = FindOne<BusStopStotManager>(scene, "BusStopStotManager");
@@ -124,7 +122,7 @@ void GameManager::SetCanClick(bool value) {
 std::string GameManager::LevelCaption(int level) { return GameUIManager::LevelCaption(level); }
 
 GameObject* GameManager::QueueMember(int index) const {
-  if (index < 0 || index >= QueueLength() || !currentVisitors[index]) return nullptr;
+  if (index < 0 || index >= QueuedCount() || !currentVisitors[index]) return nullptr;
   return &currentVisitors[index]->gameObject();
 }
 
@@ -314,12 +312,12 @@ bool GameManager::IsFirst(const VisitorController* visitorController) const {
   return !currentVisitors.empty() && currentVisitors.front() == visitorController;
 }
 
-QueuePassenger* GameManager::QueuedAt(int index) const {
+Passenger* GameManager::QueuedAt(int index) const {
   if (index < 0 || index >= QueuedCount()) return nullptr;
   return currentVisitors[index];
 }
 
-void GameManager::AdmitVisitor(QueuePassenger& visitor) {
+void GameManager::AdmitVisitor(Passenger& visitor) {
   auto* controller = dynamic_cast<VisitorController*>(&visitor);
   if (!controller) {
     Log::Error("新乘客不是 VisitorController, 未加入队列");

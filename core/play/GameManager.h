@@ -11,7 +11,6 @@
 
 #include "core/PlayContext.h"
 #include "core/LevelRun.h"
-#include "core/PassengerQueue.h"
 #include "platform/scene/Component.h"
 
 namespace curb {
@@ -29,7 +28,7 @@ class VehicleGroupManager;
 class VisitorController;
 class VisitorSpawnManager;
 
-class GameManager : public Component, public LevelRun, public PassengerQueue {
+class GameManager : public Component, public LevelRun {
  public:
   static constexpr InstanceOf<&PlayContext::gameManager> instance{};
 
@@ -92,7 +91,6 @@ class GameManager : public Component, public LevelRun, public PassengerQueue {
   // The level caption for level `level` (the display writes it).
   static std::string LevelCaption(int level);
 
-  int QueueLength() const override { return static_cast<int>(currentVisitors.size()); }
   GameObject* QueueMember(int index) const override;
   bool LevelHasUnknowCar() const override { return currentLevelHaveUnknowCar; }
   void SetLevelHasUnknowCar(bool value) override { currentLevelHaveUnknowCar = value; }
@@ -102,8 +100,8 @@ class GameManager : public Component, public LevelRun, public PassengerQueue {
   void SetTotalCanSpawnVisitors(int value) override { totalCanSpawnVisitors = value; }
   int CurrentMaxVisitors() const override { return currentMaxVisitors; }
   int QueuedCount() const override { return static_cast<int>(currentVisitors.size()); }
-  QueuePassenger* QueuedAt(int index) const override;
-  void AdmitVisitor(QueuePassenger& visitor) override;
+  Passenger* QueuedAt(int index) const override;
+  void AdmitVisitor(Passenger& visitor) override;
   void ReorderQueue(const std::vector<int>& order) override;
   LevelDataManager* LevelData() const override { return levelDataManager; }
 

@@ -13,19 +13,16 @@ namespace curb {
 
 GuideManager::~GuideManager() {
   LeaveSlot(&PlayContext::guideManager, *this);
-  if (PlayContext* context = PlayContext::Find(world())) context->tutorialStart.Release(this);
   if (PlayContext* context = PlayContext::Find(world())) context->guideState.Release(this);
 }
 
 void GuideManager::Awake() {
   if (!TakeSlot(&PlayContext::guideManager, *this)) return;
-  PlayContext::Of(world()).tutorialStart.Claim(this);
   PlayContext::Of(world()).guideState.Claim(this);
 }
 
 void GuideManager::OnDestroy() {
   LeaveSlot(&PlayContext::guideManager, *this);
-  if (PlayContext* context = PlayContext::Find(world())) context->tutorialStart.Release(this);
   if (PlayContext* context = PlayContext::Find(world())) context->guideState.Release(this);
 }
 

@@ -16,7 +16,6 @@
 
 #include "core/GuideState.h"
 #include "core/PlayContext.h"
-#include "core/TutorialStart.h"
 #include "platform/scene/Component.h"
 
 namespace curb {
@@ -24,7 +23,7 @@ namespace curb {
 class CarController;
 class GameObject;
 
-class GuideManager : public Component, public TutorialStart, public GuideState {
+class GuideManager : public Component, public GuideState {
  public:
   static constexpr InstanceOf<&PlayContext::guideManager> instance{};
 

@@ -5,7 +5,6 @@
 
 #include <memory>
 
-#include "core/PassengerQueue.h"
 #include "core/Passenger.h"
 #include "core/Types.h"
 #include "platform/math/Math.h"
@@ -23,7 +22,7 @@ class NavAgent;
 class PointManager;
 class Prompts;
 
-class VisitorController : public Component, public QueuePassenger, public Passenger {
+class VisitorController : public Component, public Passenger {
  public:
   static constexpr float kStandingScale = 0.75f;
   static constexpr float kSeatedScale = 0.6f;
