@@ -61,6 +61,7 @@ bool IsKind(CarType kind) { return kind == CarType::Bus || kind == CarType::Van 
 void LevelManager::Awake() {
   vehicleGroupManager = world().FindObjectOfType<VehicleGroupManager>(true);
   undergroundParkingManager = world().FindObjectOfType<UndergroundParkingManager>(true);
+  levelDataManager = world().FindObjectOfType<LevelDataManager>(true);
   simpleSpecialLevelPool = InitializeLevelPool(LevelName::kSimpleSpecial);
   hardSpecialLevelPool = InitializeLevelPool(LevelName::kHardSpecial);
   simpleCommonLevelPool = InitializeLevelPool(LevelName::kSimpleCommon);
@@ -295,7 +296,7 @@ bool LevelManager::IsPlayable(const std::string& levelName, const std::string& v
     return false;
   }
   // Without a configuration every group gets passengers; a configuration must give some to these groups.
-  const LevelDataManager* data = world().FindObjectOfType<LevelDataManager>(true);
+  const LevelDataManager* data = levelDataManager;
   const std::shared_ptr<LevelVisitorConfig> config = data ? data->LoadLevelConfigByName(levelName) : nullptr;
   if (!config) return true;
   const std::vector<VisitorSpawnRange>& ranges = config->spawnRanges;

@@ -22,6 +22,7 @@ namespace curb {
 
 class CarController;
 struct VehicleData;
+class LevelDataManager;
 class UndergroundParkingManager;
 class VehicleGroupManager;
 
@@ -42,6 +43,7 @@ class LevelManager : public Component {
   LevelPool hardCommonLevelPool;
   VehicleGroupManager* vehicleGroupManager = nullptr;
   UndergroundParkingManager* undergroundParkingManager = nullptr;
+  LevelDataManager* levelDataManager = nullptr;
   // False while the loaded level's tier is "Hard".
   bool currentIsNormalLevel = true;
   // Every vehicle built for the level, wherever it is now: the teardown walks it once.

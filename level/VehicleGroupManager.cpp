@@ -71,6 +71,7 @@ void VehicleGroupManager::Awake() {
   play_ = &PlayContext::Of(scene);
   visitorSpawnManager = scene.FindObjectOfType<VisitorSpawnManager>();
   levelManager = scene.FindObjectOfType<LevelManager>();
+  levelDataManager = scene.FindObjectOfType<LevelDataManager>(true);
   // A scene that lists no groups uses its groups in scene order.
   if (vehicleGroups.empty()) vehicleGroups = scene.FindObjectsOfType<VehicleGroup>();
 }
@@ -236,7 +237,8 @@ void VehicleGroupManager::FinishSetup(const std::string& levelName) {
 // ---------------------------------------------------------------- colours and books
 
 void VehicleGroupManager::InitializeVehicleGroups(const std::string& levelName) {
-  const LevelDataManager* data = world().FindObjectOfType<LevelDataManager>();
+  const LevelDataManager* data =
+      levelDataManager && levelDataManager->gameObject().activeInHierarchy() ? levelDataManager : nullptr;
   if (!data) {
     Log::Warning("场景中没有关卡数据, 车辆组保持原来的颜色");
     return;

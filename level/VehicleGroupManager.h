@@ -19,6 +19,7 @@ namespace curb {
 
 class CarController;
 class ComponentRegistry;
+class LevelDataManager;
 class LevelManager;
 class PlayContext;
 class VehicleGroup;
@@ -60,6 +61,8 @@ class VehicleGroupManager : public Component, public FleetList {
 
   VisitorSpawnManager* visitorSpawnManager = nullptr;
   LevelManager* levelManager = nullptr;
+  // The spawn configurations the colours are read from.
+  LevelDataManager* levelDataManager = nullptr;
 
   void Awake() override;
 

@@ -14,6 +14,7 @@
 #include "platform/ui/UiSystem.h"
 #include "vehicles/CarController.h"
 #include "vehicles/UndergroundParking.h"
+#include "vehicles/UndergroundParkingManager.h"
 
 namespace curb {
 
@@ -111,8 +112,9 @@ std::vector<Vector3> CameraFraming::PointsInUse() const {
       if (car && car->gameObject().activeInHierarchy() && car->carState() == CarState::Idle &&
           !car->currentUndergroundParking)
         ground(car->transform().position(), margin, 1.6f);
-  for (const UndergroundParking* garage : world().FindObjectsOfType<UndergroundParking>())
-    if (garage->gameObject().activeInHierarchy()) ground(garage->transform().position(), margin, 2.0f);
+  if (game && game->undergroundParkingManager)
+    for (const UndergroundParking* garage : game->undergroundParkingManager->undergroundParkings)
+      if (garage && garage->gameObject().activeInHierarchy()) ground(garage->transform().position(), margin, 2.0f);
   // An empty lot (a level laid out by hand) is shown whole.
   if (points.empty()) return points;
   // The stop and the queue are always in play.

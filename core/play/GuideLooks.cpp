@@ -96,12 +96,14 @@ void GuideTip::Update() {
   if (auto* image = nudgeHand->gameObject().GetComponent<Image>()) image->SetAlpha(t < 0.8f ? 1.0f : (1 - t) * 5);
 }
 
+void GuideNudge::Awake() { tip_ = world().FindObjectOfType<GuideTip>(true); }
+
 void GuideNudge::OnPointerDown() {
   const GuideManager* guide = GuideManager::instance;
   const GameManager* game = GameManager::instance;
   const auto* car = gameObject().GetComponent<CarController>();
   if (!guide || !guide->isGuideing || !game || !game->canClick() || !car || car == guide->currentCar) return;
-  if (GuideTip* tip = world().FindObjectOfType<GuideTip>()) tip->Nudge(*car);
+  if (tip_ && tip_->gameObject().activeInHierarchy()) tip_->Nudge(*car);
 }
 
 }  // namespace curb

@@ -6,6 +6,7 @@
 
 #include "platform/math/Math.h"
 #include "platform/scene/Component.h"
+#include "platform/scene/Ref.h"
 
 namespace curb {
 
@@ -42,7 +43,11 @@ class GuideTip : public Component {
 // On a vehicle: tells the tip when the player taps it while the guide wants another.
 class GuideNudge : public Component {
  public:
+  void Awake() override;
   void OnPointerDown() override;
+
+ private:
+  Ref<GuideTip> tip_;
 };
 
 }  // namespace curb

@@ -12,6 +12,8 @@
 
 namespace curb {
 
+void PassengerFigure::Awake() { changes_ = world().FindObjectOfType<PassengerChangeCounter>(true); }
+
 void PassengerFigure::Start() {
   visitor_ = gameObject().GetComponent<VisitorController>();
   if (visitor_ && visitor_->visitorRender) size_ = visitor_->visitorRender->transform().localScale().x;
@@ -29,7 +31,7 @@ void PassengerFigure::Update() {
   const int colour = waiting ? static_cast<int>(visitor_->visitorType) : -1;
   if (colour >= 0 && seenColour_ >= 0 && colour != seenColour_) {
     pop_ = 0;
-    if (auto* notes = world().FindObjectOfType<PassengerChangeCounter>()) notes->PassengerChanged();
+    if (changes_ && changes_->gameObject().activeInHierarchy()) changes_->PassengerChanged();
   }
   seenColour_ = colour;
 

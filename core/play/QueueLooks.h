@@ -5,6 +5,7 @@
 // nothing here moves a passenger or changes who boards.
 
 #include "platform/scene/Component.h"
+#include "platform/scene/Ref.h"
 
 namespace curb {
 
@@ -29,11 +30,14 @@ class PassengerFigure : public Component {
   float waitingScale = 1.5f;
   float changePerSecond = 4.0f;  // scale units a second, towards the target
 
+  void Awake() override;
   void Start() override;
   void Update() override;
 
  private:
   VisitorController* visitor_ = nullptr;
+  // Counts the colours a shuffle changed (the scene's toast for it), if any.
+  Ref<PassengerChangeCounter> changes_;
   float size_ = 1;        // the body's scale without the pop
   int seenColour_ = -1;   // while waiting in the queue; -1 when not
   float pop_ = -1;        // seconds into a pop; below 0 none

@@ -240,7 +240,8 @@ TEST(LevelManagerTest, LevelsThatCanNeverBeWonAreRefusedNamingTheFile) {
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
     Lot lot(root);
-    lot.world.CreateObject("LevelData")->AddComponent<LevelDataManager>();
+    // Made after the lot woke: given to it as a scene would have it found.
+    lot.levels->levelDataManager = lot.world.CreateObject("LevelData")->AddComponent<LevelDataManager>();
     ASSERT_TRUE(lot.levels->LoadVehicleData("Simple_Common_1"));
     LogCapture log;
     EXPECT_FALSE(lot.levels->LoadVehicleData(test.name));
