@@ -16,6 +16,7 @@
 #include "presentation/LocalizationManager.h"
 #include "presentation/PopupTextManager.h"
 #include "presentation/RankingListManager.h"
+#include "presentation/Feedback.h"
 
 namespace curb {
 
@@ -122,7 +123,7 @@ void GameOverManager::NextLevel() {
     Log::Error("没有关卡控制器, 无法进入下一关");
   }
   if (gameUIManager) gameUIManager->ShowVisitorComingPanel(true);
-  if (Constant::instance) Constant::instance->changeState(HostState::LevelStart);
+  Feedback(world()).ReportState(HostState::LevelStart);
 }
 
 void GameOverManager::GetDoubleMoney() {
@@ -137,12 +138,12 @@ void GameOverManager::GetDoubleMoney() {
   Constant::instance->openVideo([alive = gameObject().weak(), this] {
     // Checked again: the cards may have moved the game on while the video ran.
     if (!World::Alive(alive) || !isWinPanelOpened) return;
-    if (PopupTextManager::instance) PopupTextManager::instance->ShowPopup(Localize("Popup/DoubleReward"));
+    Feedback(world()).PopupKey("Popup/DoubleReward");
     if (PlayerPrefsManager* profile = PlayerPrefsManager::instance)
       profile->SetMoney(profile->money() + kDoubleMoney);
     else
       Log::Error("没有玩家存档, 双倍奖励未发放");
-    if (AudioManager* audio = AudioManager::instance) audio->PlayOneShot(audio->coinClip);
+    Feedback(world()).Sound(&AudioManager::coinClip);
     Win(false);
   });
 }

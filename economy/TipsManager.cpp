@@ -88,7 +88,7 @@ void TipsManager::OpenOrCloseVipSpotParkingTipsPanel(bool b) {
   TweenManager& tweens = world().tweens();
   tweens.Kill(vipPanel);
   if (b) {
-    if (Constant::instance) Constant::instance->changeState(HostState::RestartPanel);
+    Feedback(world()).ReportState(HostState::RestartPanel);
     if (GameManager::instance) GameManager::instance->SetCanClick(false);
     vipPanel->SetActive(true);
     vipPanel->transform().SetLocalScale(Vector3(0));
@@ -146,7 +146,7 @@ bool TipsManager::PayMoney(int moneyNum) {
     return false;
   }
   profile->SetMoney(profile->money() - moneyNum);
-  if (AudioManager* audio = AudioManager::instance) audio->PlayOneShot(audio->coinClip);
+  Feedback(world()).Sound(&AudioManager::coinClip);
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/scene/World.h"
 #include "platform/ui/Widgets.h"
 #include "presentation/AudioManager.h"
+#include "presentation/Feedback.h"
 
 namespace curb {
 
@@ -18,7 +19,7 @@ void ButtonClickTools::Start() {
 }
 
 void ButtonClickTools::ButtonClickPlayerAudioClip() {
-  if (AudioManager* audio = AudioManager::instance) audio->PlayOneShot(audio->tapButtonClip);
+  Feedback(world()).Sound(&AudioManager::tapButtonClip);
 }
 
 }  // namespace curb

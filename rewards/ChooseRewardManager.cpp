@@ -23,6 +23,7 @@
 #include "presentation/GameUIManager.h"
 #include "presentation/LocalizationManager.h"
 #include "presentation/PopupTextManager.h"
+#include "presentation/Feedback.h"
 #include "rewards/RewardPanel.h"
 #include "vehicles/CarController.h"
 
@@ -225,11 +226,7 @@ void ChooseRewardManager::OnConfirmSelection() {
   for (RewardPanel* panel : rewardPanels)
     if (panel && panel->toggle && panel->toggle->isOn() && panel->GetRewardInfo().effect) selected.push_back(panel);
   if (selected.empty()) {
-    const std::string text = Localize("Popup/PickAtLeastOneReward");
-    if (PopupTextManager::instance)
-      PopupTextManager::instance->ShowPopup(text);
-    else
-      Log::Warning("提示无法显示: " + text);
+    Feedback(world()).PopupKey("Popup/PickAtLeastOneReward");
     return;
   }
   ApplyAndMoveOn(selected, true, kConfirmDelay);

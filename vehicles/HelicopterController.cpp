@@ -16,6 +16,7 @@
 #include "platform/scene/World.h"
 #include "platform/tween/TweenManager.h"
 #include "presentation/AudioManager.h"
+#include "presentation/Feedback.h"
 #include "vehicles/CarController.h"
 #include "vehicles/HelicopterManager.h"
 #include "vehicles/UndergroundParking.h"
@@ -90,7 +91,7 @@ void HelicopterController::MovetTo(CarController* car) {
     vip->SetCurrentCar(car);
   else
     Log::Error("没有VIP车位, 吊来的车辆无处停放");
-  if (AudioManager* audio = AudioManager::instance) audio->PlayOneShot(audio->helicopterClip);
+  Feedback(world()).Sound(&AudioManager::helicopterClip);
   if (helicopterManager) {
     std::vector<GameObject*>& flying = helicopterManager->helicopterObjs;
     if (std::find(flying.begin(), flying.end(), &gameObject()) == flying.end()) flying.push_back(&gameObject());

@@ -12,6 +12,7 @@
 #include "platform/log/Log.h"
 #include "presentation/LocalizationManager.h"
 #include "presentation/PopupTextManager.h"
+#include "presentation/Feedback.h"
 #include "platform/routines/RoutineScheduler.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
@@ -107,11 +108,7 @@ bool BusStopStotManager::VipSlotBusy() const {
 
 void BusStopStotManager::VIPParcking() {
   if (VipSlotBusy()) {
-    const std::string text = Localize("Popup/VipSlotBusy");
-    if (PopupTextManager::instance)
-      PopupTextManager::instance->ShowPopup(text);
-    else
-      Log::Warning("提示无法显示: " + text);
+    Feedback(world()).PopupKey("Popup/VipSlotBusy");
     return;
   }
   auto choose = [this] {

@@ -11,6 +11,7 @@
 #include "platform/tween/TweenManager.h"
 #include "presentation/LocalizationManager.h"
 #include "presentation/PopupTextManager.h"
+#include "presentation/Feedback.h"
 #include "vehicles/CarController.h"
 
 namespace curb {
@@ -122,10 +123,10 @@ void SpotParking::OnPointerDown() {
     return;
   }
   auto alive = gameObject().weak();
-  channel->openVideo([this, alive] {
+  channel->openVideo([this, alive, feedback = Feedback(world())] {
     if (!World::Alive(alive)) return;
     UnLockSpotParking();
-    if (PopupTextManager::instance) PopupTextManager::instance->ShowPopup(Localize("Popup/UnlockSuccess"));
+    feedback.PopupKey("Popup/UnlockSuccess");
   });
 }
 

@@ -19,6 +19,7 @@
 #include "platform/tween/TweenManager.h"
 #include "presentation/AudioManager.h"
 #include "presentation/MaterialManager.h"
+#include "presentation/Feedback.h"
 #include "vehicles/CarController.h"
 
 namespace curb {
@@ -167,7 +168,7 @@ void VisitorController::SitDown() {
   SetVisitorState(VisitorState::Riding);
   if (agent) agent->SetEnabled(false);
   rided = true;
-  if (AudioManager::instance) AudioManager::instance->PlayOneShot(AudioManager::instance->passengerGetInCarClip);
+  Feedback(world()).Sound(&AudioManager::passengerGetInCarClip);
 }
 
 void VisitorController::FaceTarget(const Vector3& target) {

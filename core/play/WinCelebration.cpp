@@ -11,6 +11,7 @@
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widgets.h"
 #include "presentation/AudioManager.h"
+#include "presentation/Feedback.h"
 
 namespace curb {
 
@@ -93,7 +94,7 @@ void WinCelebration::Begin() {
     bursts_[i]->transform().SetLocalScale(Vector3(0));
     bursts_[i]->gameObject().SetActive(true);
   }
-  if (AudioManager* audio = AudioManager::instance) audio->PlayOneShot(audio->celebrateClip);
+  Feedback(world()).Sound(&AudioManager::celebrateClip);
 }
 
 void WinCelebration::Stop() {
