@@ -114,7 +114,7 @@ void LevelStage::FillLot(int vehicles) {
     VehicleGroup* group = groupIndex >= 0 ? fleet.vehicleGroups[static_cast<size_t>(groupIndex)] : nullptr;
     const Vector3 at(-11.55f + 2.1f * static_cast<float>(i % kColumns), 0,
                      1.5f + rowStep * static_cast<float>(i / kColumns));
-    GameObject* object = PoolMgr::Instance().Get(*recipe, at, Euler(0, 90.0f * static_cast<float>(i % 2), 0),
+    GameObject* object = PoolMgr::Of(world).Get(*recipe, at, Euler(0, 90.0f * static_cast<float>(i % 2), 0),
                                                  group ? &group->transform() : nullptr);
     auto* car = object ? object->GetComponent<CarController>() : nullptr;
     if (!car) continue;
@@ -132,7 +132,7 @@ void LevelStage::QueuePassengers(int passengers) {
   if (!recipe) return;
   const Vector3 spawn = game_->pointManager->visitorSpawnPoint->position();
   for (int i = 0; i < passengers; ++i) {
-    GameObject* object = PoolMgr::Instance().Get(*recipe, spawn, Identity());
+    GameObject* object = PoolMgr::Of(session_->world()).Get(*recipe, spawn, Identity());
     auto* visitor = object ? object->GetComponent<VisitorController>() : nullptr;
     if (!visitor) continue;
     visitor->Initialize(static_cast<VisitorType>(i % kColourCount));

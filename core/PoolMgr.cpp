@@ -1,7 +1,6 @@
 #include "core/PoolMgr.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "core/PlayContext.h"
 #include "platform/log/Log.h"
@@ -11,16 +10,6 @@
 namespace curb {
 
 PoolMgr& PoolMgr::Of(World& world) { return PlayContext::Of(world).pool; }
-
-PoolMgr& PoolMgr::Instance() {
-  PlayContext* context = PlayContext::Current();
-  if (!context) {
-    // Only code outside any world gets here: a fault in the caller, not in data.
-    Log::Error("对象池: 没有运行中的游戏");
-    std::abort();
-  }
-  return context->pool;
-}
 
 std::string PoolMgr::KeyOf(std::string_view name) {
   static constexpr std::string_view kClone = "(Clone)";

@@ -22,8 +22,6 @@ class PoolMgr {
  public:
   // The pool of the world's play context.
   static PoolMgr& Of(World& world);
-  // The pool of the current play context (diagnostics and tools).
-  static PoolMgr& Instance();
   PoolMgr() = default;
   PoolMgr(const PoolMgr&) = delete;
   PoolMgr& operator=(const PoolMgr&) = delete;

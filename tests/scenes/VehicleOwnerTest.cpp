@@ -38,8 +38,8 @@ class VehicleOwnerTest : public ::testing::Test, public GameScene {
     if (HelicopterManager* airlift = slots->helicopterManager) add(airlift->carQueue.begin(), airlift->carQueue.end(), "airlift");
     for (HelicopterController* helicopter : world.FindObjectsOfType<HelicopterController>())
       if (helicopter->currentCar == car) found.push_back("helicopter");
-    if (!car->gameObject().activeSelf() && PoolMgr::Instance().pool() &&
-        car->transform().parent() == &PoolMgr::Instance().pool()->transform())
+    if (!car->gameObject().activeSelf() && PoolMgr::Of(world).pool() &&
+        car->transform().parent() == &PoolMgr::Of(world).pool()->transform())
       found.push_back("pool");
     return found;
   }
@@ -52,7 +52,7 @@ class VehicleOwnerTest : public ::testing::Test, public GameScene {
 };
 
 TEST_F(VehicleOwnerTest, AVehicleWalkedThroughEveryPlaceIsOnExactlyOneOwnerAtEachStep) {
-  auto* garage = PoolMgr::Instance()
+  auto* garage = PoolMgr::Of(world)
                      .Get(Recipe("UndergroundParking"), Vector3(-3, 0, 6), Identity(),
                           &game->undergroundParkingManager->transform())
                      ->GetComponent<UndergroundParking>();

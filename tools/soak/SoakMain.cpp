@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,8 @@ int Run(int argc, char** argv) {
   std::vector<Sample> samples;  // one per attempt
   int wins = 0;
   PlaySummary summary;
+  // The pool goes with the session's world: its peaks are taken before.
+  std::map<std::string, int, std::less<>> peaks;
   {
     Session session(options, CURBSIDE_RESOURCES);
     summary = PlayWithBot(session, options, [&](const AttemptResult& attempt) {
@@ -110,10 +113,11 @@ int Run(int argc, char** argv) {
         std::fprintf(stderr, "[soak] attempt %d level %d %s: rss %.1f MB, heap %.1f MB, wins %d\n", sample.attempt,
                      attempt.level, attempt.name.c_str(), sample.residentMb, sample.heapMb, wins);
     });
+    peaks = PoolMgr::Of(session.world()).PeakSizes();
   }
 
   std::fprintf(stderr, "[soak] largest pool size per template:");
-  for (const auto& [key, peak] : PoolMgr::Instance().PeakSizes()) std::fprintf(stderr, " %s=%d", key.c_str(), peak);
+  for (const auto& [key, peak] : peaks) std::fprintf(stderr, " %s=%d", key.c_str(), peak);
   std::fprintf(stderr, "\n");
 
   // Warm-up: the first fifth (at least ten attempts) fills caches, the pool and
