@@ -27,4 +27,9 @@ PlayContext* PlayContext::Find(World& world) { return static_cast<PlayContext*>(
 
 PlayContext* PlayContext::Current() { return current; }
 
+LevelRun* PlayContext::RunOf(World& world) {
+  PlayContext* context = Find(world);
+  return context ? context->levelRun.get() : nullptr;
+}
+
 }  // namespace curb

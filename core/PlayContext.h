@@ -77,6 +77,8 @@ class PlayContext {
   static PlayContext* Find(World& world);
   // The context of the world made most recently and still alive.
   static PlayContext* Current();
+  // The world's level run, if it has a context and a run.
+  static LevelRun* RunOf(World& world);
 
   explicit PlayContext(World& world);
   ~PlayContext();

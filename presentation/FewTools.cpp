@@ -9,10 +9,7 @@
 
 namespace curb {
 
-LevelRun* FewTools::Run() const {
-  PlayContext* play = PlayContext::Find(world());
-  return play ? play->levelRun.get() : nullptr;
-}
+LevelRun* FewTools::Run() const { return PlayContext::RunOf(world()); }
 
 void FewTools::DisableClick() {
   if (LevelRun* game = Run())

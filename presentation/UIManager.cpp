@@ -12,10 +12,7 @@
 
 namespace curb {
 
-LevelRun* UIManager::Run() const {
-  PlayContext* play = PlayContext::Find(world());
-  return play ? play->levelRun.get() : nullptr;
-}
+LevelRun* UIManager::Run() const { return PlayContext::RunOf(world()); }
 
 void UIManager::OpenOrClosePanel(GameObject* panel, bool isopen, HostState stateNum, bool isPause) {
   if (!panel) {
