@@ -53,6 +53,7 @@ class PropManager : public Component, public CuttingMoments {
   void VehicleRefreshByUse();
   void VehicleRefreshByMoney(int num);
   void VehicleRefreshByVideo();
+  // The free vehicle refresh; offered for rewards and scenes, nothing calls it yet.
   void VehicleRefreshByReward();
 
   void VipParckingByUse();

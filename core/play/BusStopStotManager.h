@@ -44,6 +44,7 @@ class BusStopStotManager : public Component, public ParkingSlots {
   CarController* FindAvailableCarBefore(const VisitorController& visitor) const;
   bool HaveCarisMoving() const;
   bool IsHaveCarInspotParking() const;
+  // No slot holds a vehicle with room left; offered for scenes and tools, nothing in the game calls it.
   bool AllCarisFull() const;
   // The first Video slot still locked.
   SpotParking* FindCanUnlockParking() const;

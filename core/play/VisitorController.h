@@ -67,7 +67,7 @@ class VisitorController : public Component, public Passenger {
   // down as the vehicle's child. Started by the boarding step as the
   // passenger's own routine.
   Routine GoToTheCar(Vector3 seatPoint);
-  // Turns to look along the ground toward `target`.
+  // Turns to look along the ground toward `target`; offered, nothing in the game calls it.
   void FaceTarget(const Vector3& target);
   void SetMaterial(std::shared_ptr<Material> newMaterial);
 
