@@ -1,6 +1,7 @@
 #pragma once
-// What the folders below the level run read and ask of it: the pause, the
-// permission to tap, the level being played and the passenger queue.
+// What the folders below the level run read and ask of it: its phase (the
+// pause, the permission to tap, the level's end), the holds on the lot, the
+// level being played and the passenger queue.
 // GameManager is the run; these are its own members, reached through the
 // play context by the code below it (the panels, the display, the banners,
 // the fleet setup and the passenger supply).
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "core/Passenger.h"
+#include "core/RunPhase.h"
 
 namespace curb {
 
@@ -16,12 +18,17 @@ class LevelDataManager;
 
 class LevelRun {
  public:
-  virtual bool isPause() const = 0;
-  virtual void SetIsPause(bool value) = 0;
-  virtual bool canClick() const = 0;
-  virtual void SetCanClick(bool value) = 0;
-  // Something keeps taps refused whatever else would give them back.
-  virtual bool TapsHeld() const = 0;
+  // The run's condition; the flags below are read off it.
+  virtual const RunPhase& phase() const = 0;
+  bool isPause() const { return phase().Paused(); }
+  bool canClick() const { return phase().TakesTaps(); }
+  bool gameOver() const { return phase().ended(); }
+  // `holder` holds the lot (a pausing panel, the VIP choice, a refresh, the
+  // banner) until it lets go; a second hold by the same holder is one hold.
+  virtual void Hold(RunHold kind, const void* holder) = 0;
+  virtual void Release(RunHold kind, const void* holder) = 0;
+  // Every pausing panel's hold ends at once: the scene is being left.
+  virtual void Unpause() = 0;
   virtual int currentLevel() const = 0;
   // The queue's member at `index` as a scene object (the emoji bubbles pick
   // from it); null outside the queue.

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "core/PoolMgr.h"
+#include "core/RunPhase.h"
 #include "core/Signal.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/GameObject.h"
@@ -131,6 +132,12 @@ class PlayContext {
   // A level ended: true for a win, false for a loss (raised by the run when
   // the end is due; the level end opens its panel).
   Signal<bool> levelEnded;
+  // The run's phase moved (raised by the run; the display's prop buttons follow it).
+  Signal<const RunPhase&> runPhaseChanged;
+  // A level has started: true when its level-start banner is due (the next
+  // level, a restart), false for the first level of a play. Raised by the run
+  // at the end of the start; the display shows the banner, the emoji restart.
+  Signal<bool> levelStarted;
 
  private:
   World& world_;

@@ -83,7 +83,6 @@ void GameOverManager::Win(bool b) {
     return;
   }
   isWinPanelOpened = false;
-  if (GameManager::instance) GameManager::instance->SetIsPause(false);
   NextLevel();
   SetNextLevelButton(chooseRewardManager, false);
   OpenOrClosePanel(winPanel, false, HostState::None, true);
@@ -101,29 +100,14 @@ void GameOverManager::Lose(bool b) {
     return;
   }
   isLosePanelOpend = false;
-  if (GameManager::instance) GameManager::instance->SetIsPause(false);
   OpenOrClosePanel(losePanel, false, HostState::None, true);
 }
 
 void GameOverManager::NextLevel() {
-  if (gameUIManager) gameUIManager->ShowVisitorComingPanel(false);
-  if (GameManager* game = GameManager::instance) {
-    // The tutorial advances with the level just won.
-    if (PlayerPrefsManager* profile = PlayerPrefsManager::instance) {
-      switch (game->currentLevel()) {
-        case 2: profile->SetGuideLevel2(true); break;
-        case 3: profile->SetGuideLevel3(true); break;
-        case 4: profile->SetGuideLevel4(true); break;
-        default: break;
-      }
-    }
-    game->SetCurrentLevel(game->currentLevel() + 1);
-    game->Init();
-  } else {
+  if (GameManager* game = GameManager::instance)
+    game->NextLevel();
+  else
     Log::Error("没有关卡控制器, 无法进入下一关");
-  }
-  if (gameUIManager) gameUIManager->ShowVisitorComingPanel(true);
-  Feedback(world()).ReportState(HostState::LevelStart);
 }
 
 void GameOverManager::GetDoubleMoney() {

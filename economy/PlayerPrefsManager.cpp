@@ -69,6 +69,9 @@ int PlayerPrefsManager::ReadChecked(const std::string& key, int fallback, int lo
   return clamped;
 }
 
+// Any non-zero integer is true, as the flags have always been read; a flag is never clamped.
+bool PlayerPrefsManager::ReadFlag(const std::string& key) const { return Read(key, 0) != 0; }
+
 void PlayerPrefsManager::Changed(ProfileValue which, int value) const {
   if (PlayContext* context = PlayContext::Find(world())) context->profileChanged.Raise(which, value);
 }
@@ -132,17 +135,17 @@ void PlayerPrefsManager::SetSuperPropOpening(bool value) {
 void PlayerPrefsManager::Init() {
   SetMoney(ReadChecked("Money", kDefaultMoney, 0, kMaxMoney));
   SetLevel(ReadChecked("Level", kDefaultLevel, 1, kMaxLevel));
-  SetGuideLevel1(ReadChecked("guideLevel1", 0, 0, 1) != 0);
-  SetGuideLevel2(ReadChecked("guideLevel2", 0, 0, 1) != 0);
-  SetGuideLevel3(ReadChecked("guideLevel3", 0, 0, 1) != 0);
-  SetGuideLevel4(ReadChecked("guideLevel4", 0, 0, 1) != 0);
+  SetGuideLevel1(ReadFlag("guideLevel1"));
+  SetGuideLevel2(ReadFlag("guideLevel2"));
+  SetGuideLevel3(ReadFlag("guideLevel3"));
+  SetGuideLevel4(ReadFlag("guideLevel4"));
   // A player who finished the first tutorial level gets no more tutorial levels.
   if (guideLevel1()) {
     SetGuideLevel2(true);
     SetGuideLevel3(true);
     SetGuideLevel4(true);
   }
-  SetSuperPropOpening(ReadChecked("superPropOpening", 0, 0, 1) != 0);
+  SetSuperPropOpening(ReadFlag("superPropOpening"));
   // Prop counts are never read back: a scene start begins with none, or one
   // of each after a super prop start.
   const int props = superPropOpening() ? 1 : 0;

@@ -82,6 +82,7 @@ class PlayerPrefsManager : public Component, public PlayerProfile {
   int Read(const std::string& key, int fallback) const;
   // The stored value clamped to [low, high], with a warning when it was outside.
   int ReadChecked(const std::string& key, int fallback, int low, int high) const;
+  bool ReadFlag(const std::string& key) const;
   // Tells the display and the shop.
   void Changed(ProfileValue which, int value) const;
 

@@ -248,12 +248,12 @@ void PropManager::QueueCuttingMoment(CarController* car) {
     if (visitor && visitor->visitorType == car->visitorType) collected.push_back(visitor);
   }
   // Once the level has ended nobody boards, out of turn or not.
-  if (game->gameOver) return;
+  if (game->gameOver()) return;
   for (VisitorController* visitor : collected) game->Board(*visitor, *car);
 
   for (int seat = static_cast<int>(collected.size()); seat < freeSeats; ++seat) {
     // The fill may have emptied the queue and won: make nobody who cannot board.
-    if (game->gameOver) return;
+    if (game->gameOver()) return;
     auto* fresh = dynamic_cast<VisitorController*>(
         visitorSpawnManager ? visitorSpawnManager->SpawnVisitor(car->visitorType) : nullptr);
     if (!fresh) {

@@ -51,6 +51,7 @@ void StoreManager::ShowMoney(int money) {
 }
 
 void StoreManager::OpenOrClosePanel(bool openOrClose) {
+  if (openOrClose && !HudActs()) return;
   // A shop opened before any change still shows the balance.
   if (openOrClose && PlayerPrefsManager::instance) ShowMoney(PlayerPrefsManager::instance->money());
   OpenOrClosePanel(storePanel, openOrClose, HostState::StorePanel, true);

@@ -48,7 +48,10 @@ void TipsManager::Awake() {
   visitorSpawnManager = world().FindObjectOfType<VisitorSpawnManager>();
 }
 
-void TipsManager::OpenOrCloseRestart(bool b) { OpenOrClosePanel(restartPanel, b, HostState::RestartPanel, true); }
+void TipsManager::OpenOrCloseRestart(bool b) {
+  if (b && !HudActs()) return;
+  OpenOrClosePanel(restartPanel, b, HostState::RestartPanel, true);
+}
 
 void TipsManager::OpenOrCloseUsePanel(GameObject* panel, GameObject* giftButton, FlagGetter given, bool b) {
   if (b && giftButton) {
@@ -89,7 +92,8 @@ void TipsManager::OpenOrCloseVipSpotParkingTipsPanel(bool b) {
   tweens.Kill(vipPanel);
   if (b) {
     Feedback(world()).ReportState(HostState::RestartPanel);
-    if (GameManager::instance) GameManager::instance->SetCanClick(false);
+    // The lot takes no normal tap until the panel has closed again.
+    if (GameManager* game = GameManager::instance) game->Hold(RunHold::VipChoice, vipPanel);
     vipPanel->SetActive(true);
     vipPanel->transform().SetLocalScale(Vector3(0));
     group->SetAlpha(0);
@@ -106,9 +110,8 @@ void TipsManager::OpenOrCloseVipSpotParkingTipsPanel(bool b) {
       ->SetUpdate(true)
       ->OnComplete([panel] {
         panel->SetActive(false);
-        // A pausing panel or a level end that came in meanwhile keeps taps refused.
-        GameManager* game = GameManager::instance;
-        if (game && !game->isPause() && !game->gameOver) game->SetCanClick(true);
+        // Ends the choice's hold only: a pausing panel or a level end that came in meanwhile still holds.
+        if (GameManager* game = GameManager::instance) game->Release(RunHold::VipChoice, panel);
       });
 }
 

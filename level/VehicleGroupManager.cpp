@@ -32,8 +32,13 @@ namespace {
 
 LevelRun* RunOf(const PlayContext* play) { return play ? play->levelRun.get() : nullptr; }
 
-void SetCanClick(const PlayContext* play, bool value) {
-  if (LevelRun* run = RunOf(play)) run->SetCanClick(value);
+void HoldTaps(const PlayContext* play, const void* holder, bool hold) {
+  LevelRun* run = RunOf(play);
+  if (!run) return;
+  if (hold)
+    run->Hold(RunHold::VehicleRefresh, holder);
+  else
+    run->Release(RunHold::VehicleRefresh, holder);
 }
 
 void SetLevelHasUnknowCar(const PlayContext* play, bool value) {
@@ -80,7 +85,7 @@ void VehicleGroupManager::Awake() {
 
 void VehicleGroupManager::ClearFleetBooks() {
   StopAllCoroutines();
-  isRefreshing = false;
+  if (std::exchange(isRefreshing, false)) HoldTaps(play_, this, false);
   totalBusPool.clear();
   totalVanPool.clear();
   totalCarPool.clear();
@@ -334,7 +339,7 @@ void VehicleGroupManager::LeaveVehicleGroup(CarController& car) {
 
 Routine VehicleGroupManager::ShuffleVehicleColors() {
   isRefreshing = true;
-  SetCanClick(play_, false);
+  HoldTaps(play_, this, true);
   for (int pass = 0; pass < kRefreshPasses; ++pass) {
     ShuffleVehiclePool(totalBusPool, CarType::Bus);
     ShuffleVehiclePool(totalVanPool, CarType::Van);
@@ -342,7 +347,7 @@ Routine VehicleGroupManager::ShuffleVehicleColors() {
     co_await WaitForSeconds(kRefreshPassSeconds);
   }
   isRefreshing = false;
-  SetCanClick(play_, true);
+  HoldTaps(play_, this, false);
 }
 
 void VehicleGroupManager::VehicleRefresh() { StartCoroutine(ShuffleVehicleColors()); }
@@ -350,7 +355,7 @@ void VehicleGroupManager::VehicleRefresh() { StartCoroutine(ShuffleVehicleColors
 void VehicleGroupManager::VehicleRefreshButtonClick() {
   // Taps are refused while a refresh runs: a second press would spend a
   // second prop and its passes would hand taps back too early.
-  if (const LevelRun* run = RunOf(play_); run && !run->canClick()) {
+  if (const LevelRun* run = RunOf(play_); run && !run->phase().VehicleRefreshActs()) {
     Log::Info("当前不可操作, 车辆刷新未使用");
     return;
   }

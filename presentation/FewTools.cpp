@@ -13,7 +13,7 @@ LevelRun* FewTools::Run() const { return PlayContext::RunOf(world()); }
 
 void FewTools::DisableClick() {
   if (LevelRun* game = Run())
-    game->SetCanClick(false);
+    game->Hold(RunHold::Banner, this);
   else
     Log::Warning("没有游戏管理, 无法禁止点击");
 }
@@ -24,12 +24,11 @@ void FewTools::PlayAudio() {
 
 void FewTools::PlayOut() {
   gameObject().SetActive(false);
-  // A pausing panel, the VIP choice or a refresh begun meanwhile keeps taps
-  // refused; whichever ends last gives them back.
-  if (LevelRun* game = Run())
-    game->SetCanClick(!game->TapsHeld());
-  else
-    Log::Warning("没有游戏管理, 无法恢复点击");
+  if (!Run()) Log::Warning("没有游戏管理, 无法恢复点击");
+}
+
+void FewTools::OnDisable() {
+  if (LevelRun* game = Run()) game->Release(RunHold::Banner, this);
 }
 
 }  // namespace curb

@@ -13,8 +13,10 @@ class FewTools : public Component {
   void DisableClick();
   // The difficulty-increase clip on the sound-effect channel.
   void PlayAudio();
-  // Hides this object and allows taps again, unless something else holds them.
+  // Hides this object and ends its hold on taps (anything else that holds them still does).
   void PlayOut();
+  // A banner hidden mid-animation lets go as well.
+  void OnDisable() override;
 
  private:
   LevelRun* Run() const;

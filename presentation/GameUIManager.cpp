@@ -31,6 +31,11 @@ void GameUIManager::Awake() {
   profileShown_ = play.profileChanged.Connect([this](ProfileValue which, int value) { ShowProfile(which, value); });
   runShown_ = play.runChanged.Connect([this](RunValue which, int value) { ShowRun(which, value); });
   layoutShown_ = play.layoutBuilt.Connect([this](bool normal) { normalLayout_ = normal; });
+  phaseShown_ = play.runPhaseChanged.Connect([this](const RunPhase& phase) { ShowPhase(phase); });
+  levelShown_ = play.levelStarted.Connect([this](bool banner) {
+    ShowVisitorComingPanel(false);
+    if (banner) ShowVisitorComingPanel(true);
+  });
   world().DontDestroyOnLoad(&root);
   // A scene without a display of its own (the title scene) leaves the old
   // scene's references dead: hide the display until a scene that has one (a
@@ -141,6 +146,15 @@ void GameUIManager::ShowRun(RunValue which, int value) {
       if (surplusVisitorText) surplusVisitorText->SetText(std::to_string(value));
       return;
   }
+}
+
+void GameUIManager::ShowPhase(const RunPhase& phase) {
+  auto usable = [](PropButton& button, bool acts) {
+    if (button.propButton) button.propButton->interactable = acts;
+  };
+  usable(visitorRefreshPanel, phase.PropsAct());
+  usable(vipParckingPanel, phase.PropsAct());
+  usable(vehicleRefreshPanel, phase.VehicleRefreshActs());
 }
 
 void GameUIManager::ShowLevelCaptions(int level) {

@@ -57,6 +57,8 @@ class GameUIManager : public Component {
   // The one writer of what the display shows of the profile and the run.
   void ShowProfile(ProfileValue which, int value);
   void ShowRun(RunValue which, int value);
+  // The prop buttons act as the run's phase allows.
+  void ShowPhase(const RunPhase& phase);
   // Takes the copy's references that outlive the copy's own tree, which is
   // destroyed by then.
   void Adopt(GameUIManager& copy);
@@ -65,6 +67,8 @@ class GameUIManager : public Component {
   Connection profileShown_;
   Connection runShown_;
   Connection layoutShown_;
+  Connection phaseShown_;
+  Connection levelShown_;
   // The layout being played is a normal one (until a hard one is built).
   bool normalLayout_ = true;
   // The scene being loaded brought a display of its own (the first, or a copy).

@@ -63,6 +63,7 @@ void SettingManager::ColourSymbolsSwitch() {
 }
 
 void SettingManager::OpenOrCloseSettingPanel(bool isopen) {
+  if (isopen && !HudActs()) return;
   panelOpen_ = isopen && settingPanel;
   OpenOrClosePanel(settingPanel, isopen, HostState::SettingPanel, true);
 }
@@ -86,7 +87,7 @@ void SettingManager::MusicMute() {
 }
 
 void SettingManager::BackHome() {
-  if (LevelRun* game = Run()) game->SetIsPause(false);
+  if (LevelRun* game = Run()) game->Unpause();
   LoadingManager::LoadScene(world(), "Main");
 }
 

@@ -14,6 +14,13 @@ namespace curb {
 
 LevelRun* UIManager::Run() const { return PlayContext::RunOf(world()); }
 
+bool UIManager::HudActs() const {
+  const LevelRun* run = Run();
+  if (!run || run->phase().HudActs()) return true;
+  Log::Info("关卡已结束, 按钮不起作用");
+  return false;
+}
+
 void UIManager::OpenOrClosePanel(GameObject* panel, bool isopen, HostState stateNum, bool isPause) {
   if (!panel) {
     Log::Warning("面板未设置, 无法打开或关闭");
@@ -27,7 +34,7 @@ void UIManager::OpenOrClosePanel(GameObject* panel, bool isopen, HostState state
 
   if (isopen) {
     if (stateNum != HostState::None) Feedback(world()).ReportState(stateNum);
-    if (LevelRun* run = Run(); run && isPause) run->SetIsPause(true);
+    if (LevelRun* run = Run(); run && isPause) run->Hold(RunHold::Panel, panel);
     panel->SetActive(true);
     panel->transform().SetLocalScale(Vector3(0));
     group->SetAlpha(0);
@@ -44,7 +51,8 @@ void UIManager::OpenOrClosePanel(GameObject* panel, bool isopen, HostState state
 
   group->holdsTaps = true;
 
-  if (LevelRun* run = Run(); run && isPause) run->SetIsPause(false);
+  // Ends this panel's hold only: whatever held the lot before it opened still holds it.
+  if (LevelRun* run = Run(); run && isPause) run->Release(RunHold::Panel, panel);
   tweens.Sequence()
       ->Append(tweens.Scale(panel->transform(), 0.0f, kPanelSeconds)->SetEase(Ease::InBack))
       ->Join(FadeGroup(tweens, *group, 0, kPanelSeconds))

@@ -14,15 +14,19 @@ class UIManager : public Component {
  public:
   static constexpr float kPanelSeconds = 0.5f;
 
-  // Opening reports `stateNum` (unless None), pauses the level when `isPause`,
-  // then grows and fades the panel in; closing unpauses at once when
-  // `isPause`, then shrinks and fades it out and hides it. Both animations
+  // Opening reports `stateNum` (unless None), holds the level paused when
+  // `isPause`, then grows and fades the panel in; closing ends that hold at
+  // once when `isPause` (the level stays held by anything else that holds
+  // it), then shrinks and fades it out and hides it. Both animations
   // run on real time, so panels move while the level is paused.
   virtual void OpenOrClosePanel(GameObject* panel, bool isopen, HostState stateNum, bool isPause);
 
  protected:
   // The level run the pause goes to; null outside the level scene.
   LevelRun* Run() const;
+  // A HUD button (settings, restart, shop) opens its panel: always outside a
+  // level, never once the level has ended (the win delay, the end panels).
+  bool HudActs() const;
 };
 
 }  // namespace curb

@@ -379,7 +379,7 @@ void ChooseRewardManager::TopCourtesy(int num) {
 
 bool ChooseRewardManager::CanStartVipLift() const {
   const GameManager* game = GameManager::instance;
-  if (game && (game->isPause() || game->gameOver)) return false;
+  if (game && (game->isPause() || game->gameOver())) return false;
   return !propManager->VipParckingBusy();
 }
 

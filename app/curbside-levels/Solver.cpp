@@ -344,7 +344,7 @@ class SolverPlayer : public Player {
 };
 
 bool SolverPlayer::Still(const GameManager& game) const {
-  if (game.gameOver || game.isPause() || !game.canClick()) return false;
+  if (game.gameOver() || game.isPause() || !game.canClick()) return false;
   // A tap needs a moment to show what it did.
   if (world_.time().time() - lastTap_ < 0.2) return false;
   for (const CarController* car : world_.FindObjectsOfType<CarController>()) {

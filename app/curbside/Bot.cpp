@@ -503,7 +503,7 @@ void Bot::Tap(CarController& car) {
 
 bool Bot::Step() {
   GameManager* game = GameManager::instance;
-  if (!game || game->gameOver || game->isPause()) return false;
+  if (!game || game->gameOver() || game->isPause()) return false;
   BusStopStotManager* slots = game->busStopStotManager;
 
   // The VIP choice is open: the next tap picks the vehicle to lift.

@@ -76,7 +76,7 @@ bool Bot::Press(GameObject* root, const char* path, PlayRecorder* recorder) {
 bool Bot::PropsLeft() const { return settings_.useProps && propsUsed_ < settings_.propsPerAttempt; }
 
 bool Bot::UseProp(GameManager& game, Prop prop) {
-  GameUIManager* ui = game.gameUIManager;
+  GameUIManager* ui = GameUIManager::instance.get();
   TipsManager* tips = dynamic_cast<TipsManager*>(game.tipsManager);
   PlayerPrefsManager* profile = PlayerPrefsManager::instance;
   PropManager* props = world_.FindObjectOfType<PropManager>();
@@ -135,7 +135,7 @@ bool Bot::AnswerRevive(GameManager& game, TipsManager& tips) {
     }
   }
   // The offer's close control loses the level.
-  if (Press(panel, "CloseButton", recorder_) && game.gameOver) return false;
+  if (Press(panel, "CloseButton", recorder_) && game.gameOver()) return false;
   if (recorder_) recorder_->GiveUp();
   GiveUpRevive(game, tips);
   return false;

@@ -197,7 +197,7 @@ PlaySummary PlayWithBot(Session& session, const Options& options,
         win = true;
         break;
       }
-      if ((end && end->isLosePanelOpend) || (declared && game->gameOver && !end)) break;
+      if ((end && end->isLosePanelOpend) || (declared && game->gameOver() && !end)) break;
       // The level end never showed: count it lost rather than run on forever.
       if (world.time().unscaledTime() - start > limits.attemptSeconds + kEndGraceSeconds) {
         Log::Error("机器人: 关卡结束面板没有出现, 判负");
@@ -219,7 +219,7 @@ PlaySummary PlayWithBot(Session& session, const Options& options,
         }
         const bool stalled = world.time().unscaledTime() - lastChange > limits.stallSeconds;
         const bool tooLong = world.time().unscaledTime() - start > limits.attemptSeconds;
-        if ((stalled || tooLong) && !declared && !game->gameOver) {
+        if ((stalled || tooLong) && !declared && !game->gameOver()) {
           Log::Warning("机器人: 关卡 " + std::to_string(game->currentLevel()) + " (" + game->currentLevelName +
                        ") 无进展, 判负");
           game->GameOver(false);

@@ -33,7 +33,7 @@ void PlayProbe::Look(World& world) {
                 "\"paused\":%s,\"settings\":%s}",
                 game ? game->currentLevel() : 0, prefs ? prefs->money() : -1, prefs && prefs->guideLevel1(),
                 prefs && prefs->guideLevel2(), prefs && prefs->guideLevel3(), prefs && prefs->guideLevel4(), lot,
-                game && game->gameOver ? "true" : "false", game && game->isPause() ? "true" : "false",
+                game && game->gameOver() ? "true" : "false", game && game->isPause() ? "true" : "false",
                 settings && settings->panelOpen() ? "true" : "false");
   if (line != last_) {
     last_ = line;

@@ -171,7 +171,7 @@ Routine BusStopStotManager::MonitorGameStatus() {
     if (!game) continue;
     SpotParking* vip = VipSlot();
     const bool stuck = !(vip && vip->currentCar) && !HelicopterBusy() && !FindAvailableParking() &&
-                       !HaveCarisMoving() && !game->canRiding && !game->gameOver;
+                       !HaveCarisMoving() && !game->canRiding && !game->gameOver();
     if (stuck) {
       game->SetIsWaittingUsePropRevive(true);
       co_return;
@@ -185,7 +185,7 @@ Routine BusStopStotManager::MonitorGameStatusInWaittingRevive() {
   while (true) {
     co_await WaitForFrame();
     GameManager* game = GameManager::instance;
-    if (!game || game->gameOver) continue;
+    if (!game || game->gameOver()) continue;
     SpotParking* vip = VipSlot();
     const bool free = (vip && vip->currentCar) || HelicopterBusy() || FindAvailableParking() ||
                       HaveCarisMoving() || game->canRiding;

@@ -32,10 +32,6 @@ namespace curb {
 
 
 namespace {
-void SetUsable(PropButton& button, bool usable) {
-  if (button.propButton) button.propButton->interactable = usable;
-}
-
 template <class T>
 T* FindOne(World& world, const char* what) {
   T* found = world.FindObjectOfType<T>();
@@ -62,9 +58,6 @@ void GameManager::Awake() {
   visitorSpawnManager = FindOne<VisitorSpawnManager>(scene, "VisitorSpawnManager");
   tipsManager = FindOne<Prompts>(scene, "TipsManager");
   emojiManager = FindOne<EmojiManager>(scene, "EmojiManager");
-  // The display survives scene loads: the live one, never a copy a reload brought along.
-  gameUIManager = GameUIManager::instance;
-  if (!gameUIManager) Log::Warning("GameManager: 场景中没有 GameUIManager");
   undergroundParkingManager = FindOne<UndergroundParkingManager>(scene, "UndergroundParkingManager");
   helicopterManager = FindOne<HelicopterManager>(scene, "HelicopterManager");
   levelDataManager = FindOne<LevelDataManager>(scene, "LevelDataManager");
@@ -88,35 +81,22 @@ void GameManager::SetPickedUpVisitors(int value) {
   if (play_) play_->runChanged.Raise(RunValue::PassengersLeft, totalCanSpawnVisitors - value);
 }
 
-void GameManager::SetIsPause(bool value) {
-  _isPause = value;
-  world().time().timeScale = value ? 0.0f : 1.0f;
-  SetCanClick(!value);
+void GameManager::Hold(RunHold kind, const void* holder) {
+  if (phase_.Hold(kind, holder)) PhaseMoved();
 }
 
-bool GameManager::TapsHeld() const {
-  return _isPause || gameOver || (busStopStotManager && busStopStotManager->isChoosingCar) ||
-         (vehicleGroupManager && vehicleGroupManager->isRefreshing);
+void GameManager::Release(RunHold kind, const void* holder) {
+  if (phase_.Release(kind, holder)) PhaseMoved();
 }
 
-void GameManager::SetCanClick(bool value) {
-  _canClick = value;
-  if (value) {
-    if (gameUIManager) {
-      SetUsable(gameUIManager->visitorRefreshPanel, true);
-      SetUsable(gameUIManager->vipParckingPanel, true);
-    }
-    if (_isWaittingUsePropRevive) return;
-    SetVehicleRefreshUsable(true);
-    if (busStopStotManager) busStopStotManager->GroyOutParkingSprite(false);
-    return;
-  }
-  if (gameUIManager) {
-    SetUsable(gameUIManager->visitorRefreshPanel, false);
-    SetUsable(gameUIManager->vipParckingPanel, false);
-  }
-  SetVehicleRefreshUsable(false);
-  if (busStopStotManager) busStopStotManager->GroyOutParkingSprite(true);
+void GameManager::Unpause() {
+  if (phase_.ReleaseAll(RunHold::Panel)) PhaseMoved();
+}
+
+void GameManager::PhaseMoved() {
+  world().time().timeScale = phase_.Paused() ? 0.0f : 1.0f;
+  if (busStopStotManager) busStopStotManager->GroyOutParkingSprite(phase_.SlotsGreyed());
+  if (play_) play_->runPhaseChanged.Raise(phase_);
 }
 
 std::string GameManager::LevelCaption(int level) { return GameUIManager::LevelCaption(level); }
@@ -132,21 +112,22 @@ void GameManager::SetCurrentLevel(int value) {
 }
 
 void GameManager::SetIsWaittingUsePropRevive(bool value) {
-  _isWaittingUsePropRevive = value;
   if (value) {
+    if (phase_.ended() || !phase_.Set(RunState::LastChance)) return;
     if (busStopStotManager) {
       busStopStotManager->StopMonitoring();
       busStopStotManager->StartReviveMonitoring();
     }
-    SetVehicleRefreshUsable(false);
-    if (busStopStotManager) busStopStotManager->GroyOutParkingSprite(true);
+    PhaseMoved();
     if (tipsManager)
       tipsManager->StartLastChanceCountdown([this] { LastChanceExpired(); });
     return;
   }
+  if (phase_.ended()) return;
+  phase_.Set(RunState::Playing);
   ReviveInit();
+  PhaseMoved();
   if (!busStopStotManager) return;
-  busStopStotManager->GroyOutParkingSprite(false);
   busStopStotManager->StopReviveMonitoring();
   busStopStotManager->StopMonitoring();
   busStopStotManager->StartMonitoring();
@@ -163,11 +144,7 @@ void GameManager::LastChanceExpired() {
     }
   }
   CloseLastChancePanels();
-  _isWaittingUsePropRevive = false;
-}
-
-void GameManager::SetVehicleRefreshUsable(bool usable) {
-  if (gameUIManager) SetUsable(gameUIManager->vehicleRefreshPanel, usable);
+  if (phase_.state() == RunState::LastChance && phase_.Set(RunState::ReviveOffered)) PhaseMoved();
 }
 
 void GameManager::CloseLastChancePanels() {
@@ -176,7 +153,7 @@ void GameManager::CloseLastChancePanels() {
 
 // ---------------------------------------------------------------- level start
 
-void GameManager::Init() { StartLevel(false); }
+void GameManager::Init() { StartLevel(false, false); }
 
 void GameManager::StartAtLevel(int level) {
   if (PlayerProfile* profile = play_ ? play_->profile.get() : nullptr) {
@@ -189,9 +166,23 @@ void GameManager::StartAtLevel(int level) {
   Init();
 }
 
-void GameManager::RestartInit() { StartLevel(true); }
+void GameManager::RestartInit() { StartLevel(true, false); }
 
-void GameManager::StartLevel(bool restart) {
+void GameManager::NextLevel() {
+  if (PlayerProfile* profile = play_ ? play_->profile.get() : nullptr) {
+    switch (currentLevel()) {
+      case 2: profile->SetGuideLevel2(true); break;
+      case 3: profile->SetGuideLevel3(true); break;
+      case 4: profile->SetGuideLevel4(true); break;
+      default: break;
+    }
+  }
+  SetCurrentLevel(currentLevel() + 1);
+  StartLevel(false, true);
+  Feedback(world()).ReportState(HostState::LevelStart);
+}
+
+void GameManager::StartLevel(bool restart, bool banner) {
   StopAllCoroutines();
 
   const std::vector<VisitorController*> recycled = std::move(visitors);
@@ -205,12 +196,11 @@ void GameManager::StartLevel(bool restart) {
   SetPickedUpVisitors(0);
   SetTotalSpawnVisitor(0);
 
-  SetIsPause(false);
-  SetCanClick(true);
+  // Whatever held the last level lets go: its panels, choice, refresh and banner.
+  phase_.Reset();
+  PhaseMoved();
 
   canRiding = false;
-  _isWaittingUsePropRevive = false;
-  gameOver = false;
   boardingTimer = 0;
 
   ReviveInit();
@@ -232,12 +222,12 @@ void GameManager::StartLevel(bool restart) {
   SetPickedUpVisitors(0);
   if (emojiManager) emojiManager->Init();
   ++levelStarts;
+  if (play_) play_->levelStarted.Raise(banner);
   StartCoroutine(Operation());
 }
 
 void GameManager::ReviveInit() {
   if (tipsManager) tipsManager->StopPromptRoutines();
-  SetVehicleRefreshUsable(true);
   CloseLastChancePanels();
 }
 
@@ -252,7 +242,7 @@ Routine GameManager::Operation() {
 }
 
 void GameManager::VisitorRiding() {
-  if (gameOver || currentVisitors.empty()) return;
+  if (!phase_.Boards() || currentVisitors.empty()) return;
   VisitorController* head = currentVisitors.front();
   CarController* car = busStopStotManager ? busStopStotManager->FindAvailableCar(*head) : nullptr;
   if (busStopStotManager && busStopStotManager->FindAvailableCarBefore(*head)) {
@@ -268,7 +258,7 @@ void GameManager::VisitorRiding() {
 }
 
 bool GameManager::Board(VisitorController& visitor, CarController& car) {
-  if (gameOver) return false;
+  if (!phase_.Boards()) return false;
   visitor.Riding(&car);
   visitor.StartCoroutine(visitor.GoToTheCar(car.GetLastSeatPoint()));
   UpdateQueuePositions();
@@ -361,8 +351,13 @@ void GameManager::UpdateQueuePositions() {
 // ---------------------------------------------------------------- level end
 
 void GameManager::GameOver(bool isWin) {
-  gameOver = true;
-  SetCanClick(false);
+  // A level ends once; a late second end (a declined revive after the win) changes nothing.
+  if (phase_.ended()) {
+    Log::Warning("关卡已结束, 忽略再次结束");
+    return;
+  }
+  phase_.Set(isWin ? RunState::Won : RunState::Lost);
+  PhaseMoved();
   if (isWin) {
     Log::Info("游戏胜利！");
     ++levelsWon;
@@ -384,12 +379,9 @@ Routine GameManager::ShowWinAfterDelay() {
 }
 
 void GameManager::RestartCurrentGame() {
-  if (gameUIManager) gameUIManager->ShowVisitorComingPanel(false);
-  SetIsPause(false);
   Feedback(world()).ReportState(HostState::LevelStart);
-  RestartInit();
+  StartLevel(true, true);
   if (tipsManager) tipsManager->OpenOrCloseRestart(false);
-  if (gameUIManager) gameUIManager->ShowVisitorComingPanel(true);
 }
 
 void GameManager::TestLoadTargetLevel(const std::string& levelName) {
@@ -398,7 +390,7 @@ void GameManager::TestLoadTargetLevel(const std::string& levelName) {
 }
 
 void GameManager::RestartGame() {
-  SetIsPause(false);
+  Unpause();
   if (world().scenes())
     LoadingManager::LoadScene(world(), "Game");  // through the loading screen when there is one
   else

@@ -3,7 +3,8 @@
 // keeps the passenger queue, lets the head of the queue board a matching
 // parked vehicle every 0.1 s, wins the level when a boarding empties the
 // queue, hands a stuck level to the last chance, and restarts levels. It
-// holds the pause and the permission to tap that the rest of the game reads.
+// owns the run's phase (core/RunPhase.h), from which the pause, the
+// permission to tap and the level's end that the rest of the game reads follow.
 // The first live controller is `instance`; a later copy removes its own object.
 
 #include <string>
@@ -18,7 +19,6 @@ namespace curb {
 class BusStopStotManager;
 class CarController;
 class EmojiManager;
-class GameUIManager;
 class HelicopterManager;
 class LevelDataManager;
 class PointManager;
@@ -43,7 +43,6 @@ class GameManager : public Component, public LevelRun {
   VisitorSpawnManager* visitorSpawnManager = nullptr;
   Prompts* tipsManager = nullptr;
   EmojiManager* emojiManager = nullptr;
-  GameUIManager* gameUIManager = nullptr;
   UndergroundParkingManager* undergroundParkingManager = nullptr;
   HelicopterManager* helicopterManager = nullptr;
   // The level's spawn configurations; passenger generation and fleet setup read it.
@@ -59,7 +58,6 @@ class GameManager : public Component, public LevelRun {
   // A boarding is under way or imminent; the level is never stuck meanwhile.
   bool canRiding = false;
   float boardingTimer = 0;
-  bool gameOver = false;
   std::string currentLevelName;
   bool currentLevelHaveUnknowCar = false;
   // Counts level starts and restarts, for views that follow each new lot (the
@@ -72,20 +70,19 @@ class GameManager : public Component, public LevelRun {
   void SetPickedUpVisitors(int value);
   int totalSpawnVisitor() const override { return _totalSpawnVisitor; }
   void SetTotalSpawnVisitor(int value) override { _totalSpawnVisitor = value; }
-  // Pausing stops game time and refuses taps.
-  bool isPause() const override { return _isPause; }
-  void SetIsPause(bool value) override;
-  // Taps allowed: the prop buttons and slot icons follow.
-  bool canClick() const override { return _canClick; }
-  void SetCanClick(bool value) override;
-  // Something keeps taps refused whatever else would give them back: a
-  // pausing panel, the level's end, the VIP choice or a running vehicle refresh.
-  bool TapsHeld() const override;
+  // The phase; `isPause`, `canClick` and `gameOver` are read off it. Every
+  // change stops or restarts game time, greys or restores the slot icons and
+  // raises `runPhaseChanged`, in one place.
+  const RunPhase& phase() const override { return phase_; }
+  void Hold(RunHold kind, const void* holder) override;
+  void Release(RunHold kind, const void* holder) override;
+  void Unpause() override;
   // Setting writes the level caption.
   int currentLevel() const override { return _currentLevel; }
   void SetCurrentLevel(int value);
-  // True starts the last chance; false returns to normal play.
-  bool isWaittingUsePropRevive() const { return _isWaittingUsePropRevive; }
+  // True starts the last chance; false returns to normal play (also from
+  // a revive on offer).
+  bool isWaittingUsePropRevive() const { return phase_.state() == RunState::LastChance; }
   void SetIsWaittingUsePropRevive(bool value);
 
   // The level caption for level `level` (the display writes it).
@@ -117,6 +114,9 @@ class GameManager : public Component, public LevelRun {
   void StartAtLevel(int level);
   // Starts level currentLevel again with the layout currentLevelName.
   void RestartInit();
+  // After a win: the tutorial advances with the level just won, the number
+  // goes up and the next level starts with its banner.
+  void NextLevel();
   // Cancels the last-chance countdown and closes its panels.
   void ReviveInit();
   // The boarding loop: one boarding step every 0.1 s of game time.
@@ -142,8 +142,9 @@ class GameManager : public Component, public LevelRun {
 
  private:
   void Leave();
-  void StartLevel(bool restart);
-  void SetVehicleRefreshUsable(bool usable);
+  void StartLevel(bool restart, bool banner);
+  // Applies a phase change: game time, the slot icons, the signal.
+  void PhaseMoved();
   void CloseLastChancePanels();
   void LastChanceExpired();
   Routine ShowWinAfterDelay();
@@ -152,10 +153,8 @@ class GameManager : public Component, public LevelRun {
   PlayContext* play_ = nullptr;
   int _pickedUpVisitors = 0;
   int _totalSpawnVisitor = 0;
-  bool _isPause = false;
-  bool _canClick = true;
   int _currentLevel = 0;
-  bool _isWaittingUsePropRevive = false;
+  RunPhase phase_;
 };
 
 }  // namespace curb

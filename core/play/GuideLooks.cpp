@@ -53,7 +53,7 @@ void GuideTip::Update() {
   const GuideManager* guide = GuideManager::instance;
   const GameManager* game = GameManager::instance;
   const CarController* car = guide && guide->isGuideing ? guide->currentCar : nullptr;
-  const bool show = car && car->gameObject().activeInHierarchy() && game && !game->gameOver;
+  const bool show = car && car->gameObject().activeInHierarchy() && game && !game->gameOver();
   group_->SetAlpha(show ? 1.0f : 0.0f);
   if (!show) {
     nudge_ = -1;

@@ -54,7 +54,7 @@ void QueueHeadMarker::Update() {
   const GameManager* game = GameManager::instance;
   const VisitorController* head =
       game && !game->currentVisitors.empty() ? game->currentVisitors.front() : nullptr;
-  const bool show = head && !head->currentCar && head->gameObject().activeInHierarchy() && !game->gameOver;
+  const bool show = head && !head->currentCar && head->gameObject().activeInHierarchy() && !game->gameOver();
   sprite_->SetEnabled(show);
   if (!show) return;
   phase_ += world().time().unscaledDeltaTime() * 5.0f;

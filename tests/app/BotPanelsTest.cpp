@@ -78,7 +78,7 @@ TEST_F(BotPanels, ARevivePaysWithAFreeReviveThenCoinsThenByVideoAndOnlyAsOftenAs
 
   tips.OpenOrCloseVisitorRevive(true);
   EXPECT_FALSE(bot.AnswerRevive(*game, tips)) << "out of revives: the offer is declined";
-  EXPECT_TRUE(game->gameOver);
+  EXPECT_TRUE(game->gameOver());
 }
 
 TEST_F(BotPanels, WithoutPropsEveryReviveOfferIsDeclined) {
@@ -87,7 +87,7 @@ TEST_F(BotPanels, WithoutPropsEveryReviveOfferIsDeclined) {
   profile->SetMoney(1000);
   game->tipsManager->OpenOrCloseVisitorRevive(true);
   EXPECT_FALSE(bot.AnswerRevive(*game, dynamic_cast<TipsManager&>(*game->tipsManager)));
-  EXPECT_TRUE(game->gameOver);
+  EXPECT_TRUE(game->gameOver());
   EXPECT_EQ(profile->money(), 1000);
   EXPECT_EQ(bot.revivesUsed(), 0);
 }

@@ -239,7 +239,7 @@ TEST_F(GameOverTest, TheRunReachesTheLevelEndTheProfileAndTheCardsOnlyWhileTheyL
   game->StartAtLevel(5);
   EXPECT_EQ(game->currentLevel(), 5);
   game->GameOver(false);
-  EXPECT_TRUE(game->gameOver);
+  EXPECT_TRUE(game->gameOver());
 }
 
 TEST_F(GameOverTest, InitPropNumEmptiesEveryProp) {

@@ -313,9 +313,6 @@ TEST_F(PlayerPrefsManagerTest, StoredValuesOutsideWhatPlayCanReachAreClampedWith
       {"ReviveNum", -1, 0},
       {"ReviveNum", 500, 3},
       {"ReviveNum", 0, 0},
-      {"guideLevel1", 7, 1},
-      {"guideLevel3", -2, 0},
-      {"superPropOpening", 9, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " = " + std::to_string(c.stored));
@@ -327,20 +324,46 @@ TEST_F(PlayerPrefsManagerTest, StoredValuesOutsideWhatPlayCanReachAreClampedWith
     Session& s = Start();
     const std::map<std::string, int> loaded = {
         {"Money", s.profile->money()},           {"Level", s.profile->level()},
-        {"ReviveNum", s.profile->reviveNum()},   {"guideLevel1", s.profile->guideLevel1()},
-        {"guideLevel3", s.profile->guideLevel3()}, {"superPropOpening", s.profile->superPropOpening() ? 1 : -1},
+        {"ReviveNum", s.profile->reviveNum()},
     };
-    // A super prop start is used up at once: the flag reads back as the props it gave.
-    if (std::string(c.key) == "superPropOpening")
-      EXPECT_EQ(s.profile->visitorRefreshNum(), c.loaded);
-    else
-      EXPECT_EQ(loaded.at(c.key), c.loaded);
+    EXPECT_EQ(loaded.at(c.key), c.loaded);
     const bool outside = c.stored != c.loaded;
     EXPECT_EQ(log.Contains(std::string("存档中 ") + c.key, LogLevel::Warning), outside);
-    if (std::string(c.key) != "superPropOpening") {
-      session.reset();
-      EXPECT_EQ(StoredInt(c.key), c.loaded) << "the clamped value is what the store keeps";
-    }
+    session.reset();
+    EXPECT_EQ(StoredInt(c.key), c.loaded) << "the clamped value is what the store keeps";
+  }
+}
+
+// A flag is true for any non-zero integer, as stored profiles have always
+// been read: an edited or old -1 means done, never "not done".
+TEST_F(PlayerPrefsManagerTest, StoredFlagsReadNonZeroAsTrueWithoutAWarning) {
+  struct Case {
+    const char* key;
+    int stored;
+    bool done;
+  };
+  const Case cases[] = {
+      {"guideLevel1", -1, true}, {"guideLevel1", 7, true}, {"guideLevel1", 0, false},
+      {"guideLevel3", -1, true}, {"guideLevel4", INT_MIN, true}, {"superPropOpening", -1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " = " + std::to_string(c.stored));
+    session.reset();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    Stored({{c.key, c.stored}});
+    log.Clear();
+    Session& s = Start();
+    const std::string key = c.key;
+    if (key == "superPropOpening")  // used up at once: it reads back as the props it gave
+      EXPECT_EQ(s.profile->visitorRefreshNum(), c.done ? 1 : 0);
+    else if (key == "guideLevel1")
+      EXPECT_EQ(s.profile->guideLevel1(), c.done);
+    else if (key == "guideLevel3")
+      EXPECT_EQ(s.profile->guideLevel3(), c.done);
+    else
+      EXPECT_EQ(s.profile->guideLevel4(), c.done);
+    EXPECT_FALSE(log.Contains(std::string("存档中 ") + c.key, LogLevel::Warning));
   }
 }
 

@@ -329,7 +329,7 @@ TEST_F(PropManagerTest, QueueCuttingThatEmptiesTheQueueWinsOnce) {
   CarController* car = Park(Free1, R);
   const int spawned = game->totalSpawnVisitor();
   props->QueueCuttingMoment(car);
-  EXPECT_TRUE(game->gameOver);
+  EXPECT_TRUE(game->gameOver());
   EXPECT_EQ(car->visitors.size(), 2u) << "nobody is made to board after the win";
   EXPECT_EQ(game->totalSpawnVisitor(), spawned);
   EXPECT_EQ(log.Count("游戏胜利！"), 1);

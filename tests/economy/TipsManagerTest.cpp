@@ -385,9 +385,9 @@ TEST_F(TipsTest, TheCountdownShowsFiveToZeroAndFiresAfterSixSecondsOfUnpausedTim
   EXPECT_EQ(tips->waittingUsePropReviveCountDownText->text, "即将失败:0");
 
   // 5.5 s in: a 3 s pause holds the countdown.
-  game->SetIsPause(true);
+  game->Hold(RunHold::Panel, game);
   Advance(3.0f);
-  game->SetIsPause(false);
+  game->Release(RunHold::Panel, game);
   EXPECT_EQ(fired, 0);
   Advance(0.4f);
   EXPECT_EQ(fired, 0) << "5.9 s of play";

@@ -459,7 +459,7 @@ TEST(Generation, WaitsWhileTheQueueIsFullAndResumesWhenItDrains) {
 TEST(Generation, RunsOnRealTimeWhilePaused) {
   SpawnLevel level;
   level.AddGroups({{R, {10, 10}}});
-  level.game->SetIsPause(true);
+  level.game->Hold(RunHold::Panel, level.game);
   ASSERT_EQ(level.world.time().timeScale, 0.0f);
   level.Start(Config("Test_Level_1", {{0, 1000, {0}}}));
 

@@ -60,12 +60,12 @@ TEST_F(BusStopStotManagerTest, ABlockedVehicleGivesItsReservationBack) {
 
 TEST_F(BusStopStotManagerTest, TappingALockedVideoSlotUnlocksItAfterAVideoOnlyWhileTapsCount) {
   SpotParking* spot = slots->spotParkings[Video1];
-  game->SetCanClick(false);
+  game->Hold(RunHold::Banner, game);
   EXPECT_FLOAT_EQ(spot->spotVideoSprite->color.a, SpotParking::kGreyAlpha);
   spot->OnPointerDown();
   EXPECT_FALSE(spot->isUnlocked);
 
-  game->SetCanClick(true);
+  game->Release(RunHold::Banner, game);
   EXPECT_FLOAT_EQ(spot->spotVideoSprite->color.a, 1.0f);
   spot->OnPointerDown();  // test mode: the video completes at once
   EXPECT_TRUE(spot->isUnlocked);
@@ -77,7 +77,7 @@ TEST_F(BusStopStotManagerTest, TappingALockedVideoSlotUnlocksItAfterAVideoOnlyWh
   const Template* fx = world.templates().Add({"UnlockFx", nullptr});
   SpotParking* other = slots->spotParkings[Video2];
   other->unlockFx = fx;
-  game->SetIsPause(true);
+  game->Hold(RunHold::Panel, game);
   other->UnLockSpotParking();
   Advance(0.35f);
   EXPECT_FALSE(other->spotLockSprite->activeSelf());

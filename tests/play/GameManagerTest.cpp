@@ -81,17 +81,17 @@ TEST_F(GameManagerTest, AVehicleStillDrivingToItsSlotIsNotBoardedButKeepsTheLeve
 
 TEST_F(GameManagerTest, EmptyingTheQueueWinsAndTheWinPanelFollowsTwoRealSecondsLaterEvenWhenPaused) {
   Advance(1.0f);
-  EXPECT_FALSE(game->gameOver) << "a queue nobody has joined yet wins nothing";
+  EXPECT_FALSE(game->gameOver()) << "a queue nobody has joined yet wins nothing";
 
   Park(Free1, Red);
   Queue(Red);
   Queue(Red);
-  ASSERT_TRUE(RunUntil([&] { return game->gameOver; }, 0.5f));
+  ASSERT_TRUE(RunUntil([&] { return game->gameOver(); }, 0.5f));
   EXPECT_TRUE(game->currentVisitors.empty());
   EXPECT_TRUE(log.Contains("游戏胜利！"));
   EXPECT_FALSE(game->canClick());
 
-  game->SetIsPause(true);
+  game->Hold(RunHold::Panel, game);
   Advance(1.9f);
   EXPECT_FALSE(end->winPanel->activeSelf());
   EXPECT_FALSE(log.Contains("上报状态(未发出): 3"));
@@ -116,13 +116,13 @@ TEST_F(GameManagerTest, ALossOpensTheLossPanelAtOnce) {
 TEST_F(GameManagerTest, PausingFreezesTheBoardingLoop) {
   CarController* red = Park(Free1, Red);
   Queue(Red);
-  game->SetIsPause(true);
+  game->Hold(RunHold::Panel, game);
   EXPECT_FALSE(game->canClick());
   EXPECT_FALSE(hud->vehicleRefreshPanel.propButton->interactable);
   Advance(1.0f);
   EXPECT_TRUE(red->visitors.empty());
 
-  game->SetIsPause(false);
+  game->Release(RunHold::Panel, game);
   EXPECT_TRUE(game->canClick());
   EXPECT_TRUE(hud->vehicleRefreshPanel.propButton->interactable);
   EXPECT_TRUE(RunUntil([&] { return red->visitors.size() == 1; }, 0.15f));
@@ -217,7 +217,7 @@ TEST_F(GameManagerTest, ALevelStartRecyclesPassengersAndVehiclesAndLocksVideoSlo
   CarController* car = Park(Free1, Green);
   VisitorController* visitor = Queue(Red);
   slots->spotParkings[Video1]->UnLockSpotParking();
-  game->SetIsPause(true);
+  game->Hold(RunHold::Panel, game);
 
   game->Init();
   EXPECT_TRUE(game->currentVisitors.empty());

@@ -74,10 +74,10 @@ TEST_F(GuideManagerTest, TheHandPointsAtEachVehicleInTurnAndOnlyItsTapMovesOn) {
   EXPECT_EQ(cars[1]->carState(), CarState::Idle);
   EXPECT_FALSE(cars[1]->isClicked);
 
-  level.game->SetCanClick(false);  // a pausing panel is open
+  level.game->Hold(RunHold::Banner, level.game);  // a pausing panel is open
   Tap(cars[0]);
   EXPECT_EQ(guide->currentCar, cars[0]) << "refused taps leave the guide waiting";
-  level.game->SetCanClick(true);
+  level.game->Release(RunHold::Banner, level.game);
 
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);

@@ -31,15 +31,18 @@ TEST_F(PanelsTest, APausingPanelReportsItsStateOpensOnRealTimeAndUnpausesAtOnceW
   EXPECT_FALSE(log.Contains("上报状态"));
 }
 
-TEST_F(PanelsTest, ClosingAPausingPanelUnpausesEvenWhileAnotherPausingPanelIsOpen) {
+TEST_F(PanelsTest, ClosingAPausingPanelLeavesTheLevelPausedWhileAnotherPausingPanelIsOpen) {
   tips->OpenOrCloseRestart(true);
   tips->OpenOrCloseVisitorRevive(true);
   tips->OpenOrCloseRestart(false);
-  EXPECT_FALSE(game->isPause());
-  EXPECT_TRUE(game->canClick());
+  EXPECT_TRUE(game->isPause()) << "the revive offer still holds the level";
+  EXPECT_FALSE(game->canClick());
   Advance(0.55f);
   EXPECT_TRUE(tips->visitorRevivePanel->activeSelf());
   EXPECT_FALSE(tips->restartPanel->activeSelf());
+  tips->OpenOrCloseVisitorRevive(false);
+  EXPECT_FALSE(game->isPause());
+  EXPECT_TRUE(game->canClick());
 }
 
 TEST_F(PanelsTest, OpeningAgainReplaysTheOpeningFromZeroAndOutlivesAnEarlierClose) {

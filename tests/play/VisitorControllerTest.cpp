@@ -249,7 +249,7 @@ TEST_F(VisitorControllerTest, EveryTriggerDrawsANewAnimationSpeed) {
 TEST_F(VisitorControllerTest, PausingFreezesTheWalk) {
   VisitorController* visitor = Arrive(VisitorType::Blue);
   Advance(0.3f);
-  game->SetIsPause(true);
+  game->Hold(RunHold::Panel, game);
   const size_t fired = visitor->animator->triggerHistory().size();
   const Vector3 at = visitor->transform().position();
   Advance(1.0f);
@@ -257,7 +257,7 @@ TEST_F(VisitorControllerTest, PausingFreezesTheWalk) {
   EXPECT_TRUE(Approximately(visitor->transform().position(), at));
   EXPECT_TRUE(visitor->isMovingToQueue);
 
-  game->SetIsPause(false);
+  game->Release(RunHold::Panel, game);
   ASSERT_TRUE(WalkEnds(visitor));
   EXPECT_LE(GroundDistance(visitor->transform().position(), QueuePosition(0)), 0.15f);
 }

@@ -144,7 +144,7 @@ TEST_F(SceneFlow, AfterGoingHomeAndBackOneDisplayAndOneLoadingScreenServeTheNewS
   EXPECT_EQ(world.FindObjectsOfType<LoadingManager>(true).size(), 1u);
 
   GameManager* game = GameManager::instance;
-  EXPECT_EQ(game->gameUIManager, hud);
+  EXPECT_NE(hud, nullptr);
   EXPECT_EQ(hud->gameOverCurrentLevelText, At<Text>(world, "Panels/LosePanel/LevelText"));
   EXPECT_EQ(hud->spotParkingRevivePanel.closeButton, At(world, "Panels/SpotParkingRevivePanel/CloseButton"));
   EXPECT_EQ(hud->visitorRefreshRevivePanel.reviveNumText, At<Text>(world, "Panels/VisitorRevivePanel/UseReviveButton/Num"));
@@ -205,7 +205,7 @@ class PanelFlow : public ::testing::Test, public scenetest::GameScene {
 // meanwhile keeps them refused after it goes. Both banners go after 2.5 s
 // of real time, also while the game is paused.
 TEST_F(PanelFlow, TheLevelStartBannersHideThemselvesAndTheHardOneHoldsTapsMeanwhile) {
-  GameUIManager* hud = game->gameUIManager;
+  GameUIManager* hud = GameUIManager::instance.get();
   ASSERT_TRUE(hud->visitorComingPanel_Normal && hud->visitorComingPanel_Hard);
   game->SetCurrentLevel(3);
   PlayContext::Of(world).layoutBuilt.Raise(true);
@@ -223,17 +223,17 @@ TEST_F(PanelFlow, TheLevelStartBannersHideThemselvesAndTheHardOneHoldsTapsMeanwh
     Advance(0.2f);
     EXPECT_TRUE(hud->visitorComingPanel_Hard->activeSelf());
     EXPECT_FALSE(game->canClick());
-    if (pausedMeanwhile) game->SetIsPause(true);
+    if (pausedMeanwhile) game->Hold(RunHold::Panel, game);
     Advance(2.4f);
     EXPECT_FALSE(hud->visitorComingPanel_Hard->activeSelf());
     EXPECT_EQ(game->canClick(), !pausedMeanwhile);
-    game->SetIsPause(false);
+    game->Release(RunHold::Panel, game);
     EXPECT_TRUE(game->canClick());
   }
 }
 
 TEST_F(PanelFlow, TheLevelStartBannerIsTheHardOneOnLevelTwoAndOnHardLayouts) {
-  GameUIManager* hud = game->gameUIManager;
+  GameUIManager* hud = GameUIManager::instance.get();
   ASSERT_NE(hud->visitorComingPanel_Normal, nullptr);
   ASSERT_NE(hud->visitorComingPanel_Hard, nullptr);
   struct Case {
@@ -369,7 +369,7 @@ TEST_F(PanelFlow, DecliningEitherReviveLosesTheLevelAndTheLossPanelRetriesIt) {
     (tips->*c.open)(true);
     Advance(0.55f);
     ASSERT_TRUE(ButtonAt(std::string(c.panel) + "/CloseButton")->Click());
-    EXPECT_TRUE(game->gameOver);
+    EXPECT_TRUE(game->gameOver());
     EXPECT_FALSE(tips->*c.opened);
     EXPECT_TRUE(end->isLosePanelOpend);
     EXPECT_TRUE(game->isPause()) << "the loss panel's pause outlasts the closed offer";
@@ -377,7 +377,7 @@ TEST_F(PanelFlow, DecliningEitherReviveLosesTheLevelAndTheLossPanelRetriesIt) {
     Advance(0.55f);
     ASSERT_TRUE(ButtonAt("Panels/LosePanel/RestartButton")->Click());
     EXPECT_FALSE(end->isLosePanelOpend);
-    EXPECT_FALSE(game->gameOver);
+    EXPECT_FALSE(game->gameOver());
     EXPECT_FALSE(game->isPause());
     EXPECT_EQ(game->currentLevel(), level);
     Advance(0.55f);
@@ -409,7 +409,7 @@ TEST_F(PanelFlow, TheWinPanelsNextControlGoesOnWithTheChosenCardAndNotWithout) {
 // A super prop start shows where the props went: a "+1" rises from each of
 // the three prop counts, in the scene's own floating text.
 TEST_F(PanelFlow, ASuperPropStartFloatsAPlusOneFromEachPropCount) {
-  GameUIManager* hud = game->gameUIManager;
+  GameUIManager* hud = GameUIManager::instance.get();
   store->SetInt("superPropOpening", 1);
   PlayerPrefsManager::instance->Init();
   for (const PropButton* prop : {&hud->visitorRefreshPanel, &hud->vehicleRefreshPanel, &hud->vipParckingPanel}) {
@@ -431,7 +431,7 @@ TEST_F(PanelFlow, ASuperPropStartFloatsAPlusOneFromEachPropCount) {
 // every loss. The loss panel names the stop being played, as the HUD does,
 // and the player's own row of the ranking list shows the same number.
 TEST_F(PanelFlow, TheLossPanelNamesTheStopThatWasLost) {
-  GameUIManager* hud = game->gameUIManager;
+  GameUIManager* hud = GameUIManager::instance.get();
   ASSERT_NE(hud->gameOverCurrentLevelText, nullptr);
   auto* ranking = world.FindObjectOfType<RankingListManager>(true);
   ASSERT_NE(ranking, nullptr);
@@ -461,7 +461,7 @@ TEST_F(PanelFlow, TheLossPanelNamesTheStopThatWasLost) {
 // A language switch shows on the next frame in every localised text, the
 // level captions included (they once kept "准备阶段" until the next level).
 TEST_F(PanelFlow, TheLevelCaptionsFollowALanguageSwitchOnTheNextFrame) {
-  GameUIManager* hud = game->gameUIManager;
+  GameUIManager* hud = GameUIManager::instance.get();
   ASSERT_EQ(hud->gameCurrentLevelText->text, "准备阶段");
   auto* language = world.FindObjectOfType<LanguageSwitch>(true);
   ASSERT_NE(language, nullptr) << "the settings panel's language control";
@@ -539,7 +539,7 @@ TEST_F(PanelFlow, APanelTakesTapsOnlyOnceItHasOpened) {
 // A toast, the level-start banners and the HUD's chips stand apart on a
 // phone and on a taller one; the chips stay off the lot between the bars.
 TEST_F(PanelFlow, ToastsBannersAndChipsNeverCoverEachOther) {
-  GameUIManager* hud = game->gameUIManager;
+  GameUIManager* hud = GameUIManager::instance.get();
   ASSERT_NE(PopupTextManager::instance, nullptr);
   auto overlap = [](const Rect& a, const Rect& b) {
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;

@@ -345,7 +345,7 @@ TEST_F(RewardTest, TheConfirmedCardActsOnce2_01SecondsOfRealTimeIntoTheNextLevel
   EXPECT_FALSE(end->isWinPanelOpened);
   EXPECT_TRUE(log.Contains("VIP基础"));
 
-  game->SetIsPause(true);  // the delay runs on real time
+  game->Hold(RunHold::Panel, game);  // the delay runs on real time
   Advance(2.0f);
   EXPECT_EQ(profile->vipParckingNum(), 0);
   world.Tick(kFrame);
@@ -359,7 +359,7 @@ TEST_F(RewardTest, TheConfirmedCardActsOnce2_01SecondsOfRealTimeIntoTheNextLevel
 // ---------------------------------------------------------------- deferred effects
 
 TEST_F(RewardTest, QueueCuttingFillsTheNextTwoArrivalsAtOnceButNotTheThird) {
-  game->SetIsPause(true);  // no normal boarding: every rider came by the reward
+  game->Hold(RunHold::Panel, game);  // no normal boarding: every rider came by the reward
   Queue(B);
   Queue(R);
   Queue(R);
@@ -388,7 +388,7 @@ TEST_F(RewardTest, QueueCuttingFillsTheNextTwoArrivalsAtOnceButNotTheThird) {
 }
 
 TEST_F(RewardTest, GatherACliqueRefreshesTheQueueOnEachArrival) {
-  game->SetIsPause(true);
+  game->Hold(RunHold::Panel, game);
   Queue(B);
   Queue(B);
   rewards->StartCoroutine(rewards->GatherAClique(2));
@@ -438,7 +438,7 @@ TEST_F(RewardTest, CardsConfirmedWhileAnEffectStillWaitsFollowItInOrder) {
   Advance(2.1f);
   EXPECT_EQ(profile->vipParckingNum(), 0) << "waits behind the effect in progress";
 
-  game->SetIsPause(true);
+  game->Hold(RunHold::Panel, game);
   Arrive(Park(Free1, R));
   Arrive(Park(Free2, R));
   world.Tick(kFrame);

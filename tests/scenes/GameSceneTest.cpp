@@ -48,13 +48,13 @@ TEST_F(GameSceneTest, TheSceneWiresEveryManagerAndTemplateWithoutAnError) {
   EXPECT_NE(game->visitorSpawnManager, nullptr);
   EXPECT_NE(game->tipsManager, nullptr);
   EXPECT_NE(game->emojiManager, nullptr);
-  EXPECT_NE(game->gameUIManager, nullptr);
+  EXPECT_NE(GameUIManager::instance.get(), nullptr);
   EXPECT_NE(game->undergroundParkingManager, nullptr);
   EXPECT_NE(game->helicopterManager, nullptr);
-  ASSERT_NE(game->gameUIManager, nullptr);
-  EXPECT_EQ(game->gameUIManager->gameCurrentLevelText->text, "准备阶段");
-  for (const PropButton* prop : {&game->gameUIManager->visitorRefreshPanel, &game->gameUIManager->vehicleRefreshPanel,
-                                 &game->gameUIManager->vipParckingPanel}) {
+  ASSERT_NE(GameUIManager::instance.get(), nullptr);
+  EXPECT_EQ(GameUIManager::instance.get()->gameCurrentLevelText->text, "准备阶段");
+  for (const PropButton* prop : {&GameUIManager::instance.get()->visitorRefreshPanel, &GameUIManager::instance.get()->vehicleRefreshPanel,
+                                 &GameUIManager::instance.get()->vipParckingPanel}) {
     EXPECT_NE(prop->propButton, nullptr);
     EXPECT_NE(prop->propNumText, nullptr);
   }
@@ -241,7 +241,7 @@ TEST_F(GameSceneTest, TheCameraShowsLotRoadSlotsAndQueueTopToBottomWithTheDispla
     EXPECT_EQ(world.ui().WidgetAt(at), nullptr) << at.x << "," << at.y;
   }
   // The prop buttons do take taps.
-  Button* prop = game->gameUIManager->vipParckingPanel.propButton.get();
+  Button* prop = GameUIManager::instance.get()->vipParckingPanel.propButton.get();
   ASSERT_NE(prop, nullptr);
   EXPECT_NE(world.ui().WidgetAt(RectTransform::ScreenRectOf(prop->gameObject()).center()), nullptr);
 }
@@ -436,11 +436,11 @@ TEST_F(GameSceneTest, ABlockedVehicleBouncesBackFreesItsSlotShakesTheStruckOneAn
 TEST_F(GameSceneTest, ABoardingThatEmptiesTheQueueWinsAndReportsTwoSecondsOfRealTimeLater) {
   ParkAt(Free1, Red);
   Queue(Red);
-  ASSERT_TRUE(RunUntil([&] { return game->gameOver; }, 8));
+  ASSERT_TRUE(RunUntil([&] { return game->gameOver(); }, 8));
   EXPECT_FALSE(game->canClick());
   const double wonAt = world.time().unscaledTime();
   // A pause meanwhile does not hold the win back.
-  game->SetIsPause(true);
+  game->Hold(RunHold::Panel, game);
   EXPECT_EQ(log.Count("上报状态(未发出): 3"), 0);
   ASSERT_TRUE(RunUntil([&] { return log.Count("上报状态(未发出): 3") == 1; }, 3));
   const double delay = world.time().unscaledTime() - wonAt;
@@ -481,7 +481,7 @@ TEST_F(GameSceneTest, AStuckLevelRaisesTheLastChanceWithinAMonitorStepAndUnlocki
   EXPECT_FALSE(tips->waittingUsePropRevivePanel->activeSelf());
   EXPECT_FALSE(SlotAt(Video1)->spotLockSprite->activeSelf());
   EXPECT_TRUE(SlotAt(Video1)->spotSprite->activeSelf());
-  EXPECT_FALSE(game->gameOver);
+  EXPECT_FALSE(game->gameOver());
 }
 
 TEST_F(GameSceneTest, AGarageLetsItsNextVehicleOutOnlyWhenThePreviousOneReachesItsSlot) {
@@ -571,12 +571,12 @@ TEST_F(GameSceneTest, PausingHoldsAVehicleOnTheRoadWhereItIs) {
   car->OnPointerDown();
   ASSERT_TRUE(RunUntil([&] { return car->agent->enabled(); }, 1));
   world.RunFrames(10, kFrame);
-  game->SetIsPause(true);
+  game->Hold(RunHold::Panel, game);
   const Vector3 held = car->transform().position();
   Advance(2);
   EXPECT_LT(Apart(car->transform().position(), held), 0.01f);
   EXPECT_EQ(car->carState(), CarState::Moving);
-  game->SetIsPause(false);
+  game->Release(RunHold::Panel, game);
   ASSERT_TRUE(RunUntil([&] { return Parked(car); }, 10));
 }
 
@@ -585,14 +585,14 @@ TEST_F(GameSceneTest, PausingHoldsAVehicleOnTheRoadWhereItIs) {
 TEST_F(GameSceneTest, ATapWhilePausedDoesNothing) {
   CarController* car = Place(CarType::Car, Red, {0, 0, 6}, 0);
   world.Tick(kFrame);
-  game->SetIsPause(true);
+  game->Hold(RunHold::Panel, game);
   car->OnPointerDown();
   ASSERT_TRUE(world.ui().TapScreen(ScreenPoint(car->transform().position() + Vector3(0, 0.8f, 0))));
   Advance(0.5f);
   EXPECT_EQ(car->carState(), CarState::Idle);
   EXPECT_TRUE(Approximately(car->transform().position(), Vector3(0, 0, 6)));
   EXPECT_EQ(slots->FindAvailableParking(), SlotAt(Free1));
-  game->SetIsPause(false);
+  game->Release(RunHold::Panel, game);
   car->OnPointerDown();
   EXPECT_EQ(car->carState(), CarState::Moving);
 }
@@ -660,9 +660,9 @@ TEST_F(GameSceneTest, AFreshPlayReloadsTheSceneAndStartsOverOnAWholeNewSet) {
   const size_t reloaded = log.lines().size();
   EXPECT_EQ(game->currentLevel(), 1);
   EXPECT_TRUE(game->currentVisitors.empty());
-  ASSERT_NE(game->gameUIManager, nullptr);
+  ASSERT_NE(GameUIManager::instance.get(), nullptr);
   game->SetCurrentLevel(3);
-  EXPECT_EQ(game->gameUIManager->gameCurrentLevelText->text, GameManager::LevelCaption(3));
+  EXPECT_EQ(GameUIManager::instance.get()->gameCurrentLevelText->text, GameManager::LevelCaption(3));
   for (SpotParking* slot : game->busStopStotManager->spotParkings) EXPECT_EQ(slot->currentCar, nullptr);
   world.RunFrames(60, kFrame);
   EXPECT_EQ(ErrorsSince(reloaded), "");

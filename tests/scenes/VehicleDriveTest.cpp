@@ -172,13 +172,13 @@ TEST_F(VehicleDriveTest, APauseHoldsTheStraightDriveAndTheBounceWhereTheyAre) {
   CarController* car = Place(CarType::Car, VisitorType::Red, {-4, 0, 8}, 0);
   car->OnPointerDown();
   world.RunFrames(2, kFrame);
-  game->SetIsPause(true);
+  game->Hold(RunHold::Panel, game);
   Vector3 held = car->transform().position();
   Advance(1);
   EXPECT_TRUE(Approximately(car->transform().position(), held, 1e-4f)) << "the drive held";
   EXPECT_EQ(car->carState(), CarState::Moving);
   EXPECT_EQ(car->currentSpotParking, SlotAt(Free1)) << "the reservation held";
-  game->SetIsPause(false);
+  game->Release(RunHold::Panel, game);
   ASSERT_TRUE(RunUntil([&] { return Parked(car); }, 10));
   EXPECT_EQ(car->currentSpotParking, SlotAt(Free1));
 
@@ -189,12 +189,12 @@ TEST_F(VehicleDriveTest, APauseHoldsTheStraightDriveAndTheBounceWhereTheyAre) {
   blocked->OnPointerDown();
   ASSERT_TRUE(RunUntil([&] { return HitSounds() > hits; }, 2));
   world.RunFrames(3, kFrame);
-  game->SetIsPause(true);
+  game->Hold(RunHold::Panel, game);
   held = blocked->transform().position();
   Advance(1);
   EXPECT_TRUE(Approximately(blocked->transform().position(), held, 1e-4f)) << "the bounce held";
   EXPECT_EQ(blocked->carState(), CarState::Moving);
-  game->SetIsPause(false);
+  game->Release(RunHold::Panel, game);
   ASSERT_TRUE(RunUntil([&] { return blocked->carState() == CarState::Idle; }, 1));
   EXPECT_TRUE(Approximately(blocked->transform().position(), Vector3(4, 0, 8), 1e-3f));
 }

@@ -277,7 +277,10 @@ TEST_F(CarControllerTest, TheTutorialLetsOnlyThePointedCarGo) {
     car->hand->SetActive(true);  // the guide shows it
     guide->isGuideing = c.guiding;
     guide->currentCar = c.pointedAtThisCar ? car : other;
-    game->SetCanClick(c.canClick);
+    if (c.canClick)
+      game->Release(RunHold::Panel, game);
+    else
+      game->Hold(RunHold::Panel, game);
 
     car->OnPointerDown();
     EXPECT_EQ(car->carState() == CarState::Moving, c.moves);
@@ -296,7 +299,7 @@ TEST_F(CarControllerTest, TheVipChoiceTakesOnlyACarStillStandingInTheLot) {
   CarController* chosen = LotCar({3, 0, 12.1f});
   chosen->SetUnKnowCar(true);
   CarController* parked = Park(Free2, VisitorType::Blue);  // left its group long ago
-  game->SetCanClick(false);                                 // the open VIP prompt refuses normal taps
+  game->Hold(RunHold::Banner, game);                                 // the open VIP prompt refuses normal taps
   slots->isChoosingCar = true;
 
   parked->OnPointerDown();
