@@ -8,9 +8,9 @@
 
 #include "core/PointManager.h"
 #include "core/PoolMgr.h"
-#include "core/play/GameManager.h"
-#include "core/play/GuideManager.h"
-#include "core/play/VisitorController.h"
+#include "run/GameManager.h"
+#include "run/GuideManager.h"
+#include "run/VisitorController.h"
 #include "level/VehicleGroup.h"
 #include "level/VehicleGroupManager.h"
 #include "level/VisitorSpawnManager.h"

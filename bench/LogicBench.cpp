@@ -10,7 +10,7 @@
 
 #include "bench/BenchScene.h"
 #include "core/LevelName.h"
-#include "core/play/GameManager.h"
+#include "run/GameManager.h"
 #include "economy/PlayerPrefsManager.h"
 #include "level/VehicleGroupManager.h"
 #include "platform/physics/Physics.h"

@@ -41,6 +41,7 @@ class PlayerProfile;
 class PopupTextManager;
 class RewardHooks;
 class RewardNode;
+class SceneLoader;
 class VehicleGroupManager;
 class World;
 
@@ -110,6 +111,8 @@ class PlayContext {
   Slot<GuideState> guideState;
   // The reward cards as the level end and the props see them (chooseRewardManager).
   Slot<RewardHooks> rewardHooks;
+  // The loading screen as the run and the settings see it (loadingManager).
+  Slot<SceneLoader> sceneLoader;
 
   // --- services owned by the context
   PoolMgr pool;
@@ -132,6 +135,12 @@ class PlayContext {
   // A level ended: true for a win, false for a loss (raised by the run when
   // the end is due; the level end opens its panel).
   Signal<bool> levelEnded;
+  // A prop count rose by a gift of n (raised by the profile and the rewards
+  // as they give it; the display shows "+n" over the count).
+  Signal<ProfileValue, int> propGift;
+  // The prop buttons' locks: true shows them open, false hides both overlays
+  // (raised by the profile's UnLockProp; the display follows).
+  Signal<bool> propLocksShown;
   // The run's phase moved (raised by the run; the display's prop buttons follow it).
   Signal<const RunPhase&> runPhaseChanged;
   // A level has started: true when its level-start banner is due (the next

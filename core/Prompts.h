@@ -1,13 +1,18 @@
 #pragma once
-// The prompt panels as the level run and the slots see them: the VIP choice,
-// the restart panel, the two revive offers and the last-chance countdown.
+// The prompt panels as the folders below the screens see them: the VIP
+// choice, the restart panel, the two revive offers, the last-chance
+// countdown, the props' use panels and the banner of a reward in effect.
 // TipsManager is the prompts; found in the scene through this base.
 
 #include <functional>
+#include <string>
 
 namespace curb {
 
 class GameObject;
+
+// The props' use panels.
+enum class PropPanel { VisitorRefresh, VehicleRefresh, VipParcking };
 
 class Prompts {
  public:
@@ -26,6 +31,11 @@ class Prompts {
   virtual void StopPromptRoutines() = 0;
   // Closes the countdown panel and the prop tip, without a pause change or report.
   virtual void CloseLastChancePanels() = 0;
+  // Closes a prop's use panel if it shows; one that does not stays as it is
+  // (closing it would unpause the level under whatever panel is open now).
+  virtual void CloseUsePanel(PropPanel which) = 0;
+  // The banner naming the reward in effect: shown with `rewardName`, or hidden.
+  virtual void ShowCurrentReward(const std::string& rewardName, bool b) = 0;
 
  protected:
   ~Prompts() = default;

@@ -4,12 +4,9 @@
 #include <string>
 
 #include "economy/Constant.h"
-#include "economy/GameOverManager.h"
 #include "economy/PlayerPrefsManager.h"
 #include "economy/PropManager.h"
 #include "economy/ShuffleLooks.h"
-#include "economy/StoreManager.h"
-#include "economy/TipsManager.h"
 #include "platform/json/Json.h"
 #include "platform/log/Log.h"
 #include "platform/scene/GameObject.h"
@@ -21,40 +18,6 @@
 namespace curb {
 
 namespace {
-
-template <class T>
-T* On(GameObject& target, const char* action) {
-  T* component = target.GetComponent<T>();
-  if (!component) Log::Error(std::string("点击动作的目标上没有所需组件: ") + action + " -> " + target.name);
-  return component;
-}
-
-// Prices and counts come with the button; a button without one does nothing.
-std::optional<int> Amount(const Json& arg, const char* action) {
-  if (!arg.is_number()) {
-    Log::Error(std::string("点击动作缺少数值参数: ") + action);
-    return std::nullopt;
-  }
-  return AsInt(arg, action, 0);
-}
-
-// An operation without arguments.
-template <class T>
-void AddCall(ComponentRegistry& registry, const char* name, void (T::*operation)()) {
-  registry.AddAction(name, [name, operation](GameObject& target, const Json&) {
-    if (T* component = On<T>(target, name)) (component->*operation)();
-  });
-}
-
-// An operation taking the button's amount.
-template <class T>
-void AddAmountCall(ComponentRegistry& registry, const char* name, void (T::*operation)(int)) {
-  registry.AddAction(name, [name, operation](GameObject& target, const Json& arg) {
-    T* component = On<T>(target, name);
-    std::optional<int> amount = component ? Amount(arg, name) : std::nullopt;
-    if (amount) (component->*operation)(*amount);
-  });
-}
 
 // A prop paid with coins: the button's "arg" is the price, else the prop
 // manager's own price for it.
@@ -84,29 +47,6 @@ void RegisterReaders(ComponentRegistry& registry) {
     props->vehicleRefreshPrice = ReadPrice(data, "vehicleRefreshPrice", props->vehicleRefreshPrice);
     props->vipParckingPrice = ReadPrice(data, "vipParckingPrice", props->vipParckingPrice);
   });
-  registry.Add("TipsManager", [](GameObject& object, const Json& data, SceneContext& context) {
-    auto* tips = object.AddComponent<TipsManager>();
-    ObjectRef(context, data, "restartPanel", &tips->restartPanel);
-    ObjectRef(context, data, "visitorRefreshUsePanel", &tips->visitorRefreshUsePanel);
-    ObjectRef(context, data, "vehicleRefreshUsePanel", &tips->vehicleRefreshUsePanel);
-    ObjectRef(context, data, "vipSpotParkingUsePanel", &tips->vipSpotParkingUsePanel);
-    ObjectRef(context, data, "vipPanel", &tips->vipPanel);
-    ObjectRef(context, data, "spotParkingRevivePanel", &tips->spotParkingRevivePanel);
-    ObjectRef(context, data, "visitorRevivePanel", &tips->visitorRevivePanel);
-    ObjectRef(context, data, "waittingUsePropRevivePanel", &tips->waittingUsePropRevivePanel);
-    ComponentRef<Text>(context, data, "waittingUsePropReviveCountDownText", &tips->waittingUsePropReviveCountDownText);
-    ObjectRef(context, data, "usePropTip", &tips->usePropTip);
-    ObjectRef(context, data, "currentRewardPanel", &tips->currentRewardPanel);
-    ComponentRef<Text>(context, data, "currentRewardText", &tips->currentRewardText);
-    ObjectRef(context, data, "visitorRefreshGiftButton", &tips->visitorRefreshGiftButton);
-    ObjectRef(context, data, "vehicleRefreshGiftButton", &tips->vehicleRefreshGiftButton);
-    ObjectRef(context, data, "vipSpotParkingGiftButton", &tips->vipSpotParkingGiftButton);
-  });
-  registry.Add("GameOverManager", [](GameObject& object, const Json& data, SceneContext& context) {
-    auto* end = object.AddComponent<GameOverManager>();
-    ObjectRef(context, data, "winPanel", &end->winPanel);
-    ObjectRef(context, data, "losePanel", &end->losePanel);
-  });
   registry.Add("ShuffleNotes",
                [](GameObject& object, const Json&, SceneContext&) { object.AddComponent<ShuffleNotes>(); });
   registry.Add("HeldPropLook", [](GameObject& object, const Json& data, SceneContext&) {
@@ -114,31 +54,9 @@ void RegisterReaders(ComponentRegistry& registry) {
   });
   registry.Add("VehicleFlip",
                [](GameObject& object, const Json&, SceneContext&) { object.AddComponent<VehicleFlip>(); });
-  registry.Add("StoreManager", [](GameObject& object, const Json& data, SceneContext& context) {
-    auto* store = object.AddComponent<StoreManager>();
-    ObjectRef(context, data, "storePanel", &store->storePanel);
-    ComponentRef<Text>(context, data, "storeMoneyText", &store->storeMoneyText);
-  });
 }
 
 void RegisterActions(ComponentRegistry& registry) {
-  AddSwitch<GameOverManager>(registry, "GameOverManager.Win", &GameOverManager::Win);
-  AddSwitch<GameOverManager>(registry, "GameOverManager.Lose", &GameOverManager::Lose);
-  AddPlain<GameOverManager>(registry, "GameOverManager.NextLevel", &GameOverManager::NextLevel);
-
-  AddSwitch<TipsManager>(registry, "TipsManager.OpenOrCloseRestart", &TipsManager::OpenOrCloseRestart);
-  AddSwitch<TipsManager>(registry, "TipsManager.OpenOrCloseUseVisitorRefreshProp",
-                         &TipsManager::OpenOrCloseUseVisitorRefreshProp);
-  AddSwitch<TipsManager>(registry, "TipsManager.OpenOrCloseUseVehicleRefreshProp",
-                         &TipsManager::OpenOrCloseUseVehicleRefreshProp);
-  AddSwitch<TipsManager>(registry, "TipsManager.OpenOrCloseUseVipSpotParkingProp",
-                         &TipsManager::OpenOrCloseUseVipSpotParkingProp);
-  AddSwitch<TipsManager>(registry, "TipsManager.OpenOrCloseSpotParkingRevive",
-                         &TipsManager::OpenOrCloseSpotParkingRevive);
-  AddSwitch<TipsManager>(registry, "TipsManager.OpenOrCloseVisitorRevive", &TipsManager::OpenOrCloseVisitorRevive);
-  AddSwitch<TipsManager>(registry, "TipsManager.OpenOrCloseVipSpotParkingTipsPanel",
-                         &TipsManager::OpenOrCloseVipSpotParkingTipsPanel);
-
   AddPlain<PropManager>(registry, "PropManager.VisitorSpawnByUse", &PropManager::VisitorSpawnByUse);
   AddPriced(registry, "PropManager.VisitorSpawnByMoney", &PropManager::VisitorSpawnByMoney,
             &PropManager::visitorRefreshPrice);
@@ -154,32 +72,6 @@ void RegisterActions(ComponentRegistry& registry) {
 
   AddPlain<PlayerPrefsManager>(registry, "PlayerPrefsManager.UnLockProp", &PlayerPrefsManager::UnLockProp);
 
-  AddAmountCall(registry, "TipsManager.UnLockSpotParkingByMoney", &TipsManager::UnLockSpotParkingByMoney);
-  AddCall(registry, "TipsManager.UnLockSpotParkingByVideo", &TipsManager::UnLockSpotParkingByVideo);
-  AddCall(registry, "TipsManager.UnLockSpotParkingByUse", &TipsManager::UnLockSpotParkingByUse);
-  AddAmountCall(registry, "TipsManager.UsingVisitorReviveByMoney", &TipsManager::UsingVisitorReviveByMoney);
-  AddCall(registry, "TipsManager.UsingVisitorReviveByVideo", &TipsManager::UsingVisitorReviveByVideo);
-  AddCall(registry, "TipsManager.UsingVisitorReviveByUse", &TipsManager::UsingVisitorReviveByUse);
-  AddAmountCall(registry, "TipsManager.GetVisitorRefreshReward", &TipsManager::GetVisitorRefreshReward);
-  AddAmountCall(registry, "TipsManager.GetVehicleRefreshReward", &TipsManager::GetVehicleRefreshReward);
-  AddAmountCall(registry, "TipsManager.GetVipSpotParkingReward", &TipsManager::GetVipSpotParkingReward);
-
-  AddCall(registry, "GameOverManager.GetDoubleMoney", &GameOverManager::GetDoubleMoney);
-  AddCall(registry, "GameOverManager.GetSuperPropOpening", &GameOverManager::GetSuperPropOpening);
-  AddCall(registry, "GameOverManager.InitPropNum", &GameOverManager::InitPropNum);
-
-  registry.AddAction("StoreManager.OpenOrClosePanel", [](GameObject& target, const Json& arg) {
-    constexpr const char* name = "StoreManager.OpenOrClosePanel";
-    StoreManager* store = On<StoreManager>(target, name);
-    if (!store) return;
-    if (!arg.is_boolean()) {
-      Log::Error(std::string("点击动作缺少开关参数: ") + name);
-      return;
-    }
-    store->OpenOrClosePanel(arg.get<bool>());
-  });
-  AddAmountCall(registry, "StoreManager.BuyTools", &StoreManager::BuyTools);
-  AddAmountCall(registry, "StoreManager.GetMoney", &StoreManager::GetMoney);
 }
 
 }  // namespace

@@ -3,28 +3,16 @@
 #include <initializer_list>
 #include <string>
 
-#include "presentation/PropButton.h"
-#include "economy/StoreManager.h"
-#include "economy/TipsManager.h"
 #include "platform/log/Log.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 #include "platform/storage/KeyValueStore.h"
 #include "platform/ui/Widgets.h"
-#include "presentation/GameUIManager.h"
 #include "presentation/LocalizationManager.h"
 #include "presentation/PopupTextManager.h"
-#include "presentation/RevivePanel.h"
 
 namespace curb {
 
-
-namespace {
-void Show(const Ref<GameObject>& object, bool visible) {
-  if (object) object->SetActive(visible);
-}
-
-}  // namespace
 
 PlayerPrefsManager::~PlayerPrefsManager() {
   LeaveSlot(&PlayContext::playerPrefsManager, *this);
@@ -34,8 +22,6 @@ PlayerPrefsManager::~PlayerPrefsManager() {
 void PlayerPrefsManager::Awake() {
   if (!TakeSlot(&PlayContext::playerPrefsManager, *this)) return;
   PlayContext::Of(world()).profile.Claim(this);
-  gameUIManager = world().FindObjectOfType<GameUIManager>();
-  tipsManager = world().FindObjectOfType<TipsManager>();
 }
 
 void PlayerPrefsManager::OnDestroy() {
@@ -156,10 +142,9 @@ void PlayerPrefsManager::Init() {
     SetSuperPropOpening(false);
     if (PopupTextManager* popups = PopupTextManager::instance) {
       popups->ShowPopup(Localize("Popup/SuperPropOpening"));
-      if (gameUIManager)
-        for (const PropButton* button : {&gameUIManager->visitorRefreshPanel, &gameUIManager->vehicleRefreshPanel,
-                                         &gameUIManager->vipParckingPanel})
-          if (button->propNumText) popups->ShowAddFxText(&button->propNumText->transform(), "+1");
+      if (PlayContext* play = PlayContext::Find(world()))
+        for (ProfileValue prop : {ProfileValue::VisitorRefreshNum, ProfileValue::VehicleRefreshNum, ProfileValue::VipParckingNum})
+          play->propGift.Raise(prop, 1);
     }
   }
   SetReviveNum(ReadChecked("ReviveNum", kDefaultReviveNum, 0, kDefaultReviveNum));
@@ -168,12 +153,7 @@ void PlayerPrefsManager::Init() {
 
 void PlayerPrefsManager::UnLockProp() {
   auto showLocks = [this](bool unlocked) {
-    if (!gameUIManager) return;
-    for (PropButton* button : {&gameUIManager->visitorRefreshPanel, &gameUIManager->vehicleRefreshPanel,
-                               &gameUIManager->vipParckingPanel}) {
-      Show(button->propLockPanel, false);
-      Show(button->propUnLockPanel, unlocked);
-    }
+    if (PlayContext* play = PlayContext::Find(world())) play->propLocksShown.Raise(unlocked);
   };
   if (level() < 2) {
     showLocks(false);

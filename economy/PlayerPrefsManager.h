@@ -22,10 +22,7 @@
 namespace curb {
 
 class ComponentRegistry;
-class GameUIManager;
 class KeyValueStore;
-class TipsManager;
-struct PropButton;
 
 class PlayerPrefsManager : public Component, public PlayerProfile {
  public:
@@ -40,8 +37,6 @@ class PlayerPrefsManager : public Component, public PlayerProfile {
   static constexpr int kMaxMoney = 9'999'999;
   static constexpr int kMaxLevel = 9'999;
 
-  GameUIManager* gameUIManager = nullptr;
-  TipsManager* tipsManager = nullptr;
 
   int money() const { return _money; }
   void SetMoney(int value);

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "core/RewardHooks.h"
-#include "core/play/BusStopStotManager.h"
-#include "core/play/GameManager.h"
-#include "core/play/SpotParking.h"
-#include "core/play/VisitorController.h"
+#include "run/BusStopStotManager.h"
+#include "run/GameManager.h"
+#include "run/SpotParking.h"
+#include "run/VisitorController.h"
 #include "economy/Constant.h"
 #include "economy/PlayerPrefsManager.h"
-#include "economy/TipsManager.h"
+#include "core/Prompts.h"
 #include "level/VehicleGroupManager.h"
 #include "level/VisitorSpawnManager.h"
 #include "platform/log/Log.h"
@@ -106,7 +106,7 @@ void PropManager::Awake() {
   visitorSpawnManager = scene.FindObjectOfType<VisitorSpawnManager>();
   vehicleGroupManager = scene.FindObjectOfType<VehicleGroupManager>();
   busStopStotManager = scene.FindObjectOfType<BusStopStotManager>();
-  tipsManager = scene.FindObjectOfType<TipsManager>();
+  tipsManager = scene.FindObjectOfType<Prompts>();
 }
 
 bool PropManager::UseIsFree(float zeroConsumption, int draw) { return !(zeroConsumption < static_cast<float>(draw)); }
@@ -125,10 +125,9 @@ void PropManager::AfterVideo(std::function<void()> effect) {
   });
 }
 
-// A panel that is not showing stays as it is: closing it would unpause the
-// level under whatever panel is open now (a reward can come at any time).
-void PropManager::CloseUsePanel(GameObject* panel) {
-  if (tipsManager && panel && panel->activeSelf()) tipsManager->OpenOrClosePanel(panel, false, HostState::PropUsePanel, true);
+// A reward can come at any time: the prompts close a use panel only if it shows.
+void PropManager::CloseUsePanel(PropPanel which) {
+  if (tipsManager) tipsManager->CloseUsePanel(which);
 }
 
 // ---------------------------------------------------------------- effects
@@ -149,19 +148,19 @@ void PropManager::VehicleRefresh() {
 
 void PropManager::VisitorRefreshAndClose() {
   VisitorRefresh();
-  CloseUsePanel(tipsManager ? tipsManager->visitorRefreshUsePanel : nullptr);
+  CloseUsePanel(PropPanel::VisitorRefresh);
 }
 
 // The panel closes first: closing unpauses, which gives taps back, and the
 // reshuffle must refuse taps until its last pass.
 void PropManager::VehicleRefreshAndClose() {
-  CloseUsePanel(tipsManager ? tipsManager->vehicleRefreshUsePanel : nullptr);
+  CloseUsePanel(PropPanel::VehicleRefresh);
   VehicleRefresh();
 }
 
 void PropManager::ChooseVipCar() {
   if (busStopStotManager) busStopStotManager->isChoosingCar = true;
-  CloseUsePanel(tipsManager ? tipsManager->vipSpotParkingUsePanel : nullptr);
+  CloseUsePanel(PropPanel::VipParcking);
   if (tipsManager)
     tipsManager->OpenOrCloseVipSpotParkingTipsPanel(true);
   else

@@ -22,7 +22,8 @@ class BusStopStotManager;
 class CarController;
 class GameManager;
 class GameObject;
-class TipsManager;
+class Prompts;
+enum class PropPanel;
 class VehicleGroupManager;
 class VisitorSpawnManager;
 class VisitorController;
@@ -41,7 +42,7 @@ class PropManager : public Component, public CuttingMoments {
   VisitorSpawnManager* visitorSpawnManager = nullptr;
   VehicleGroupManager* vehicleGroupManager = nullptr;
   BusStopStotManager* busStopStotManager = nullptr;
-  TipsManager* tipsManager = nullptr;
+  Prompts* tipsManager = nullptr;
 
   void Awake() override;
 
@@ -82,7 +83,7 @@ class PropManager : public Component, public CuttingMoments {
   bool RefuseVipWhileBusy() const;
   // Runs `effect` once a rewarded video has been watched, then says so.
   void AfterVideo(std::function<void()> effect);
-  void CloseUsePanel(GameObject* panel);
+  void CloseUsePanel(PropPanel which);
 };
 
 }  // namespace curb

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "core/play/GameManager.h"
+#include "run/GameManager.h"
 #include "level/VehicleGroupManager.h"
 #include "economy/PlayerPrefsManager.h"
 #include "platform/ui/Widgets.h"

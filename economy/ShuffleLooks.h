@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/Types.h"
-#include "core/play/QueueLooks.h"
+#include "run/QueueLooks.h"
 #include "platform/scene/Component.h"
 
 namespace curb {

@@ -19,6 +19,7 @@
 #include "presentation/FewTools.h"
 #include "presentation/HudMotion.h"
 #include "presentation/LanguageSwitch.h"
+#include "presentation/SceneActions.h"
 #include "presentation/LocalizationImage.h"
 #include "presentation/LocalizationText.h"
 #include "presentation/MaterialManager.h"
@@ -125,6 +126,10 @@ void RegisterLooks(ComponentRegistry& registry) {
   registry.Add("ButtonClickTools",
                [](GameObject& object, const Json&, SceneContext&) { object.AddComponent<ButtonClickTools>(); });
   registry.Add("FewTools", [](GameObject& object, const Json&, SceneContext&) { object.AddComponent<FewTools>(); });
+  AddPlain<FewTools>(registry, "FewTools.DisableClick", &FewTools::DisableClick);
+  AddPlain<FewTools>(registry, "FewTools.PlayAudio", &FewTools::PlayAudio);
+  AddPlain<FewTools>(registry, "FewTools.PlayOut", &FewTools::PlayOut);
+  AddPlain<LanguageSwitch>(registry, "LanguageSwitch.Switch", &LanguageSwitch::Switch);
 }
 
 }  // namespace

@@ -8,11 +8,7 @@
 #include "platform/scenes/ComponentRegistry.h"
 #include "platform/scenes/SceneReferences.h"
 #include "platform/ui/Widgets.h"
-#include "presentation/Emoji.h"
-#include "presentation/EmojiManager.h"
 #include "presentation/PopupTextManager.h"
-#include "presentation/RankingListInfo.h"
-#include "presentation/RankingListManager.h"
 
 namespace curb {
 
@@ -44,31 +40,10 @@ void ReadPopupTextManager(GameObject& object, const Json& data, SceneContext& co
   popups->minSpeedMultiplier = ReadFloat(data, "minSpeedMultiplier", popups->minSpeedMultiplier);
 }
 
-void ReadRankingListManager(GameObject& object, const Json& data, SceneContext& context) {
-  auto* ranking = object.AddComponent<RankingListManager>();
-  ComponentRef<ScrollRect>(context, data, "scrollRect", &ranking->scrollRect);
-  ComponentRef<RectTransform>(context, data, "contentPanel", &ranking->contentPanel);
-  ComponentListRef<RankingListInfo>(context, data, "rankingListInfos", &ranking->rankingListInfos);
-}
-
-void ReadRankingListInfo(GameObject& object, const Json& data, SceneContext& context) {
-  auto* row = object.AddComponent<RankingListInfo>();
-  ComponentRef<Text>(context, data, "rankingListText", &row->rankingListText);
-  ComponentRef<Text>(context, data, "nameText", &row->nameText);
-  ComponentRef<Text>(context, data, "cityText", &row->cityText);
-  ComponentRef<Text>(context, data, "currentLevelText", &row->currentLevelText);
-}
-
 }  // namespace
 
 void RegisterPopupReaders(ComponentRegistry& registry) {
   registry.Add("PopupTextManager", ReadPopupTextManager);
-  registry.Add("EmojiManager", [](GameObject& object, const Json&, SceneContext&) {
-    object.AddComponent<EmojiManager>();
-  });
-  registry.Add("Emoji", [](GameObject& object, const Json&, SceneContext&) { object.AddComponent<Emoji>(); });
-  registry.Add("RankingListManager", ReadRankingListManager);
-  registry.Add("RankingListInfo", ReadRankingListInfo);
 }
 
 }  // namespace curb

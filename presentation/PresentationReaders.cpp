@@ -4,7 +4,6 @@ namespace curb {
 
 void RegisterPresentationReaders(ComponentRegistry& registry) {
   RegisterPopupReaders(registry);
-  RegisterPanelReaders(registry);
   RegisterCosmeticReaders(registry);
 }
 

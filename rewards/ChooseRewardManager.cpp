@@ -1,18 +1,19 @@
 #include "rewards/ChooseRewardManager.h"
 
+#include "core/LevelEnd.h"
+#include "core/Prompts.h"
+
 #include <algorithm>
 #include <array>
 #include <functional>
 #include <set>
 
-#include "core/play/BusStopStotManager.h"
-#include "core/play/GameManager.h"
-#include "core/play/SpotParking.h"
+#include "run/BusStopStotManager.h"
+#include "run/GameManager.h"
+#include "run/SpotParking.h"
 #include "economy/Constant.h"
-#include "economy/GameOverManager.h"
 #include "economy/PlayerPrefsManager.h"
 #include "economy/PropManager.h"
-#include "economy/TipsManager.h"
 #include "level/VehicleGroupManager.h"
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
@@ -20,7 +21,6 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 #include "platform/ui/Widgets.h"
-#include "presentation/GameUIManager.h"
 #include "presentation/LocalizationManager.h"
 #include "presentation/PopupTextManager.h"
 #include "presentation/Feedback.h"
@@ -64,11 +64,10 @@ void ChooseRewardManager::Awake() {
   zeroConsumption = constZeroConsumption;
 
   World& scene = world();
-  gameUIManager = GameUIManager::instance ? GameUIManager::instance : scene.FindObjectOfType<GameUIManager>();
-  tipsManager = scene.FindObjectOfType<TipsManager>();
+  tipsManager = scene.FindObjectOfType<Prompts>();
   busStopStotManager = scene.FindObjectOfType<BusStopStotManager>();
   propManager = scene.FindObjectOfType<PropManager>();
-  gameOverManager = scene.FindObjectOfType<GameOverManager>();
+  gameOverManager = scene.FindObjectOfType<LevelEnd>();
   // A pending "efficiency is king" cut lands on a new level and is dropped by a restart.
   fleetCut_ = PlayContext::Of(scene).rewardCutDue.Connect([this](VehicleGroupManager& fleet, bool newLevel) {
     if (!newLevel) {
@@ -200,7 +199,7 @@ bool ChooseRewardManager::WinPanelOpen() const {
     Log::Error("没有结算管理器, 奖励选择无法继续");
     return false;
   }
-  return gameOverManager->isWinPanelOpened;
+  return gameOverManager->WinPanelOpened();
 }
 
 void ChooseRewardManager::RefreshRewardByVideo() {
@@ -313,15 +312,15 @@ Routine ChooseRewardManager::ExecuteRewardQueue() {
 
 // ---------------------------------------------------------------- immediate effects
 
-void ChooseRewardManager::ShowAddFx(Text* countText, int num) const {
-  if (PopupTextManager::instance && countText)
-    PopupTextManager::instance->ShowAddFxText(&countText->transform(), "+" + std::to_string(num));
+// The display shows the gift over the count it follows.
+void ChooseRewardManager::ShowAddFx(ProfileValue prop, int num) const {
+  if (PlayContext* play = PlayContext::Find(world())) play->propGift.Raise(prop, num);
 }
 
 void ChooseRewardManager::VisitorRefreshAdd(int num) {
   if (PlayerPrefsManager* profile = PlayerPrefsManager::instance) {
     profile->SetVisitorRefreshNum(profile->visitorRefreshNum() + num);
-    ShowAddFx(gameUIManager ? gameUIManager->visitorRefreshPanel.propNumText.get() : nullptr, num);
+    ShowAddFx(ProfileValue::VisitorRefreshNum, num);
   } else {
     Log::Error("没有玩家存档, 游客刷新道具奖励未发放");
   }
@@ -331,7 +330,7 @@ void ChooseRewardManager::VisitorRefreshAdd(int num) {
 void ChooseRewardManager::VehicleRefreshAdd(int num) {
   if (PlayerPrefsManager* profile = PlayerPrefsManager::instance) {
     profile->SetVehicleRefreshNum(profile->vehicleRefreshNum() + num);
-    ShowAddFx(gameUIManager ? gameUIManager->vehicleRefreshPanel.propNumText.get() : nullptr, num);
+    ShowAddFx(ProfileValue::VehicleRefreshNum, num);
   } else {
     Log::Error("没有玩家存档, 车辆刷新道具奖励未发放");
   }
@@ -341,7 +340,7 @@ void ChooseRewardManager::VehicleRefreshAdd(int num) {
 void ChooseRewardManager::VipParckingAdd(int num) {
   if (PlayerPrefsManager* profile = PlayerPrefsManager::instance) {
     profile->SetVipParckingNum(profile->vipParckingNum() + num);
-    ShowAddFx(gameUIManager ? gameUIManager->vipParckingPanel.propNumText.get() : nullptr, num);
+    ShowAddFx(ProfileValue::VipParckingNum, num);
   } else {
     Log::Error("没有玩家存档, VIP车位道具奖励未发放");
   }
@@ -385,7 +384,8 @@ bool ChooseRewardManager::CanStartVipLift() const {
 
 bool ChooseRewardManager::VipChoiceOver() const {
   if (busStopStotManager && busStopStotManager->isChoosingCar) return false;
-  return !(tipsManager && tipsManager->vipPanel && tipsManager->vipPanel->activeSelf());
+  GameObject* vipPanel = tipsManager ? tipsManager->VipPanel() : nullptr;
+  return !(vipPanel && vipPanel->activeSelf());
 }
 
 Routine ChooseRewardManager::SuperReinforcement(int num) {

@@ -34,12 +34,11 @@ namespace curb {
 class BusStopStotManager;
 class Button;
 class CarController;
-class GameOverManager;
-class GameUIManager;
+class LevelEnd;
 class PropManager;
 class RewardPanel;
 class Text;
-class TipsManager;
+class Prompts;
 
 class ChooseRewardManager : public Component, public RewardHooks {
  public:
@@ -88,11 +87,10 @@ class ChooseRewardManager : public Component, public RewardHooks {
   bool currentRewardExecuted = false;
 
   // Looked up at creation.
-  GameUIManager* gameUIManager = nullptr;
-  TipsManager* tipsManager = nullptr;
+  Prompts* tipsManager = nullptr;
   BusStopStotManager* busStopStotManager = nullptr;
   PropManager* propManager = nullptr;
-  GameOverManager* gameOverManager = nullptr;
+  LevelEnd* gameOverManager = nullptr;
 
   // Draws three cards and shows them on the card widgets (the win panel opens it).
   void RefreshReward() override;
@@ -144,7 +142,7 @@ class ChooseRewardManager : public Component, public RewardHooks {
   // A free VIP lift may begin: the level is in play and the VIP slot is free.
   bool CanStartVipLift() const;
   bool VipChoiceOver() const;
-  void ShowAddFx(Text* countText, int num) const;
+  void ShowAddFx(ProfileValue prop, int num) const;
 
   RoutineHandle queueRoutine_;
   Connection fleetCut_;

@@ -20,7 +20,7 @@
 #include "app/curbside/Session.h"
 #include "core/LevelName.h"
 #include "core/Types.h"
-#include "core/play/GameManager.h"
+#include "run/GameManager.h"
 #include "level/LevelDataManager.h"
 #include "level/LevelManager.h"
 #include "level/LevelRecords.h"

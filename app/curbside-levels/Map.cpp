@@ -20,7 +20,7 @@
 #include "app/curbside/Bot.h"
 #include "app/curbside/Options.h"
 #include "app/curbside/Session.h"
-#include "core/play/GameManager.h"
+#include "run/GameManager.h"
 #include "level/VehicleGroupManager.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"

@@ -7,11 +7,11 @@
 #include <utility>
 
 #include "app/curbside/Replay.h"
-#include "core/play/BusStopStotManager.h"
-#include "core/play/GameManager.h"
-#include "core/play/GuideManager.h"
-#include "core/play/SpotParking.h"
-#include "core/play/VisitorController.h"
+#include "run/BusStopStotManager.h"
+#include "run/GameManager.h"
+#include "run/GuideManager.h"
+#include "run/SpotParking.h"
+#include "run/VisitorController.h"
 #include "platform/navigation/NavAgent.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"

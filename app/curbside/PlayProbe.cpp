@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "app/curbside/Bot.h"
-#include "core/play/GameManager.h"
-#include "core/play/GuideManager.h"
+#include "run/GameManager.h"
+#include "run/GuideManager.h"
 #include "economy/PlayerPrefsManager.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/GameObject.h"
@@ -12,7 +12,7 @@
 #include "platform/scene/World.h"
 #include "platform/scenes/SceneManager.h"
 #include "platform/ui/UiSystem.h"
-#include "presentation/SettingManager.h"
+#include "screens/SettingManager.h"
 #include "vehicles/CarController.h"
 
 namespace curb {

@@ -1,12 +1,13 @@
 #include "app/curbside/Registration.h"
 
 #include "core/CoreReaders.h"
-#include "core/play/PlayReaders.h"
+#include "run/RunReaders.h"
 #include "economy/EconomyReaders.h"
 #include "level/LevelReaders.h"
 #include "platform/scenes/PlatformComponents.h"
 #include "presentation/PresentationReaders.h"
 #include "rewards/RewardReaders.h"
+#include "screens/ScreenReaders.h"
 #include "vehicles/VehicleReaders.h"
 
 namespace curb {
@@ -18,9 +19,10 @@ void RegisterAllComponents(ComponentRegistry& registry) {
   RegisterPresentationReaders(registry);
   RegisterVehicleReaders(registry);
   RegisterLevelReaders(registry);
-  RegisterPlayReaders(registry);
+  RegisterRunReaders(registry);
   RegisterEconomyReaders(registry);
   RegisterRewardReaders(registry);
+  RegisterScreenReaders(registry);
 }
 
 }  // namespace curb

@@ -4,8 +4,8 @@
 #include <sstream>
 
 #include "app/curbside/Bot.h"
-#include "core/play/GameManager.h"
-#include "economy/TipsManager.h"
+#include "run/GameManager.h"
+#include "screens/TipsManager.h"
 #include "platform/log/Log.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/GameObject.h"

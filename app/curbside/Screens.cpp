@@ -3,17 +3,17 @@
 #include <functional>
 
 #include "core/LevelName.h"
-#include "core/play/BusStopStotManager.h"
-#include "core/play/GameManager.h"
-#include "core/play/GuideManager.h"
-#include "economy/GameOverManager.h"
+#include "run/BusStopStotManager.h"
+#include "run/GameManager.h"
+#include "run/GuideManager.h"
+#include "screens/GameOverManager.h"
 #include "economy/PropManager.h"
-#include "economy/StoreManager.h"
-#include "economy/TipsManager.h"
+#include "screens/StoreManager.h"
+#include "screens/TipsManager.h"
 #include "platform/log/Log.h"
 #include "platform/scene/World.h"
 #include "presentation/LocalizationManager.h"
-#include "presentation/SettingManager.h"
+#include "screens/SettingManager.h"
 
 namespace curb {
 

@@ -32,7 +32,7 @@
 #include "app/curbside/Screens.h"
 #include "app/curbside/Session.h"
 #include "app/curbside/StopSignals.h"
-#include "core/play/GameManager.h"
+#include "run/GameManager.h"
 #include "economy/Constant.h"
 #include "economy/Health.h"
 #include "platform/audio/Audio.h"

@@ -16,7 +16,7 @@
 #include "platform/storage/ResourceStore.h"
 #include "platform/storage/SqliteKeyValueStore.h"
 #include "platform/ui/Widgets.h"
-#include "presentation/GameUIManager.h"
+#include "screens/GameUIManager.h"
 #include "presentation/LocalizationManager.h"
 #include "presentation/PopupTextManager.h"
 

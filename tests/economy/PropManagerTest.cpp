@@ -18,7 +18,7 @@
 #include "platform/storage/SqliteKeyValueStore.h"
 #include "presentation/LocalizationManager.h"
 #include "rewards/ChooseRewardManager.h"
-#include "tests/play/LevelFixture.h"
+#include "tests/run/LevelFixture.h"
 
 namespace curb {
 namespace {

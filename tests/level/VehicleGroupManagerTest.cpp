@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/play/GameManager.h"
+#include "run/GameManager.h"
 #include "economy/PlayerPrefsManager.h"
 #include "level/LevelDataManager.h"
 #include "level/LevelManager.h"

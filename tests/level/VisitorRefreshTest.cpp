@@ -14,7 +14,7 @@
 #include "level/VehicleGroup.h"
 #include "platform/host/SimulatedHost.h"
 #include "platform/storage/SqliteKeyValueStore.h"
-#include "tests/play/LevelFixture.h"
+#include "tests/run/LevelFixture.h"
 
 namespace curb {
 namespace {

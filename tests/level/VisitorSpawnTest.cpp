@@ -12,8 +12,8 @@
 
 #include "core/PointManager.h"
 #include "core/PoolMgr.h"
-#include "core/play/GameManager.h"
-#include "core/play/VisitorController.h"
+#include "run/GameManager.h"
+#include "run/VisitorController.h"
 #include "level/LevelDataManager.h"
 #include "level/VehicleGroup.h"
 #include "level/VehicleGroupManager.h"

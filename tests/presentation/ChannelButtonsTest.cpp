@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/curbside/Registration.h"
-#include "core/play/GameManager.h"
+#include "run/GameManager.h"
 #include "economy/ButtonMgr.h"
 #include "economy/Constant.h"
 #include "platform/host/SimulatedHost.h"
@@ -27,7 +27,7 @@
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widgets.h"
 #include "presentation/LocalizationManager.h"
-#include "presentation/SettingManager.h"
+#include "screens/SettingManager.h"
 
 namespace curb {
 namespace {

@@ -22,7 +22,7 @@
 #include "presentation/FaceCamera.h"
 #include "presentation/FewTools.h"
 #include "presentation/MaterialManager.h"
-#include "tests/play/LevelFixture.h"
+#include "tests/run/LevelFixture.h"
 #include "tests/scenes/GameSceneFixture.h"
 
 namespace curb {

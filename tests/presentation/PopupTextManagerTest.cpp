@@ -7,7 +7,7 @@
 #include "platform/log/Log.h"
 #include "platform/scene/World.h"
 #include "platform/ui/Widgets.h"
-#include "presentation/EmojiManager.h"
+#include "screens/EmojiManager.h"
 #include "presentation/PopupTextManager.h"
 #include "tests/scenes/GameSceneFixture.h"
 
@@ -263,7 +263,7 @@ TEST(PopupScene, TheLevelSceneShowsToastsAboveEveryPanel) {
   for (const Template* emoji : popups->emojiTemplates) EXPECT_NE(emoji, nullptr);
   EXPECT_EQ(popups->tipsList.size(), 5u);
   ASSERT_NE(scene.game, nullptr);
-  EXPECT_NE(scene.game->emojiManager, nullptr);
+  EXPECT_NE(scene.game->world().FindObjectOfType<EmojiManager>(), nullptr);
 
   Canvas* own = RectTransform::CanvasOf(popups->gameObject());
   GameObject* panels = scene.world.Find("Panels");

@@ -18,7 +18,7 @@
 #include "presentation/LocalizationManager.h"
 #include "rewards/ChooseRewardManager.h"
 #include "rewards/RewardPanel.h"
-#include "tests/play/LevelFixture.h"
+#include "tests/run/LevelFixture.h"
 
 namespace curb {
 namespace {

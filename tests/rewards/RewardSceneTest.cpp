@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "economy/GameOverManager.h"
+#include "screens/GameOverManager.h"
 #include "economy/PlayerPrefsManager.h"
 #include "platform/ui/Widgets.h"
 #include "rewards/ChooseRewardManager.h"

@@ -4,14 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "economy/GameOverManager.h"
+#include "screens/EmojiManager.h"
+#include "screens/GameOverManager.h"
 #include "platform/navigation/NavAgent.h"
 #include "platform/navigation/Navigation.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Renderers.h"
 #include "platform/ui/Widgets.h"
-#include "presentation/GameUIManager.h"
+#include "screens/GameUIManager.h"
 #include "tests/scenes/GameSceneFixture.h"
 #include "vehicles/UndergroundParking.h"
 #include "vehicles/UndergroundParkingManager.h"
@@ -47,7 +48,7 @@ TEST_F(GameSceneTest, TheSceneWiresEveryManagerAndTemplateWithoutAnError) {
   EXPECT_NE(game->vehicleGroupManager, nullptr);
   EXPECT_NE(game->visitorSpawnManager, nullptr);
   EXPECT_NE(game->tipsManager, nullptr);
-  EXPECT_NE(game->emojiManager, nullptr);
+  EXPECT_NE(game->world().FindObjectOfType<EmojiManager>(), nullptr);
   EXPECT_NE(GameUIManager::instance.get(), nullptr);
   EXPECT_NE(game->undergroundParkingManager, nullptr);
   EXPECT_NE(game->helicopterManager, nullptr);

@@ -6,12 +6,12 @@
 
 #include <string>
 
-#include "economy/GameOverManager.h"
+#include "screens/GameOverManager.h"
 #include "economy/PropManager.h"
-#include "economy/StoreManager.h"
+#include "screens/StoreManager.h"
 #include "platform/ui/Widgets.h"
-#include "presentation/SettingManager.h"
-#include "presentation/GameUIManager.h"
+#include "screens/SettingManager.h"
+#include "screens/GameUIManager.h"
 #include "tests/scenes/GameSceneFixture.h"
 
 namespace curb {
@@ -55,6 +55,13 @@ TEST_F(TapsAndLevelEndTest, NothingBoardsAfterTheLevelIsWonAndItIsWonOnce) {
   EXPECT_EQ(log.Count("游戏胜利！"), 1);
   EXPECT_EQ(log.Count("上报状态(未发出): 3"), 1) << "one win panel, one state report";
   EXPECT_TRUE(GameOverManager::instance->isWinPanelOpened);
+
+  // A declined revive arriving after the win ends nothing more: no loss panel over the cards.
+  game->GameOver(false);
+  Advance(0.6f);
+  EXPECT_FALSE(GameOverManager::instance->isLosePanelOpend);
+  EXPECT_EQ(log.Count("游戏失败！"), 0);
+  EXPECT_EQ(game->phase().state(), RunState::Won);
 }
 
 TEST_F(TapsAndLevelEndTest, TheLevelStartBannerGivesTapsBackOnlyWhenNothingElseHoldsThem) {

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/play/GuideManager.h"
+#include "run/GuideManager.h"
 #include "level/VehicleGroup.h"
 #include "platform/navigation/NavAgent.h"
 #include "platform/navigation/NavMeshSurface.h"
 #include "platform/physics/Collider.h"
 #include "presentation/MaterialManager.h"
 #include "rewards/ChooseRewardManager.h"
-#include "tests/play/LevelFixture.h"
+#include "tests/run/LevelFixture.h"
 #include "vehicles/UndergroundParking.h"
 
 namespace curb {

@@ -12,7 +12,7 @@
 #include "economy/PropManager.h"
 #include "level/VehicleGroup.h"
 #include "platform/render/Material.h"
-#include "tests/play/LevelFixture.h"
+#include "tests/run/LevelFixture.h"
 #include "vehicles/HelicopterController.h"
 #include "vehicles/UndergroundParking.h"
 

@@ -1,0 +1,64 @@
+#include "run/QueueLooks.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "run/GameManager.h"
+#include "run/VisitorController.h"
+#include "platform/render/Renderers.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Transform.h"
+#include "platform/scene/World.h"
+
+namespace curb {
+
+void PassengerFigure::Awake() { changes_ = world().FindObjectOfType<PassengerChangeCounter>(true); }
+
+void PassengerFigure::Start() {
+  visitor_ = gameObject().GetComponent<VisitorController>();
+  if (visitor_ && visitor_->visitorRender) size_ = visitor_->visitorRender->transform().localScale().x;
+}
+
+void PassengerFigure::Update() {
+  if (!visitor_ || !visitor_->visitorRender) return;
+  Transform& body = visitor_->visitorRender->transform();
+  if (&body == &transform()) return;  // the body must be a child, or the game's own scale would change
+  const float dt = world().time().unscaledDeltaTime();
+
+  // A new colour while waiting in line came from a shuffle: pop, and count it.
+  const GameManager* game = GameManager::instance;
+  const bool waiting = game && !visitor_->currentCar && game->IsCurrentVisitor(visitor_);
+  const int colour = waiting ? static_cast<int>(visitor_->visitorType) : -1;
+  if (colour >= 0 && seenColour_ >= 0 && colour != seenColour_) {
+    pop_ = 0;
+    if (changes_ && changes_->gameObject().activeInHierarchy()) changes_->PassengerChanged();
+  }
+  seenColour_ = colour;
+
+  const float target = visitor_->currentCar ? 1.0f : waitingScale;
+  const float step = changePerSecond * dt;
+  size_ = size_ < target ? std::min(target, size_ + step) : std::max(target, size_ - step);
+  float scale = size_;
+  if (pop_ >= 0) {
+    pop_ += dt;
+    if (pop_ >= kPopSeconds) pop_ = -1;
+    else scale *= 1 + 0.5f * std::sin(3.14159265f * pop_ / kPopSeconds);
+  }
+  if (scale != body.localScale().x) body.SetLocalScale(Vector3(scale));
+}
+
+void QueueHeadMarker::Start() { sprite_ = gameObject().GetComponent<SpriteRenderer>(); }
+
+void QueueHeadMarker::Update() {
+  if (!sprite_) return;
+  const GameManager* game = GameManager::instance;
+  const VisitorController* head =
+      game && !game->currentVisitors.empty() ? game->currentVisitors.front() : nullptr;
+  const bool show = head && !head->currentCar && head->gameObject().activeInHierarchy() && !game->gameOver();
+  sprite_->SetEnabled(show);
+  if (!show) return;
+  phase_ += world().time().unscaledDeltaTime() * 5.0f;
+  transform().SetPosition(head->transform().position() + Vector3(0, height + bob * std::sin(phase_), 0));
+}
+
+}  // namespace curb

@@ -1,0 +1,133 @@
+#include "run/SpotParking.h"
+
+#include "core/ChannelService.h"
+#include "core/PlayContext.h"
+#include "core/PoolMgr.h"
+#include "run/GameManager.h"
+#include "platform/log/Log.h"
+#include "platform/render/Renderers.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
+#include "platform/tween/TweenManager.h"
+#include "presentation/LocalizationManager.h"
+#include "presentation/PopupTextManager.h"
+#include "presentation/Feedback.h"
+#include "vehicles/CarController.h"
+
+namespace curb {
+
+void SpotParking::Awake() {
+  parkingAvailable = spotParkingType == SpotParkingType::Free || isUnlocked;
+}
+
+void SpotParking::Init() {
+  // The car's reset clears its own reservation; take it off the slot first
+  // so nothing can reach it through here while it returns to the pool.
+  if (CarController* car = currentCar) {
+    currentCar = nullptr;
+    car->Init();
+  }
+  if (spotParkingType == SpotParkingType::Free) {
+    parkingAvailable = true;
+  } else {
+    parkingAvailable = false;
+    isUnlocked = false;
+    if (spotParkingType == SpotParkingType::Video) {
+      if (spotLockSprite) spotLockSprite->SetActive(true);
+      if (spotSprite) spotSprite->SetActive(false);
+    }
+  }
+  currentCar = nullptr;
+}
+
+void SpotParking::Initialize() {
+  if (isUnlocked) parkingAvailable = true;
+  currentCar = nullptr;
+}
+
+Vector3 SpotParking::Park(CarController& car) {
+  currentCar = &car;
+  car.currentSpotParking = this;
+  parkingAvailable = false;
+  return transform().position();
+}
+
+void SpotParking::ExitVehicle(CarController& car) {
+  currentCar = nullptr;
+  car.currentSpotParking = nullptr;
+  parkingAvailable = true;
+}
+
+void SpotParking::Hold(CarController& car) {
+  currentCar = &car;
+  car.currentSpotParking = this;
+}
+
+void SpotParking::Release(CarController& car) {
+  if (currentCar == &car) Initialize();
+  if (car.currentSpotParking == this) car.currentSpotParking = nullptr;
+}
+
+void SpotParking::UnLockSpotParking() {
+  parkingAvailable = true;
+  isUnlocked = true;
+  if (!spotLockSprite || !spotSprite) return;
+
+  GameObject* lock = spotLockSprite;
+  GameObject* marking = spotSprite;
+  const Template* fx = unlockFx;
+  const Vector3 fxPosition = transform().position() + Vector3(0, kUnlockFxHeight, 0);
+  World& scene = world();
+  scene.tweens()
+      .ShakePosition(lock->transform(), 0.3f, Vector3(0.2f), 10, 90, true)
+      ->SetUpdate(true)
+      ->OnComplete([lock, marking, fx, fxPosition, &scene] {
+        lock->SetActive(false);
+        marking->SetActive(true);
+        if (!fx) return;
+        GameObject* effect = PoolMgr::Of(scene).Get(*fx, fxPosition);
+        scene.tweens()
+            .DelayedCall(kUnlockFxSeconds, [effect, &scene] { PoolMgr::Of(scene).Push(effect); }, effect)
+            ->SetUpdate(true);
+      });
+}
+
+void SpotParking::ShakeAndScaleEffect() {
+  if (isUnlocked || !spotLockSprite) return;
+  GameObject* lock = spotLockSprite;
+  const Vector3 scale = lock->transform().localScale();
+  TweenManager& tweens = world().tweens();
+  tweens.Kill(lock);
+  tweens.Sequence()
+      ->Append(tweens.ShakeRotation(lock->transform(), 0.3f, Vector3(0, 10, 0), 20, 0, false))
+      ->SetLoops(5, LoopType::Restart)
+      ->OnKill([lock, scale] {
+        lock->transform().SetLocalScale(scale);
+        lock->transform().SetLocalRotation(Identity());
+      });
+}
+
+void SpotParking::IconGreyOut(bool showOrRestore) {
+  if (!spotVideoSprite) return;
+  spotVideoSprite->color.a = showOrRestore ? kGreyAlpha : 1.0f;
+}
+
+void SpotParking::OnPointerDown() {
+  if (spotParkingType != SpotParkingType::Video || isUnlocked) return;
+  GameManager* game = GameManager::instance;
+  if (!game || !game->canClick() || game->isWaittingUsePropRevive()) return;
+  PlayContext* play = PlayContext::Find(world());
+  ChannelService* channel = play ? play->channel.get() : nullptr;
+  if (!channel) {
+    Log::Warning("渠道服务不存在, 无法播放解锁视频");
+    return;
+  }
+  auto alive = gameObject().weak();
+  channel->openVideo([this, alive, feedback = Feedback(world())] {
+    if (!World::Alive(alive)) return;
+    UnLockSpotParking();
+    feedback.PopupKey("Popup/UnlockSuccess");
+  });
+}
+
+}  // namespace curb

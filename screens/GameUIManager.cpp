@@ -1,0 +1,213 @@
+#include "screens/GameUIManager.h"
+
+#include <string>
+
+#include "core/LevelRun.h"
+#include "platform/render/Renderers.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Transform.h"
+#include "platform/scene/World.h"
+#include "platform/scenes/SceneManager.h"
+#include "platform/ui/Widgets.h"
+#include "presentation/LevelCaption.h"
+#include "presentation/LocalizationManager.h"
+#include "presentation/PopupTextManager.h"
+#include "screens/RankingListManager.h"
+
+namespace curb {
+
+
+GameUIManager::~GameUIManager() {
+  LeaveSlot(&PlayContext::gameUIManager, *this);
+}
+
+void GameUIManager::Awake() {
+  GameObject& root = transform().root().gameObject();
+  PlayContext& play = PlayContext::Of(world());
+  if (!play.gameUIManager.Claim(this)) {
+    world().Destroy(&root);
+    play.gameUIManager->Adopt(*this);
+    return;
+  }
+  play_ = &play;
+  profileShown_ = play.profileChanged.Connect([this](ProfileValue which, int value) { ShowProfile(which, value); });
+  runShown_ = play.runChanged.Connect([this](RunValue which, int value) { ShowRun(which, value); });
+  layoutShown_ = play.layoutBuilt.Connect([this](bool normal) { normalLayout_ = normal; });
+  giftShown_ = play.propGift.Connect([this](ProfileValue which, int num) { ShowGift(which, num); });
+  locksShown_ = play.propLocksShown.Connect([this](bool unlocked) { ShowLocks(unlocked); });
+  phaseShown_ = play.runPhaseChanged.Connect([this](const RunPhase& phase) { ShowPhase(phase); });
+  levelShown_ = play.levelStarted.Connect([this](bool banner) {
+    ShowVisitorComingPanel(false);
+    if (banner) ShowVisitorComingPanel(true);
+  });
+  world().DontDestroyOnLoad(&root);
+  // A scene without a display of its own (the title scene) leaves the old
+  // scene's references dead: hide the display until a scene that has one (a
+  // reload of the level scene) comes again.
+  if (SceneManager* scenes = world().scenes()) {
+    scenes->sceneLoaded.push_back([self = Ref<GameUIManager>(this)](const std::string&) {
+      if (!self) return;
+      self->transform().root().gameObject().SetActive(self->displayInThisScene_);
+      self->displayInThisScene_ = false;
+    });
+  }
+}
+
+void GameUIManager::OnDestroy() {
+  LeaveSlot(&PlayContext::gameUIManager, *this);
+}
+
+void GameUIManager::Adopt(GameUIManager& copy) {
+  displayInThisScene_ = true;
+  // The copy's references into its own tree read as null now; the rest
+  // point into the new scene.
+  auto take = [](auto& mine, const auto& theirs) {
+    if (theirs) mine = theirs;
+  };
+  auto takeProp = [&take](PropButton& mine, const PropButton& theirs) {
+    take(mine.propButton, theirs.propButton);
+    take(mine.propNumText, theirs.propNumText);
+    take(mine.videoIcon, theirs.videoIcon);
+    take(mine.propLockPanel, theirs.propLockPanel);
+    take(mine.propUnLockPanel, theirs.propUnLockPanel);
+    take(mine.useButton, theirs.useButton);
+  };
+  auto takeRevive = [&take](RevivePanel& mine, const RevivePanel& theirs) {
+    take(mine.closeButton, theirs.closeButton);
+    take(mine.videoReviveButton, theirs.videoReviveButton);
+    take(mine.useRevivePropButton, theirs.useRevivePropButton);
+    take(mine.reviveNumText, theirs.reviveNumText);
+  };
+  take(surplusVisitorText, copy.surplusVisitorText);
+  take(gameMoneyText, copy.gameMoneyText);
+  take(gameCurrentLevelText, copy.gameCurrentLevelText);
+  take(gameOverCurrentLevelText, copy.gameOverCurrentLevelText);
+  takeProp(visitorRefreshPanel, copy.visitorRefreshPanel);
+  takeProp(vehicleRefreshPanel, copy.vehicleRefreshPanel);
+  takeProp(vipParckingPanel, copy.vipParckingPanel);
+  take(visitorComingPanel_Normal, copy.visitorComingPanel_Normal);
+  take(visitorComingPanel_Hard, copy.visitorComingPanel_Hard);
+  takeRevive(spotParkingRevivePanel, copy.spotParkingRevivePanel);
+  takeRevive(visitorRefreshRevivePanel, copy.visitorRefreshRevivePanel);
+}
+
+std::string GameUIManager::LevelCaption(int level) { return curb::LevelCaption(level); }
+
+namespace {
+void Show(const Ref<GameObject>& object, bool visible) {
+  if (object) object->SetActive(visible);
+}
+
+void ShowPropCount(PropButton& button, int value) {
+  if (button.propNumText) button.propNumText->SetText(std::to_string(value));
+  Show(button.useButton, value > 0);
+}
+
+void ShowRevives(RevivePanel& panel, int value) {
+  const bool left = value >= 1;
+  if (panel.reviveNumText) {
+    panel.reviveNumText->gameObject().SetActive(left);
+    if (left) panel.reviveNumText->SetText(LocalizeFormat("Panel/Revive/FreeLeft", {std::to_string(value)}));
+  }
+  Show(panel.closeButton, !left);
+  Show(panel.videoReviveButton, !left);
+  Show(panel.useRevivePropButton, left);
+}
+}  // namespace
+
+void GameUIManager::ShowProfile(ProfileValue which, int value) {
+  switch (which) {
+    case ProfileValue::Money:
+      if (gameMoneyText) gameMoneyText->SetText(std::to_string(value));
+      return;
+    case ProfileValue::VisitorRefreshNum:
+      ShowPropCount(visitorRefreshPanel, value);
+      return;
+    case ProfileValue::VehicleRefreshNum:
+      ShowPropCount(vehicleRefreshPanel, value);
+      return;
+    case ProfileValue::VipParckingNum:
+      ShowPropCount(vipParckingPanel, value);
+      return;
+    case ProfileValue::ReviveNum:
+      ShowRevives(spotParkingRevivePanel, value);
+      ShowRevives(visitorRefreshRevivePanel, value);
+      return;
+  }
+}
+
+void GameUIManager::ShowRun(RunValue which, int value) {
+  switch (which) {
+    case RunValue::Level:
+      ShowLevelCaptions(value);
+      return;
+    case RunValue::PassengersLeft:
+      if (surplusVisitorText) surplusVisitorText->SetText(std::to_string(value));
+      return;
+  }
+}
+
+PropButton* GameUIManager::ButtonOf(ProfileValue which) {
+  switch (which) {
+    case ProfileValue::VisitorRefreshNum: return &visitorRefreshPanel;
+    case ProfileValue::VehicleRefreshNum: return &vehicleRefreshPanel;
+    case ProfileValue::VipParckingNum: return &vipParckingPanel;
+    default: return nullptr;
+  }
+}
+
+void GameUIManager::ShowGift(ProfileValue which, int num) {
+  const PropButton* button = ButtonOf(which);
+  PopupTextManager* popups = play_ ? play_->popupTextManager.get() : nullptr;
+  if (button && button->propNumText && popups)
+    popups->ShowAddFxText(&button->propNumText->transform(), "+" + std::to_string(num));
+}
+
+void GameUIManager::ShowLocks(bool unlocked) {
+  for (PropButton* button : {&visitorRefreshPanel, &vehicleRefreshPanel, &vipParckingPanel}) {
+    if (button->propLockPanel) button->propLockPanel->SetActive(false);
+    if (button->propUnLockPanel) button->propUnLockPanel->SetActive(unlocked);
+  }
+}
+
+void GameUIManager::ShowPhase(const RunPhase& phase) {
+  auto usable = [](PropButton& button, bool acts) {
+    if (button.propButton) button.propButton->interactable = acts;
+  };
+  usable(visitorRefreshPanel, phase.PropsAct());
+  usable(vipParckingPanel, phase.PropsAct());
+  usable(vehicleRefreshPanel, phase.VehicleRefreshActs());
+}
+
+void GameUIManager::ShowLevelCaptions(int level) {
+  const std::string caption = LevelCaption(level);
+  if (gameCurrentLevelText) gameCurrentLevelText->SetText(caption);
+  if (gameOverCurrentLevelText) gameOverCurrentLevelText->SetText(caption);
+  captionLevel_ = level;
+  captionLanguage_ = LocalizationManager::GetInstance().language;
+}
+
+void GameUIManager::Update() {
+  // No table yet means no texts to follow (a scene built without one).
+  const LevelRun* run = play_ ? play_->levelRun.get() : nullptr;
+  if (!run || !LocalizationManager::HasInstance()) return;
+  const int level = run->currentLevel();
+  if (level == captionLevel_ && LocalizationManager::GetInstance().language == captionLanguage_) return;
+  ShowLevelCaptions(level);
+}
+
+void GameUIManager::ShowVisitorComingPanel(bool openOrClose) {
+  if (!openOrClose) {
+    if (visitorComingPanel_Normal) visitorComingPanel_Normal->SetActive(false);
+    if (visitorComingPanel_Hard) visitorComingPanel_Hard->SetActive(false);
+    return;
+  }
+  const LevelRun* run = play_ ? play_->levelRun.get() : nullptr;
+  const int level = run ? run->currentLevel() : 0;
+  // Without a level manager every layout counts as a normal one.
+  const bool normalLayout = normalLayout_;
+  GameObject* banner = (level != 2 && normalLayout ? visitorComingPanel_Normal : visitorComingPanel_Hard).get();
+  if (banner) banner->SetActive(true);
+}
+
+}  // namespace curb

@@ -1,0 +1,114 @@
+#pragma once
+// The prompt panels: restart, prop use, VIP choice, the two revive offers,
+// the last-chance countdown and the reward banner. It also carries out the
+// revive choices made on those panels (coins, a video or a free revive) and
+// hands out the one-time prop gifts of the tutorial levels.
+
+#include <functional>
+#include <string>
+
+#include "core/Prompts.h"
+#include "screens/UIManager.h"
+
+namespace curb {
+
+class BusStopStotManager;
+class GameObject;
+class PlayerPrefsManager;
+class Text;
+class VisitorSpawnManager;
+
+class TipsManager : public UIManager, public Prompts {
+ public:
+  static constexpr int kCountdownFrom = 5;
+
+  GameObject* restartPanel = nullptr;
+  GameObject* visitorRefreshUsePanel = nullptr;
+  GameObject* vehicleRefreshUsePanel = nullptr;
+  GameObject* vipSpotParkingUsePanel = nullptr;
+  GameObject* vipPanel = nullptr;
+  GameObject* spotParkingRevivePanel = nullptr;
+  GameObject* visitorRevivePanel = nullptr;
+  GameObject* waittingUsePropRevivePanel = nullptr;
+  Text* waittingUsePropReviveCountDownText = nullptr;
+  GameObject* usePropTip = nullptr;
+  GameObject* currentRewardPanel = nullptr;
+  Text* currentRewardText = nullptr;
+  // The tutorial gift on each prop-use panel, shown while the gift is still to take.
+  GameObject* visitorRefreshGiftButton = nullptr;
+  GameObject* vehicleRefreshGiftButton = nullptr;
+  GameObject* vipSpotParkingGiftButton = nullptr;
+
+  bool spotParkingRevivePanelIsOpened = false;
+  bool visitorRevivePanelIsOpened = false;
+
+  BusStopStotManager* busStopStotManager = nullptr;
+  VisitorSpawnManager* visitorSpawnManager = nullptr;
+
+  void Awake() override;
+
+  void OpenOrCloseRestart(bool b) override;
+  void OpenOrCloseUseVisitorRefreshProp(bool b);
+  void OpenOrCloseUseVehicleRefreshProp(bool b);
+  void OpenOrCloseUseVipSpotParkingProp(bool b);
+  void OpenOrCloseSpotParkingRevive(bool b) override;
+  void OpenOrCloseVisitorRevive(bool b) override;
+  // The VIP choice panel: opening refuses taps (the choosing tap still works).
+  void OpenOrCloseVipSpotParkingTipsPanel(bool b) override;
+  // The last chance: shows "即将失败:" 5 down to 0, one step a second of game
+  // time, then runs `action`. Stopping the routine cancels the action.
+  Routine OpenOrCloseWaittingUsePropRevive(bool b, std::function<void()> action);
+
+  // Play's view of these panels.
+  GameObject* VipPanel() const override { return vipPanel; }
+  bool SpotParkingReviveOpened() const override { return spotParkingRevivePanelIsOpened; }
+  bool VisitorReviveOpened() const override { return visitorRevivePanelIsOpened; }
+  void StartLastChanceCountdown(std::function<void()> action) override;
+  void StopPromptRoutines() override { StopAllCoroutines(); }
+  void CloseLastChancePanels() override;
+
+  // Slot-unlock revive, paid with `moneyNum` coins, a video or a free revive:
+  // the first locked Video slot opens and the panel closes. With no slot
+  // left to open nothing is paid; the passenger refresh is offered instead
+  // while the bus stop is still full.
+  void UnLockSpotParkingByMoney(int moneyNum);
+  void UnLockSpotParkingByVideo();
+  void UnLockSpotParkingByUse();
+  // Passenger revive, paid the same ways: the queue is refreshed and the panel closes.
+  void UsingVisitorReviveByMoney(int moneyNum);
+  void UsingVisitorReviveByVideo();
+  void UsingVisitorReviveByUse();
+
+  // Tutorial gifts of levels 2, 3 and 4: `num` props once (the level's
+  // guide flag remembers it); the prop's use panel closes every time.
+  void GetVisitorRefreshReward(int num);
+  void GetVehicleRefreshReward(int num);
+  void GetVipSpotParkingReward(int num);
+
+  // The banner naming the reward effect in progress; false hides it.
+  void ShowCurrentReward(const std::string& rewardName, bool b) override;
+  void CloseUsePanel(PropPanel which) override;
+
+ private:
+  using CountGetter = int (PlayerPrefsManager::*)() const;
+  using CountSetter = void (PlayerPrefsManager::*)(int);
+  using FlagGetter = bool (PlayerPrefsManager::*)() const;
+  using FlagSetter = void (PlayerPrefsManager::*)(bool);
+
+  bool CanUnlockSpotParking();
+  void FinishSpotParkingUnlock();
+  bool CanReviveVisitors() const;
+  void FinishVisitorRevive();
+  // Takes `moneyNum` coins with the coin sound; false (and the shortage popup) when they are not there.
+  bool PayMoney(int moneyNum);
+  bool SpendRevive();
+  // Opens or closes a prop-use panel, its gift button shown while `given` is false.
+  void OpenOrCloseUsePanel(GameObject* panel, GameObject* giftButton, FlagGetter given, bool b);
+  void GiveTutorialProp(FlagGetter given, FlagSetter setGiven, CountGetter count, CountSetter setCount,
+                        const char* popupKey, int num, GameObject* usePanel);
+
+  // Opened by ShowCurrentReward and not closed since (a closing banner is still active).
+  bool rewardBannerShown_ = false;
+};
+
+}  // namespace curb
