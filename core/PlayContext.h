@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "core/PoolMgr.h"
+#include "core/Props.h"
 #include "core/Signal.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/GameObject.h"
@@ -64,8 +65,9 @@ class Slot {
   T* held_ = nullptr;
 };
 
-// Profile values the display and the shop show.
-enum class ProfileValue { Money, VisitorRefreshNum, VehicleRefreshNum, VipParckingNum, ReviveNum };
+// Profile values the display and the shop show (a prop's count: propCountChanged).
+// PropsUnlocked: 1 once the props are shown unlocked, 0 when both looks are hidden.
+enum class ProfileValue { Money, ReviveNum, PropsUnlocked };
 // Values of the level run the display shows.
 enum class RunValue { Level, PassengersLeft };
 
@@ -116,6 +118,11 @@ class PlayContext {
   // --- signals
   // A profile value changed (raised by the profile after it stored it).
   Signal<ProfileValue, int> profileChanged;
+  // A prop's held count changed (raised by the profile after it stored it).
+  Signal<PropKind, int> propCountChanged;
+  // `n` of a prop were handed over where the player sees them arrive (a
+  // reward card, a super start), after the count changed. Raised by the profile.
+  Signal<PropKind, int> propGained;
   // A value of the level run changed (raised by the run).
   Signal<RunValue, int> runChanged;
   // A level layout was built: true for a normal one, false for a hard one

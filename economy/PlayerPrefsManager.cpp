@@ -1,30 +1,16 @@
 #include "economy/PlayerPrefsManager.h"
 
-#include <initializer_list>
 #include <string>
 
-#include "presentation/PropButton.h"
-#include "economy/StoreManager.h"
 #include "economy/TipsManager.h"
 #include "platform/log/Log.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 #include "platform/storage/KeyValueStore.h"
-#include "platform/ui/Widgets.h"
-#include "presentation/GameUIManager.h"
+#include "presentation/Feedback.h"
 #include "presentation/LocalizationManager.h"
-#include "presentation/PopupTextManager.h"
-#include "presentation/RevivePanel.h"
 
 namespace curb {
-
-
-namespace {
-void Show(const Ref<GameObject>& object, bool visible) {
-  if (object) object->SetActive(visible);
-}
-
-}  // namespace
 
 PlayerPrefsManager::~PlayerPrefsManager() {
   LeaveSlot(&PlayContext::playerPrefsManager, *this);
@@ -33,8 +19,8 @@ PlayerPrefsManager::~PlayerPrefsManager() {
 
 void PlayerPrefsManager::Awake() {
   if (!TakeSlot(&PlayContext::playerPrefsManager, *this)) return;
-  PlayContext::Of(world()).profile.Claim(this);
-  gameUIManager = world().FindObjectOfType<GameUIManager>();
+  play_ = &PlayContext::Of(world());
+  play_->profile.Claim(this);
   tipsManager = world().FindObjectOfType<TipsManager>();
 }
 
@@ -70,7 +56,7 @@ int PlayerPrefsManager::ReadChecked(const std::string& key, int fallback, int lo
 }
 
 void PlayerPrefsManager::Changed(ProfileValue which, int value) const {
-  if (PlayContext* context = PlayContext::Find(world())) context->profileChanged.Raise(which, value);
+  if (play_) play_->profileChanged.Raise(which, value);
 }
 
 void PlayerPrefsManager::SetMoney(int value) {
@@ -84,22 +70,23 @@ void PlayerPrefsManager::SetLevel(int value) {
   Write("Level", value);
 }
 
-void PlayerPrefsManager::SetVisitorRefreshNum(int value) {
-  _visitorRefreshNum = value;
-  Write("VisitorRefreshNum", value);
-  Changed(ProfileValue::VisitorRefreshNum, value);
+void PlayerPrefsManager::SetPropNum(PropKind kind, int value) {
+  if (!IsPropKind(static_cast<int>(kind))) {
+    Log::Error("没有这种道具: " + std::to_string(static_cast<int>(kind)));
+    return;
+  }
+  _propNums[PropIndex(kind)] = value;
+  Write(std::string(PropOf(kind).storeKey), value);
+  if (play_) play_->propCountChanged.Raise(kind, value);
 }
 
-void PlayerPrefsManager::SetVehicleRefreshNum(int value) {
-  _vehicleRefreshNum = value;
-  Write("VehicleRefreshNum", value);
-  Changed(ProfileValue::VehicleRefreshNum, value);
-}
-
-void PlayerPrefsManager::SetVipParckingNum(int value) {
-  _vipParckingNum = value;
-  Write("VipParckingNum", value);
-  Changed(ProfileValue::VipParckingNum, value);
+void PlayerPrefsManager::GainProps(PropKind kind, int num) {
+  if (!IsPropKind(static_cast<int>(kind))) {
+    Log::Error("没有这种道具: " + std::to_string(static_cast<int>(kind)));
+    return;
+  }
+  SetPropNum(kind, propNum(kind) + num);
+  if (play_) play_->propGained.Raise(kind, num);
 }
 
 void PlayerPrefsManager::SetReviveNum(int value) {
@@ -146,47 +133,33 @@ void PlayerPrefsManager::Init() {
   // Prop counts are never read back: a scene start begins with none, or one
   // of each after a super prop start.
   const int props = superPropOpening() ? 1 : 0;
-  SetVisitorRefreshNum(props);
-  SetVehicleRefreshNum(props);
-  SetVipParckingNum(props);
+  for (const PropInfo& prop : kProps) SetPropNum(prop.kind, props);
   if (props > 0) {
     SetSuperPropOpening(false);
-    if (PopupTextManager* popups = PopupTextManager::instance) {
-      popups->ShowPopup(Localize("Popup/SuperPropOpening"));
-      if (gameUIManager)
-        for (const PropButton* button : {&gameUIManager->visitorRefreshPanel, &gameUIManager->vehicleRefreshPanel,
-                                         &gameUIManager->vipParckingPanel})
-          if (button->propNumText) popups->ShowAddFxText(&button->propNumText->transform(), "+1");
-    }
+    Feedback(play_).PopupKey("Popup/SuperPropOpening");
+    // The "+1" follows the toast, over each count in the list's order.
+    if (play_)
+      for (const PropInfo& prop : kProps) play_->propGained.Raise(prop.kind, props);
   }
   SetReviveNum(ReadChecked("ReviveNum", kDefaultReviveNum, 0, kDefaultReviveNum));
   if (KeyValueStore* store = Store()) store->Save();
 }
 
 void PlayerPrefsManager::UnLockProp() {
-  auto showLocks = [this](bool unlocked) {
-    if (!gameUIManager) return;
-    for (PropButton* button : {&gameUIManager->visitorRefreshPanel, &gameUIManager->vehicleRefreshPanel,
-                               &gameUIManager->vipParckingPanel}) {
-      Show(button->propLockPanel, false);
-      Show(button->propUnLockPanel, unlocked);
-    }
-  };
   if (level() < 2) {
-    showLocks(false);
+    propsUnlocked_ = false;
+    Changed(ProfileValue::PropsUnlocked, 0);
     return;
   }
   if (!guideLevel2()) {
-    PopupTextManager* popups = PopupTextManager::instance;
-    SetVisitorRefreshNum(visitorRefreshNum() + 1);
-    if (popups) popups->ShowPopup(LocalizeFormat("Popup/GotVisitorRefreshProp", {"1"}));
-    SetVehicleRefreshNum(vehicleRefreshNum() + 1);
-    if (popups) popups->ShowPopup(LocalizeFormat("Popup/GotVehicleRefreshProp", {"1"}));
-    SetVipParckingNum(vipParckingNum() + 1);
-    if (popups) popups->ShowPopup(LocalizeFormat("Popup/GotVipParckingProp", {"1"}));
+    for (const PropInfo& prop : kProps) {
+      SetPropNum(prop.kind, propNum(prop.kind) + 1);
+      Feedback(play_).Popup(LocalizeFormat(prop.gotKey, {"1"}));
+    }
     SetGuideLevel2(true);
   }
-  showLocks(true);
+  propsUnlocked_ = true;
+  Changed(ProfileValue::PropsUnlocked, 1);
 }
 
 }  // namespace curb

@@ -10,6 +10,7 @@
 #include "platform/scenes/SceneManager.h"
 #include "platform/ui/Widgets.h"
 #include "presentation/LocalizationManager.h"
+#include "presentation/PopupTextManager.h"
 #include "presentation/RankingListManager.h"
 
 namespace curb {
@@ -29,6 +30,8 @@ void GameUIManager::Awake() {
   }
   play_ = &play;
   profileShown_ = play.profileChanged.Connect([this](ProfileValue which, int value) { ShowProfile(which, value); });
+  propCountShown_ = play.propCountChanged.Connect([this](PropKind kind, int value) { ShowPropCount(kind, value); });
+  propGainShown_ = play.propGained.Connect([this](PropKind kind, int num) { ShowPropsGained(kind, num); });
   runShown_ = play.runChanged.Connect([this](RunValue which, int value) { ShowRun(which, value); });
   layoutShown_ = play.layoutBuilt.Connect([this](bool normal) { normalLayout_ = normal; });
   world().DontDestroyOnLoad(&root);
@@ -73,9 +76,7 @@ void GameUIManager::Adopt(GameUIManager& copy) {
   take(gameMoneyText, copy.gameMoneyText);
   take(gameCurrentLevelText, copy.gameCurrentLevelText);
   take(gameOverCurrentLevelText, copy.gameOverCurrentLevelText);
-  takeProp(visitorRefreshPanel, copy.visitorRefreshPanel);
-  takeProp(vehicleRefreshPanel, copy.vehicleRefreshPanel);
-  takeProp(vipParckingPanel, copy.vipParckingPanel);
+  for (const PropInfo& prop : kProps) takeProp(PropPanel(prop.kind), copy.PropPanel(prop.kind));
   take(visitorComingPanel_Normal, copy.visitorComingPanel_Normal);
   take(visitorComingPanel_Hard, copy.visitorComingPanel_Hard);
   takeRevive(spotParkingRevivePanel, copy.spotParkingRevivePanel);
@@ -92,11 +93,6 @@ std::string GameUIManager::LevelCaption(int level) {
 namespace {
 void Show(const Ref<GameObject>& object, bool visible) {
   if (object) object->SetActive(visible);
-}
-
-void ShowPropCount(PropButton& button, int value) {
-  if (button.propNumText) button.propNumText->SetText(std::to_string(value));
-  Show(button.useButton, value > 0);
 }
 
 void ShowRevives(RevivePanel& panel, int value) {
@@ -116,20 +112,32 @@ void GameUIManager::ShowProfile(ProfileValue which, int value) {
     case ProfileValue::Money:
       if (gameMoneyText) gameMoneyText->SetText(std::to_string(value));
       return;
-    case ProfileValue::VisitorRefreshNum:
-      ShowPropCount(visitorRefreshPanel, value);
-      return;
-    case ProfileValue::VehicleRefreshNum:
-      ShowPropCount(vehicleRefreshPanel, value);
-      return;
-    case ProfileValue::VipParckingNum:
-      ShowPropCount(vipParckingPanel, value);
-      return;
     case ProfileValue::ReviveNum:
       ShowRevives(spotParkingRevivePanel, value);
       ShowRevives(visitorRefreshRevivePanel, value);
       return;
+    case ProfileValue::PropsUnlocked:
+      // Below stored level 2 neither look shows.
+      for (PropButton& button : propPanels) {
+        Show(button.propLockPanel, false);
+        Show(button.propUnLockPanel, value != 0);
+      }
+      return;
   }
+}
+
+void GameUIManager::ShowPropCount(PropKind kind, int value) {
+  if (!IsPropKind(static_cast<int>(kind))) return;
+  PropButton& button = PropPanel(kind);
+  if (button.propNumText) button.propNumText->SetText(std::to_string(value));
+  Show(button.useButton, value > 0);
+}
+
+void GameUIManager::ShowPropsGained(PropKind kind, int num) {
+  if (!IsPropKind(static_cast<int>(kind))) return;
+  PopupTextManager* popups = play_ ? play_->popupTextManager.get() : nullptr;
+  Text* count = PropPanel(kind).propNumText.get();
+  if (popups && count) popups->ShowAddFxText(&count->transform(), "+" + std::to_string(num));
 }
 
 void GameUIManager::ShowRun(RunValue which, int value) {

@@ -35,10 +35,8 @@ class BusStopStotManager;
 class Button;
 class CarController;
 class GameOverManager;
-class GameUIManager;
 class PropManager;
 class RewardPanel;
-class Text;
 class TipsManager;
 
 class ChooseRewardManager : public Component, public RewardHooks {
@@ -88,7 +86,6 @@ class ChooseRewardManager : public Component, public RewardHooks {
   bool currentRewardExecuted = false;
 
   // Looked up at creation.
-  GameUIManager* gameUIManager = nullptr;
   TipsManager* tipsManager = nullptr;
   BusStopStotManager* busStopStotManager = nullptr;
   PropManager* propManager = nullptr;
@@ -113,9 +110,11 @@ class ChooseRewardManager : public Component, public RewardHooks {
   bool rewardQueueRunning() const;
 
   // The effects.
-  void VisitorRefreshAdd(int num);
-  void VehicleRefreshAdd(int num);
-  void VipParckingAdd(int num);
+  // `num` of a prop, shown arriving over its count on the display.
+  void PropAdd(PropKind kind, int num);
+  void VisitorRefreshAdd(int num) { PropAdd(PropKind::VisitorRefresh, num); }
+  void VehicleRefreshAdd(int num) { PropAdd(PropKind::VehicleRefresh, num); }
+  void VipParckingAdd(int num) { PropAdd(PropKind::VipParcking, num); }
   void EfficiencyIsKing(int num);
   void KingOfLuck(float num1, float num2);
   void Manipulator(float num);
@@ -144,8 +143,8 @@ class ChooseRewardManager : public Component, public RewardHooks {
   // A free VIP lift may begin: the level is in play and the VIP slot is free.
   bool CanStartVipLift() const;
   bool VipChoiceOver() const;
-  void ShowAddFx(Text* countText, int num) const;
 
+  PlayContext* play_ = nullptr;
   RoutineHandle queueRoutine_;
   Connection fleetCut_;
   Connection vehicleParked_;
