@@ -276,6 +276,20 @@ TEST_F(PropManagerTest, TheVipPropIsRefusedWhileTheVipSlotHoldsOrAwaitsAVehicle)
   EXPECT_TRUE(slots->isChoosingCar);
 }
 
+// A second world made later holds the current context; a use still spends
+// the prop of its own world's profile.
+TEST_F(PropManagerTest, AUseSpendsItsOwnWorldsPropWhileAnotherWorldLives) {
+  World other;
+  auto* otherProfile = other.CreateObject("Profile")->AddComponent<PlayerPrefsManager>();
+  otherProfile->SetVehicleRefreshNum(1);
+  ASSERT_EQ(PlayerPrefsManager::instance.get(), otherProfile);
+  profile->SetVehicleRefreshNum(1);
+  world.random().Seed(SeedPerDraw().at(100));  // never a free use
+  props->VehicleRefreshByUse();
+  EXPECT_EQ(profile->vehicleRefreshNum(), 0);
+  EXPECT_EQ(otherProfile->vehicleRefreshNum(), 1);
+}
+
 // The props list gives each price; the scene may set another, never one below zero.
 TEST_F(PropManagerTest, TheSceneSetsPricesOverTheListsAndARefusedOneKeepsTheList) {
   ComponentRegistry registry;
