@@ -58,6 +58,7 @@ constexpr const PropInfo& PropOf(PropKind kind) { return kProps[PropIndex(kind)]
 
 // A kind read from outside (a scene, a test table): false for values not in the list.
 constexpr bool IsPropKind(int value) { return value >= 0 && value < kPropCount; }
+constexpr bool IsPropKind(PropKind kind) { return IsPropKind(static_cast<int>(kind)); }
 
 namespace props_detail {
 constexpr bool InKindOrder() {

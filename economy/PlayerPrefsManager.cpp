@@ -71,7 +71,7 @@ void PlayerPrefsManager::SetLevel(int value) {
 }
 
 void PlayerPrefsManager::SetPropNum(PropKind kind, int value) {
-  if (!IsPropKind(static_cast<int>(kind))) {
+  if (!IsPropKind(kind)) {
     Log::Error("没有这种道具: " + std::to_string(static_cast<int>(kind)));
     return;
   }
@@ -81,7 +81,7 @@ void PlayerPrefsManager::SetPropNum(PropKind kind, int value) {
 }
 
 void PlayerPrefsManager::GainProps(PropKind kind, int num) {
-  if (!IsPropKind(static_cast<int>(kind))) {
+  if (!IsPropKind(kind)) {
     Log::Error("没有这种道具: " + std::to_string(static_cast<int>(kind)));
     return;
   }

@@ -127,14 +127,14 @@ void GameUIManager::ShowProfile(ProfileValue which, int value) {
 }
 
 void GameUIManager::ShowPropCount(PropKind kind, int value) {
-  if (!IsPropKind(static_cast<int>(kind))) return;
+  if (!IsPropKind(kind)) return;
   PropButton& button = PropPanel(kind);
   if (button.propNumText) button.propNumText->SetText(std::to_string(value));
   Show(button.useButton, value > 0);
 }
 
 void GameUIManager::ShowPropsGained(PropKind kind, int num) {
-  if (!IsPropKind(static_cast<int>(kind))) return;
+  if (!IsPropKind(kind)) return;
   PopupTextManager* popups = play_ ? play_->popupTextManager.get() : nullptr;
   Text* count = PropPanel(kind).propNumText.get();
   if (popups && count) popups->ShowAddFxText(&count->transform(), "+" + std::to_string(num));

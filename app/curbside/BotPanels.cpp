@@ -84,7 +84,7 @@ bool Bot::UseProp(GameManager& game, PropKind prop) {
   TipsManager* tips = dynamic_cast<TipsManager*>(game.tipsManager);
   PlayerPrefsManager* profile = PlayerPrefsManager::instance;
   PropManager* props = world_.FindObjectOfType<PropManager>();
-  if (!ui || !tips || !profile || !props || !IsPropKind(static_cast<int>(prop))) return false;
+  if (!ui || !tips || !profile || !props || !IsPropKind(prop)) return false;
 
   const PropButton& button = ui->PropPanel(prop);
   GameObject* panel = tips->*kUsePanels[PropIndex(prop)];
