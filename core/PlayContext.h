@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "core/PoolMgr.h"
+#include "core/Props.h"
 #include "core/RunPhase.h"
 #include "core/Signal.h"
 #include "platform/scene/Component.h"
@@ -66,8 +67,9 @@ class Slot {
   T* held_ = nullptr;
 };
 
-// Profile values the display and the shop show.
-enum class ProfileValue { Money, VisitorRefreshNum, VehicleRefreshNum, VipParckingNum, ReviveNum };
+// Profile values the display and the shop show (a prop's count: propCountChanged).
+// PropsUnlocked: 1 once the props are shown unlocked, 0 when both looks are hidden.
+enum class ProfileValue { Money, ReviveNum, PropsUnlocked };
 // Values of the level run the display shows.
 enum class RunValue { Level, PassengersLeft };
 
@@ -120,6 +122,11 @@ class PlayContext {
   // --- signals
   // A profile value changed (raised by the profile after it stored it).
   Signal<ProfileValue, int> profileChanged;
+  // A prop's held count changed (raised by the profile after it stored it).
+  Signal<PropKind, int> propCountChanged;
+  // `n` of a prop were handed over where the player sees them arrive (a
+  // reward card, a super start), after the count changed. Raised by the profile.
+  Signal<PropKind, int> propGained;
   // A value of the level run changed (raised by the run).
   Signal<RunValue, int> runChanged;
   // A level layout was built: true for a normal one, false for a hard one
@@ -135,12 +142,6 @@ class PlayContext {
   // A level ended: true for a win, false for a loss (raised by the run when
   // the end is due; the level end opens its panel).
   Signal<bool> levelEnded;
-  // A prop count rose by a gift of n (raised by the profile and the rewards
-  // as they give it; the display shows "+n" over the count).
-  Signal<ProfileValue, int> propGift;
-  // The prop buttons' locks: true shows them open, false hides both overlays
-  // (raised by the profile's UnLockProp; the display follows).
-  Signal<bool> propLocksShown;
   // The run's phase moved (raised by the run; the display's prop buttons follow it).
   Signal<const RunPhase&> runPhaseChanged;
   // A level has started: true when its level-start banner is due (the next

@@ -7,12 +7,11 @@
 #include <functional>
 #include <string>
 
+#include "core/Props.h"
+
 namespace curb {
 
 class GameObject;
-
-// The props' use panels.
-enum class PropPanel { VisitorRefresh, VehicleRefresh, VipParcking };
 
 class Prompts {
  public:
@@ -33,7 +32,7 @@ class Prompts {
   virtual void CloseLastChancePanels() = 0;
   // Closes a prop's use panel if it shows; one that does not stays as it is
   // (closing it would unpause the level under whatever panel is open now).
-  virtual void CloseUsePanel(PropPanel which) = 0;
+  virtual void CloseUsePanel(PropKind which) = 0;
   // The banner naming the reward in effect: shown with `rewardName`, or hidden.
   virtual void ShowCurrentReward(const std::string& rewardName, bool b) = 0;
 

@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/Props.h"
+
 namespace curb {
 
 enum class RunState { Playing, LastChance, ReviveOffered, Won, Lost };
@@ -39,10 +41,12 @@ class RunPhase {
   bool Paused() const { return Holds(RunHold::Panel); }
   // The head of the queue may board; nobody boards once the level has ended.
   bool Boards() const { return !ended(); }
-  // The passenger refresh and the VIP slot act whenever the lot takes taps;
-  // the vehicle refresh waits out the last chance as well.
-  bool PropsAct() const { return TakesTaps(); }
-  bool VehicleRefreshActs() const { return TakesTaps() && state_ != RunState::LastChance; }
+  // A prop's button acts whenever the lot takes taps; one that rests in the
+  // last chance (the vehicle refresh) waits it out as well.
+  bool PropActs(const PropInfo& prop) const {
+    return TakesTaps() && !(prop.restsInLastChance && state_ == RunState::LastChance);
+  }
+  bool VehicleRefreshActs() const { return PropActs(PropOf(PropKind::VehicleRefresh)); }
   // The slot icons are grey whenever the vehicle refresh cannot act.
   bool SlotsGreyed() const { return !VehicleRefreshActs(); }
   // The HUD's settings, restart and shop buttons act until the level ends.

@@ -22,15 +22,15 @@ namespace {
 // A prop paid with coins: the button's "arg" is the price, else the prop
 // manager's own price for it.
 void AddPriced(ComponentRegistry& registry, const std::string& name, void (PropManager::*operation)(int),
-               int PropManager::*price) {
-  AddCall<PropManager>(registry, name, [name, operation, price](PropManager& props, const Json& arg) {
-    const int amount = arg.is_null() ? props.*price : AsInt(arg, name, props.*price);
+               PropKind kind) {
+  AddCall<PropManager>(registry, name, [name, operation, kind](PropManager& props, const Json& arg) {
+    const int amount = arg.is_null() ? props.Price(kind) : AsInt(arg, name, props.Price(kind));
     (props.*operation)(amount);
   });
 }
 
 // A price below zero would pay the player for using a prop.
-int ReadPrice(const Json& data, const char* key, int fallback) {
+int ReadPrice(const Json& data, const std::string& key, int fallback) {
   const int price = ReadInt(data, key, fallback);
   if (price >= 0) return price;
   Log::Error(std::string("道具价格无效: ") + key + " = " + std::to_string(price));
@@ -43,9 +43,8 @@ void RegisterReaders(ComponentRegistry& registry) {
   });
   registry.Add("PropManager", [](GameObject& object, const Json& data, SceneContext&) {
     auto* props = object.AddComponent<PropManager>();
-    props->visitorRefreshPrice = ReadPrice(data, "visitorRefreshPrice", props->visitorRefreshPrice);
-    props->vehicleRefreshPrice = ReadPrice(data, "vehicleRefreshPrice", props->vehicleRefreshPrice);
-    props->vipParckingPrice = ReadPrice(data, "vipParckingPrice", props->vipParckingPrice);
+    for (const PropInfo& prop : kProps)
+      props->SetPrice(prop.kind, ReadPrice(data, std::string(prop.name) + "Price", props->Price(prop.kind)));
   });
   registry.Add("ShuffleNotes",
                [](GameObject& object, const Json&, SceneContext&) { object.AddComponent<ShuffleNotes>(); });
@@ -59,15 +58,15 @@ void RegisterReaders(ComponentRegistry& registry) {
 void RegisterActions(ComponentRegistry& registry) {
   AddPlain<PropManager>(registry, "PropManager.VisitorSpawnByUse", &PropManager::VisitorSpawnByUse);
   AddPriced(registry, "PropManager.VisitorSpawnByMoney", &PropManager::VisitorSpawnByMoney,
-            &PropManager::visitorRefreshPrice);
+            PropKind::VisitorRefresh);
   AddPlain<PropManager>(registry, "PropManager.VisitorSpawnByVideo", &PropManager::VisitorSpawnByVideo);
   AddPlain<PropManager>(registry, "PropManager.VehicleRefreshByUse", &PropManager::VehicleRefreshByUse);
   AddPriced(registry, "PropManager.VehicleRefreshByMoney", &PropManager::VehicleRefreshByMoney,
-            &PropManager::vehicleRefreshPrice);
+            PropKind::VehicleRefresh);
   AddPlain<PropManager>(registry, "PropManager.VehicleRefreshByVideo", &PropManager::VehicleRefreshByVideo);
   AddPlain<PropManager>(registry, "PropManager.VipParckingByUse", &PropManager::VipParckingByUse);
   AddPriced(registry, "PropManager.VipParckingByMoney", &PropManager::VipParckingByMoney,
-            &PropManager::vipParckingPrice);
+            PropKind::VipParcking);
   AddPlain<PropManager>(registry, "PropManager.VipParckingByVideo", &PropManager::VipParckingByVideo);
 
   AddPlain<PlayerPrefsManager>(registry, "PlayerPrefsManager.UnLockProp", &PlayerPrefsManager::UnLockProp);

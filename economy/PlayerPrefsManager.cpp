@@ -1,18 +1,15 @@
 #include "economy/PlayerPrefsManager.h"
 
-#include <initializer_list>
 #include <string>
 
 #include "platform/log/Log.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 #include "platform/storage/KeyValueStore.h"
-#include "platform/ui/Widgets.h"
+#include "presentation/Feedback.h"
 #include "presentation/LocalizationManager.h"
-#include "presentation/PopupTextManager.h"
 
 namespace curb {
-
 
 PlayerPrefsManager::~PlayerPrefsManager() {
   LeaveSlot(&PlayContext::playerPrefsManager, *this);
@@ -21,7 +18,8 @@ PlayerPrefsManager::~PlayerPrefsManager() {
 
 void PlayerPrefsManager::Awake() {
   if (!TakeSlot(&PlayContext::playerPrefsManager, *this)) return;
-  PlayContext::Of(world()).profile.Claim(this);
+  play_ = &PlayContext::Of(world());
+  play_->profile.Claim(this);
 }
 
 void PlayerPrefsManager::OnDestroy() {
@@ -59,7 +57,7 @@ int PlayerPrefsManager::ReadChecked(const std::string& key, int fallback, int lo
 bool PlayerPrefsManager::ReadFlag(const std::string& key) const { return Read(key, 0) != 0; }
 
 void PlayerPrefsManager::Changed(ProfileValue which, int value) const {
-  if (PlayContext* context = PlayContext::Find(world())) context->profileChanged.Raise(which, value);
+  if (play_) play_->profileChanged.Raise(which, value);
 }
 
 void PlayerPrefsManager::SetMoney(int value) {
@@ -73,22 +71,23 @@ void PlayerPrefsManager::SetLevel(int value) {
   Write("Level", value);
 }
 
-void PlayerPrefsManager::SetVisitorRefreshNum(int value) {
-  _visitorRefreshNum = value;
-  Write("VisitorRefreshNum", value);
-  Changed(ProfileValue::VisitorRefreshNum, value);
+void PlayerPrefsManager::SetPropNum(PropKind kind, int value) {
+  if (!IsPropKind(kind)) {
+    Log::Error("没有这种道具: " + std::to_string(static_cast<int>(kind)));
+    return;
+  }
+  _propNums[PropIndex(kind)] = value;
+  Write(std::string(PropOf(kind).storeKey), value);
+  if (play_) play_->propCountChanged.Raise(kind, value);
 }
 
-void PlayerPrefsManager::SetVehicleRefreshNum(int value) {
-  _vehicleRefreshNum = value;
-  Write("VehicleRefreshNum", value);
-  Changed(ProfileValue::VehicleRefreshNum, value);
-}
-
-void PlayerPrefsManager::SetVipParckingNum(int value) {
-  _vipParckingNum = value;
-  Write("VipParckingNum", value);
-  Changed(ProfileValue::VipParckingNum, value);
+void PlayerPrefsManager::GainProps(PropKind kind, int num) {
+  if (!IsPropKind(kind)) {
+    Log::Error("没有这种道具: " + std::to_string(static_cast<int>(kind)));
+    return;
+  }
+  SetPropNum(kind, propNum(kind) + num);
+  if (play_) play_->propGained.Raise(kind, num);
 }
 
 void PlayerPrefsManager::SetReviveNum(int value) {
@@ -135,41 +134,33 @@ void PlayerPrefsManager::Init() {
   // Prop counts are never read back: a scene start begins with none, or one
   // of each after a super prop start.
   const int props = superPropOpening() ? 1 : 0;
-  SetVisitorRefreshNum(props);
-  SetVehicleRefreshNum(props);
-  SetVipParckingNum(props);
+  for (const PropInfo& prop : kProps) SetPropNum(prop.kind, props);
   if (props > 0) {
     SetSuperPropOpening(false);
-    if (PopupTextManager* popups = PopupTextManager::instance) {
-      popups->ShowPopup(Localize("Popup/SuperPropOpening"));
-      if (PlayContext* play = PlayContext::Find(world()))
-        for (ProfileValue prop : {ProfileValue::VisitorRefreshNum, ProfileValue::VehicleRefreshNum, ProfileValue::VipParckingNum})
-          play->propGift.Raise(prop, 1);
-    }
+    Feedback(play_).PopupKey("Popup/SuperPropOpening");
+    // The "+1" follows the toast, over each count in the list's order.
+    if (play_)
+      for (const PropInfo& prop : kProps) play_->propGained.Raise(prop.kind, props);
   }
   SetReviveNum(ReadChecked("ReviveNum", kDefaultReviveNum, 0, kDefaultReviveNum));
   if (KeyValueStore* store = Store()) store->Save();
 }
 
 void PlayerPrefsManager::UnLockProp() {
-  auto showLocks = [this](bool unlocked) {
-    if (PlayContext* play = PlayContext::Find(world())) play->propLocksShown.Raise(unlocked);
-  };
   if (level() < 2) {
-    showLocks(false);
+    propsUnlocked_ = false;
+    Changed(ProfileValue::PropsUnlocked, 0);
     return;
   }
   if (!guideLevel2()) {
-    PopupTextManager* popups = PopupTextManager::instance;
-    SetVisitorRefreshNum(visitorRefreshNum() + 1);
-    if (popups) popups->ShowPopup(LocalizeFormat("Popup/GotVisitorRefreshProp", {"1"}));
-    SetVehicleRefreshNum(vehicleRefreshNum() + 1);
-    if (popups) popups->ShowPopup(LocalizeFormat("Popup/GotVehicleRefreshProp", {"1"}));
-    SetVipParckingNum(vipParckingNum() + 1);
-    if (popups) popups->ShowPopup(LocalizeFormat("Popup/GotVipParckingProp", {"1"}));
+    for (const PropInfo& prop : kProps) {
+      SetPropNum(prop.kind, propNum(prop.kind) + 1);
+      Feedback(play_).Popup(LocalizeFormat(prop.gotKey, {"1"}));
+    }
     SetGuideLevel2(true);
   }
-  showLocks(true);
+  propsUnlocked_ = true;
+  Changed(ProfileValue::PropsUnlocked, 1);
 }
 
 }  // namespace curb

@@ -1,18 +1,20 @@
 #pragma once
 // The player's profile. Every value is a property whose setter writes it
 // through to the key-value store at once, flushes, and raises the context's
-// `profileChanged` for what the display and the shop show of it. The first live one is `instance`; a later copy
-// removes its own object.
+// `profileChanged` (a prop's count: `propCountChanged`) for what the display
+// and the shop show of it; it writes no widget itself. The first live one is
+// `instance`; a later copy removes its own object.
 //
 // Stored values are checked when read (see the limits below); a value out
 // of range is clamped with a warning and written back.
 //
-// Keys: "Money", "Level", "VisitorRefreshNum", "VehicleRefreshNum",
-// "VipParckingNum", "ReviveNum", "guideLevel1".."guideLevel4",
-// "superPropOpening" (flags as 1 or 0). The prop counts are written but
-// never read back: each start of the level scene begins with none, or one
-// of each after a super prop start.
+// Keys: "Money", "Level", each prop's key of the props list
+// ("VisitorRefreshNum", "VehicleRefreshNum", "VipParckingNum"), "ReviveNum",
+// "guideLevel1".."guideLevel4", "superPropOpening" (flags as 1 or 0). The
+// prop counts are written but never read back: each start of the level scene
+// begins with none, or one of each after a super prop start.
 
+#include <array>
 #include <string>
 
 #include "core/PlayContext.h"
@@ -21,7 +23,6 @@
 
 namespace curb {
 
-class ComponentRegistry;
 class KeyValueStore;
 
 class PlayerPrefsManager : public Component, public PlayerProfile {
@@ -42,12 +43,18 @@ class PlayerPrefsManager : public Component, public PlayerProfile {
   void SetMoney(int value);
   int level() const { return _level; }
   void SetLevel(int value);
-  int visitorRefreshNum() const override { return _visitorRefreshNum; }
-  void SetVisitorRefreshNum(int value) override;
-  int vehicleRefreshNum() const override { return _vehicleRefreshNum; }
-  void SetVehicleRefreshNum(int value) override;
-  int vipParckingNum() const override { return _vipParckingNum; }
-  void SetVipParckingNum(int value) override;
+  // The held count of each prop of the props list.
+  int propNum(PropKind kind) const { return _propNums[PropIndex(kind)]; }
+  void SetPropNum(PropKind kind, int value);
+  // Adds `num` of a prop handed over where the player sees them arrive (a
+  // reward card): the display shows "+num" over the count.
+  void GainProps(PropKind kind, int num);
+  int visitorRefreshNum() const override { return propNum(PropKind::VisitorRefresh); }
+  void SetVisitorRefreshNum(int value) override { SetPropNum(PropKind::VisitorRefresh, value); }
+  int vehicleRefreshNum() const override { return propNum(PropKind::VehicleRefresh); }
+  void SetVehicleRefreshNum(int value) override { SetPropNum(PropKind::VehicleRefresh, value); }
+  int vipParckingNum() const override { return propNum(PropKind::VipParcking); }
+  void SetVipParckingNum(int value) override { SetPropNum(PropKind::VipParcking, value); }
   int reviveNum() const { return _reviveNum; }
   void SetReviveNum(int value);
   bool guideLevel1() const override { return _guideLevel1; }
@@ -63,9 +70,11 @@ class PlayerPrefsManager : public Component, public PlayerProfile {
 
   // Loads the profile at the start of the level scene.
   void Init() override;
-  // From stored level 2 on: shows the prop buttons unlocked and, once, gives
-  // one of each prop. Below that hides both lock overlays and gives nothing.
+  // From stored level 2 on: the props count as unlocked and, once, one of
+  // each is given. Below that they count as neither locked nor unlocked (the
+  // display hides both looks) and nothing is given.
   void UnLockProp();
+  bool propsUnlocked() const { return propsUnlocked_; }
 
   ~PlayerPrefsManager() override;
   void Awake() override;
@@ -81,17 +90,18 @@ class PlayerPrefsManager : public Component, public PlayerProfile {
   // Tells the display and the shop.
   void Changed(ProfileValue which, int value) const;
 
+  PlayContext* play_ = nullptr;
+
   int _money = 0;
   int _level = 0;
-  int _visitorRefreshNum = 0;
-  int _vehicleRefreshNum = 0;
-  int _vipParckingNum = 0;
+  std::array<int, kPropCount> _propNums{};
   int _reviveNum = 0;
   bool _guideLevel1 = false;
   bool _guideLevel2 = false;
   bool _guideLevel3 = false;
   bool _guideLevel4 = false;
   bool _superPropOpening = false;
+  bool propsUnlocked_ = false;
 };
 
 }  // namespace curb

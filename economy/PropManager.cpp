@@ -20,7 +20,6 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
 #include "presentation/LocalizationManager.h"
-#include "presentation/PopupTextManager.h"
 #include "vehicles/CarController.h"
 #include "presentation/Feedback.h"
 
@@ -28,81 +27,15 @@ namespace curb {
 
 namespace {
 
-constexpr std::string_view kNoVisitorRefreshProp = "Popup/NoVisitorRefreshProp";
-constexpr std::string_view kNoVehicleRefreshProp = "Popup/NoVehicleRefreshProp";
-constexpr std::string_view kNoVipParckingProp = "Popup/NoVipParckingProp";
 constexpr std::string_view kNoMoneyForProp = "Popup/NoMoneyForProp";
 constexpr std::string_view kPropUsed = "Popup/PropUsed";
 constexpr std::string_view kVipSlotBusy = "Popup/VipSlotBusy";
-
-
-
-// The held count of one prop in the profile.
-struct HeldProp {
-  int (PlayerPrefsManager::*count)() const;
-  void (PlayerPrefsManager::*setCount)(int);
-  std::string_view shortage;
-};
-
-constexpr HeldProp kVisitorRefresh{&PlayerPrefsManager::visitorRefreshNum, &PlayerPrefsManager::SetVisitorRefreshNum,
-                                   kNoVisitorRefreshProp};
-constexpr HeldProp kVehicleRefresh{&PlayerPrefsManager::vehicleRefreshNum, &PlayerPrefsManager::SetVehicleRefreshNum,
-                                   kNoVehicleRefreshProp};
-constexpr HeldProp kVipParcking{&PlayerPrefsManager::vipParckingNum, &PlayerPrefsManager::SetVipParckingNum,
-                                kNoVipParckingProp};
-
-// The reward cards raise it; without the reward manager no use is made free by them.
-float ZeroConsumption(World& world) {
-  PlayContext* play = PlayContext::Find(world);
-  return play && play->rewardHooks ? play->rewardHooks->ZeroConsumption() : 0.0f;
-}
-
-// Spends one held prop unless the draw makes this use free; false, with the
-// shortage popup, when none is held.
-bool SpendHeldProp(World& world, const HeldProp& prop) {
-  Random& random = world.random();
-  PlayerPrefsManager* profile = PlayerPrefsManager::instance;
-  if (!profile) {
-    Log::Warning("没有玩家存档, 道具无法使用");
-    return false;
-  }
-  const int held = (profile->*prop.count)();
-  if (held <= 0) {
-    Feedback(world).PopupKey(prop.shortage);
-    return false;
-  }
-  const int draw = random.Range(0, PropManager::kFreeUseDrawMax + 1);
-  if (PropManager::UseIsFree(ZeroConsumption(world), draw))
-    Log::Info("本次道具免费使用");
-  else
-    (profile->*prop.setCount)(held - 1);
-  return true;
-}
-
-// Takes the price; false, with the shortage popup, when the coins fall short.
-bool Pay(World& world, int num) {
-  if (num < 0) {
-    Log::Error("道具价格无效: " + std::to_string(num));
-    return false;
-  }
-  PlayerPrefsManager* profile = PlayerPrefsManager::instance;
-  if (!profile) {
-    Log::Warning("没有玩家存档, 道具无法购买");
-    return false;
-  }
-  // A balance equal to the price is enough.
-  if (profile->money() < num) {
-    Feedback(world).PopupKey(kNoMoneyForProp);
-    return false;
-  }
-  profile->SetMoney(profile->money() - num);
-  return true;
-}
 
 }  // namespace
 
 void PropManager::Awake() {
   World& scene = world();
+  play_ = &PlayContext::Of(scene);
   visitorSpawnManager = scene.FindObjectOfType<VisitorSpawnManager>();
   vehicleGroupManager = scene.FindObjectOfType<VehicleGroupManager>();
   busStopStotManager = scene.FindObjectOfType<BusStopStotManager>();
@@ -113,12 +46,54 @@ bool PropManager::UseIsFree(float zeroConsumption, int draw) { return !(zeroCons
 
 // ---------------------------------------------------------------- ways to pay
 
+bool PropManager::SpendHeldProp(PropKind kind) {
+  Random& random = world().random();
+  PlayerPrefsManager* profile = play_ ? play_->playerPrefsManager.get() : nullptr;
+  if (!profile) {
+    Log::Warning("没有玩家存档, 道具无法使用");
+    return false;
+  }
+  const int held = profile->propNum(kind);
+  if (held <= 0) {
+    Feedback(play_).PopupKey(PropOf(kind).shortageKey);
+    return false;
+  }
+  const int draw = random.Range(0, kFreeUseDrawMax + 1);
+  // The reward cards raise the chance; without them no use is made free by it.
+  const float zeroConsumption = play_->rewardHooks ? play_->rewardHooks->ZeroConsumption() : 0.0f;
+  if (UseIsFree(zeroConsumption, draw))
+    Log::Info("本次道具免费使用");
+  else
+    profile->SetPropNum(kind, held - 1);
+  return true;
+}
+
+bool PropManager::Pay(int num) {
+  if (num < 0) {
+    Log::Error("道具价格无效: " + std::to_string(num));
+    return false;
+  }
+  PlayerPrefsManager* profile = play_ ? play_->playerPrefsManager.get() : nullptr;
+  if (!profile) {
+    Log::Warning("没有玩家存档, 道具无法购买");
+    return false;
+  }
+  // A balance equal to the price is enough.
+  if (profile->money() < num) {
+    Feedback(play_).PopupKey(kNoMoneyForProp);
+    return false;
+  }
+  profile->SetMoney(profile->money() - num);
+  return true;
+}
+
 void PropManager::AfterVideo(std::function<void()> effect) {
-  if (!Constant::instance) {
+  Constant* channel = play_ ? play_->constant.get() : nullptr;
+  if (!channel) {
     Log::Warning("没有广告服务, 道具未使用");
     return;
   }
-  Constant::instance->openVideo([alive = gameObject().weak(), effect = std::move(effect), feedback = Feedback(world())] {
+  channel->openVideo([alive = gameObject().weak(), effect = std::move(effect), feedback = Feedback(play_)] {
     if (!World::Alive(alive)) return;
     effect();
     feedback.PopupKey(kPropUsed);
@@ -126,7 +101,7 @@ void PropManager::AfterVideo(std::function<void()> effect) {
 }
 
 // A reward can come at any time: the prompts close a use panel only if it shows.
-void PropManager::CloseUsePanel(PropPanel which) {
+void PropManager::CloseUsePanel(PropKind which) {
   if (tipsManager) tipsManager->CloseUsePanel(which);
 }
 
@@ -148,19 +123,19 @@ void PropManager::VehicleRefresh() {
 
 void PropManager::VisitorRefreshAndClose() {
   VisitorRefresh();
-  CloseUsePanel(PropPanel::VisitorRefresh);
+  CloseUsePanel(PropKind::VisitorRefresh);
 }
 
 // The panel closes first: closing unpauses, which gives taps back, and the
 // reshuffle must refuse taps until its last pass.
 void PropManager::VehicleRefreshAndClose() {
-  CloseUsePanel(PropPanel::VehicleRefresh);
+  CloseUsePanel(PropKind::VehicleRefresh);
   VehicleRefresh();
 }
 
 void PropManager::ChooseVipCar() {
   if (busStopStotManager) busStopStotManager->isChoosingCar = true;
-  CloseUsePanel(PropPanel::VipParcking);
+  CloseUsePanel(PropKind::VipParcking);
   if (tipsManager)
     tipsManager->OpenOrCloseVipSpotParkingTipsPanel(true);
   else
@@ -169,72 +144,78 @@ void PropManager::ChooseVipCar() {
 
 bool PropManager::VipParckingBusy() const { return busStopStotManager && busStopStotManager->VipSlotBusy(); }
 
-bool PropManager::RefuseVipWhileBusy() const {
-  if (!VipParckingBusy()) return false;
-  Feedback(world()).PopupKey(kVipSlotBusy);
+bool PropManager::Refused(PropKind kind) const {
+  if (kind != PropKind::VipParcking || !VipParckingBusy()) return false;
+  Feedback(play_).PopupKey(kVipSlotBusy);
   return true;
 }
 
-// ---------------------------------------------------------------- passenger refresh
-
-void PropManager::VisitorSpawnByUse() {
-  if (SpendHeldProp(world(), kVisitorRefresh)) VisitorRefreshAndClose();
+void PropManager::Carry(PropKind kind, bool byReward) {
+  switch (kind) {
+    case PropKind::VisitorRefresh:
+      if (byReward)
+        VisitorRefresh();
+      else
+        VisitorRefreshAndClose();
+      return;
+    case PropKind::VehicleRefresh:
+      if (byReward)
+        VehicleRefresh();
+      else
+        VehicleRefreshAndClose();
+      return;
+    case PropKind::VipParcking:
+      ChooseVipCar();
+      return;
+  }
+  Log::Error("没有这种道具: " + std::to_string(static_cast<int>(kind)));
 }
 
-void PropManager::VisitorSpawnByMoney(int num) {
-  if (Pay(world(), num)) VisitorRefreshAndClose();
+// ---------------------------------------------------------------- any prop
+
+void PropManager::UseByUse(PropKind kind) {
+  if (Refused(kind)) return;
+  if (SpendHeldProp(kind)) Carry(kind, false);
 }
 
-void PropManager::VisitorSpawnByVideo() {
-  AfterVideo([this] { VisitorRefreshAndClose(); });
+void PropManager::UseByMoney(PropKind kind, int num) {
+  if (Refused(kind)) return;
+  if (Pay(num)) Carry(kind, false);
 }
 
-void PropManager::VisitorSpawnByReward() { VisitorRefresh(); }
-
-// ---------------------------------------------------------------- vehicle refresh
-
-void PropManager::VehicleRefreshByUse() {
-  if (SpendHeldProp(world(), kVehicleRefresh)) VehicleRefreshAndClose();
-}
-
-void PropManager::VehicleRefreshByMoney(int num) {
-  if (Pay(world(), num)) VehicleRefreshAndClose();
-}
-
-void PropManager::VehicleRefreshByVideo() {
-  AfterVideo([this] { VehicleRefreshAndClose(); });
-}
-
-void PropManager::VehicleRefreshByReward() { VehicleRefresh(); }
-
-// ---------------------------------------------------------------- VIP slot
-
-void PropManager::VipParckingByUse() {
-  if (RefuseVipWhileBusy()) return;
-  if (SpendHeldProp(world(), kVipParcking)) ChooseVipCar();
-}
-
-void PropManager::VipParckingByMoney(int num) {
-  if (RefuseVipWhileBusy()) return;
-  if (Pay(world(), num)) ChooseVipCar();
-}
-
-void PropManager::VipParckingByVideo() {
+void PropManager::UseByVideo(PropKind kind) {
   // Before the video: nobody watches one for a prop that cannot be used.
-  if (RefuseVipWhileBusy()) return;
-  AfterVideo([this] { ChooseVipCar(); });
+  if (Refused(kind)) return;
+  AfterVideo([this, kind] { Carry(kind, false); });
 }
 
-void PropManager::VipParckingByReward() {
-  if (RefuseVipWhileBusy()) return;
-  ChooseVipCar();
+void PropManager::UseByReward(PropKind kind) {
+  if (Refused(kind)) return;
+  Carry(kind, true);
 }
+
+// ---------------------------------------------------------------- the named ways
+
+void PropManager::VisitorSpawnByUse() { UseByUse(PropKind::VisitorRefresh); }
+void PropManager::VisitorSpawnByMoney(int num) { UseByMoney(PropKind::VisitorRefresh, num); }
+void PropManager::VisitorSpawnByVideo() { UseByVideo(PropKind::VisitorRefresh); }
+void PropManager::VisitorSpawnByReward() { UseByReward(PropKind::VisitorRefresh); }
+
+void PropManager::VehicleRefreshByUse() { UseByUse(PropKind::VehicleRefresh); }
+void PropManager::VehicleRefreshByMoney(int num) { UseByMoney(PropKind::VehicleRefresh, num); }
+void PropManager::VehicleRefreshByVideo() { UseByVideo(PropKind::VehicleRefresh); }
+void PropManager::VehicleRefreshByReward() { UseByReward(PropKind::VehicleRefresh); }
+
+void PropManager::VipParckingByUse() { UseByUse(PropKind::VipParcking); }
+void PropManager::VipParckingByMoney(int num) { UseByMoney(PropKind::VipParcking, num); }
+void PropManager::VipParckingByVideo() { UseByVideo(PropKind::VipParcking); }
+void PropManager::VipParckingByReward() { UseByReward(PropKind::VipParcking); }
 
 // ---------------------------------------------------------------- queue cutting
 
 void PropManager::QueueCuttingMoment(CarController* car) {
   if (!car) return;
-  GameManager* game = GameManager::instance;
+  GameManager* game = play_ ? play_->gameManager.get() : nullptr;
   if (!game) {
     Log::Error("没有游戏控制器, 无法插队上车");
     return;

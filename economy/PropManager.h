@@ -11,9 +11,11 @@
 // vehicle (one on its way, one chosen, or a choice still to be made): a second
 // airlift would set its vehicle down on the first.
 
+#include <array>
 #include <functional>
 
 #include "core/Fleet.h"
+#include "core/Props.h"
 #include "platform/scene/Component.h"
 
 namespace curb {
@@ -22,8 +24,8 @@ class BusStopStotManager;
 class CarController;
 class GameManager;
 class GameObject;
+class PlayContext;
 class Prompts;
-enum class PropPanel;
 class VehicleGroupManager;
 class VisitorSpawnManager;
 class VisitorController;
@@ -34,10 +36,10 @@ class PropManager : public Component, public CuttingMoments {
   // (inclusive) is at most the free-use chance.
   static constexpr int kFreeUseDrawMax = 100;
 
-  // Coin prices of the props by money; scene-set ("Game/Props").
-  int visitorRefreshPrice = 100;
-  int vehicleRefreshPrice = 100;
-  int vipParckingPrice = 120;
+  // Coin price of a prop by money: the props list's, unless the scene sets
+  // "<name>Price" ("Game/Props").
+  int Price(PropKind kind) const { return prices_[PropIndex(kind)]; }
+  void SetPrice(PropKind kind, int price) { prices_[PropIndex(kind)] = price; }
 
   VisitorSpawnManager* visitorSpawnManager = nullptr;
   VehicleGroupManager* vehicleGroupManager = nullptr;
@@ -62,6 +64,12 @@ class PropManager : public Component, public CuttingMoments {
   void VipParckingByVideo();
   void VipParckingByReward();
 
+  // The same for any prop of the props list.
+  void UseByUse(PropKind kind);
+  void UseByMoney(PropKind kind, int num);
+  void UseByVideo(PropKind kind);
+  void UseByReward(PropKind kind);
+
   // Boards at once the queued passengers of `car`'s colour, head first, up to
   // its free seats, and makes new passengers of that colour for the seats
   // left; they leave the queue out of turn.
@@ -79,11 +87,25 @@ class PropManager : public Component, public CuttingMoments {
   void VehicleRefreshAndClose();
   // Choosing mode, the VIP use panel closed, the VIP choice panel opened.
   void ChooseVipCar();
-  // True, with its popup, while the VIP slot is taken.
-  bool RefuseVipWhileBusy() const;
+  // True, with its popup, while the prop cannot be used now (the VIP slot is taken).
+  bool Refused(PropKind kind) const;
+  // The prop's effect once paid for, its use panel closed (by reward: only the effect).
+  void Carry(PropKind kind, bool byReward);
+  // Spends one held prop unless the draw makes this use free; false, with
+  // the shortage popup, when none is held.
+  bool SpendHeldProp(PropKind kind);
+  // Takes the price; false, with the shortage popup, when the coins fall short.
+  bool Pay(int num);
   // Runs `effect` once a rewarded video has been watched, then says so.
   void AfterVideo(std::function<void()> effect);
-  void CloseUsePanel(PropPanel which);
+  void CloseUsePanel(PropKind which);
+
+  PlayContext* play_ = nullptr;
+  std::array<int, kPropCount> prices_ = [] {
+    std::array<int, kPropCount> prices{};
+    for (const PropInfo& prop : kProps) prices[PropIndex(prop.kind)] = prop.price;
+    return prices;
+  }();
 };
 
 }  // namespace curb

@@ -22,7 +22,6 @@
 #include "platform/scene/World.h"
 #include "platform/ui/Widgets.h"
 #include "presentation/LocalizationManager.h"
-#include "presentation/PopupTextManager.h"
 #include "presentation/Feedback.h"
 #include "rewards/RewardPanel.h"
 #include "vehicles/CarController.h"
@@ -51,13 +50,14 @@ ChooseRewardManager::~ChooseRewardManager() {
 
 void ChooseRewardManager::Awake() {
   if (!TakeSlot(&PlayContext::chooseRewardManager, *this)) return;
+  play_ = &PlayContext::Of(world());
   // A queue or passenger refresh effect waits for the next vehicle to park.
-  vehicleParked_ = PlayContext::Of(world()).vehicleParked.Connect([this](CarController* car) {
+  vehicleParked_ = play_->vehicleParked.Connect([this](CarController* car) {
     if (!isExecuteVisitorRefreshRewarding) return;
     isNewCarArrive = true;
     currentArriveCar = car;
   });
-  PlayContext::Of(world()).rewardHooks.Claim(this);
+  play_->rewardHooks.Claim(this);
   baseProbability = constBaseProbability;
   higherProbability = constHigherProbability;
   topLevelProbability = constTopLevelProbability;
@@ -69,7 +69,7 @@ void ChooseRewardManager::Awake() {
   propManager = scene.FindObjectOfType<PropManager>();
   gameOverManager = scene.FindObjectOfType<LevelEnd>();
   // A pending "efficiency is king" cut lands on a new level and is dropped by a restart.
-  fleetCut_ = PlayContext::Of(scene).rewardCutDue.Connect([this](VehicleGroupManager& fleet, bool newLevel) {
+  fleetCut_ = play_->rewardCutDue.Connect([this](VehicleGroupManager& fleet, bool newLevel) {
     if (!newLevel) {
       reduceNumberOfVehicles = 0;
       return;
@@ -204,11 +204,12 @@ bool ChooseRewardManager::WinPanelOpen() const {
 
 void ChooseRewardManager::RefreshRewardByVideo() {
   if (!WinPanelOpen()) return;
-  if (!Constant::instance) {
+  Constant* channel = play_ ? play_->constant.get() : nullptr;
+  if (!channel) {
     Log::Error("没有渠道服务, 无法播放激励视频");
     return;
   }
-  Constant::instance->openVideo([alive = gameObject().weak(), this] {
+  channel->openVideo([alive = gameObject().weak(), this] {
     if (World::Alive(alive) && WinPanelOpen()) RefreshReward();
   });
 }
@@ -233,11 +234,12 @@ void ChooseRewardManager::OnConfirmSelection() {
 
 void ChooseRewardManager::OnSelectAll() {
   if (!WinPanelOpen()) return;
-  if (!Constant::instance) {
+  Constant* channel = play_ ? play_->constant.get() : nullptr;
+  if (!channel) {
     Log::Error("没有渠道服务, 无法播放激励视频");
     return;
   }
-  Constant::instance->openVideo([alive = gameObject().weak(), this] {
+  channel->openVideo([alive = gameObject().weak(), this] {
     // Checked again: the panel may have moved on while the video ran.
     if (!World::Alive(alive) || !WinPanelOpen()) return;
     std::vector<RewardPanel*> shown;
@@ -312,38 +314,11 @@ Routine ChooseRewardManager::ExecuteRewardQueue() {
 
 // ---------------------------------------------------------------- immediate effects
 
-// The display shows the gift over the count it follows.
-void ChooseRewardManager::ShowAddFx(ProfileValue prop, int num) const {
-  if (PlayContext* play = PlayContext::Find(world())) play->propGift.Raise(prop, num);
-}
-
-void ChooseRewardManager::VisitorRefreshAdd(int num) {
-  if (PlayerPrefsManager* profile = PlayerPrefsManager::instance) {
-    profile->SetVisitorRefreshNum(profile->visitorRefreshNum() + num);
-    ShowAddFx(ProfileValue::VisitorRefreshNum, num);
-  } else {
-    Log::Error("没有玩家存档, 游客刷新道具奖励未发放");
-  }
-  currentRewardExecuted = true;
-}
-
-void ChooseRewardManager::VehicleRefreshAdd(int num) {
-  if (PlayerPrefsManager* profile = PlayerPrefsManager::instance) {
-    profile->SetVehicleRefreshNum(profile->vehicleRefreshNum() + num);
-    ShowAddFx(ProfileValue::VehicleRefreshNum, num);
-  } else {
-    Log::Error("没有玩家存档, 车辆刷新道具奖励未发放");
-  }
-  currentRewardExecuted = true;
-}
-
-void ChooseRewardManager::VipParckingAdd(int num) {
-  if (PlayerPrefsManager* profile = PlayerPrefsManager::instance) {
-    profile->SetVipParckingNum(profile->vipParckingNum() + num);
-    ShowAddFx(ProfileValue::VipParckingNum, num);
-  } else {
-    Log::Error("没有玩家存档, VIP车位道具奖励未发放");
-  }
+void ChooseRewardManager::PropAdd(PropKind kind, int num) {
+  if (PlayerPrefsManager* profile = play_ ? play_->playerPrefsManager.get() : nullptr)
+    profile->GainProps(kind, num);
+  else
+    Log::Error("没有玩家存档, 道具奖励未发放: " + std::string(PropOf(kind).storeKey));
   currentRewardExecuted = true;
 }
 
@@ -377,7 +352,7 @@ void ChooseRewardManager::TopCourtesy(int num) {
 // ---------------------------------------------------------------- routines
 
 bool ChooseRewardManager::CanStartVipLift() const {
-  const GameManager* game = GameManager::instance;
+  const GameManager* game = play_ ? play_->gameManager.get() : nullptr;
   if (game && (game->isPause() || game->gameOver())) return false;
   return !propManager->VipParckingBusy();
 }

@@ -37,7 +37,6 @@ class CarController;
 class LevelEnd;
 class PropManager;
 class RewardPanel;
-class Text;
 class Prompts;
 
 class ChooseRewardManager : public Component, public RewardHooks {
@@ -111,9 +110,11 @@ class ChooseRewardManager : public Component, public RewardHooks {
   bool rewardQueueRunning() const;
 
   // The effects.
-  void VisitorRefreshAdd(int num);
-  void VehicleRefreshAdd(int num);
-  void VipParckingAdd(int num);
+  // `num` of a prop, shown arriving over its count on the display.
+  void PropAdd(PropKind kind, int num);
+  void VisitorRefreshAdd(int num) { PropAdd(PropKind::VisitorRefresh, num); }
+  void VehicleRefreshAdd(int num) { PropAdd(PropKind::VehicleRefresh, num); }
+  void VipParckingAdd(int num) { PropAdd(PropKind::VipParcking, num); }
   void EfficiencyIsKing(int num);
   void KingOfLuck(float num1, float num2);
   void Manipulator(float num);
@@ -142,8 +143,8 @@ class ChooseRewardManager : public Component, public RewardHooks {
   // A free VIP lift may begin: the level is in play and the VIP slot is free.
   bool CanStartVipLift() const;
   bool VipChoiceOver() const;
-  void ShowAddFx(ProfileValue prop, int num) const;
 
+  PlayContext* play_ = nullptr;
   RoutineHandle queueRoutine_;
   Connection fleetCut_;
   Connection vehicleParked_;

@@ -12,8 +12,8 @@
 namespace curb {
 
 void RewardPanel::Awake() {
-  chooseRewardManager =
-      ChooseRewardManager::instance ? ChooseRewardManager::instance : world().FindObjectOfType<ChooseRewardManager>();
+  ChooseRewardManager* live = PlayContext::Of(world()).chooseRewardManager.get();
+  chooseRewardManager = live ? live : world().FindObjectOfType<ChooseRewardManager>();
   // The refresh animation fades the whole card.
   group_ = gameObject().GetComponent<CanvasGroup>();
   if (!group_) group_ = gameObject().AddComponent<CanvasGroup>();

@@ -31,10 +31,10 @@ void GameUIManager::Awake() {
   }
   play_ = &play;
   profileShown_ = play.profileChanged.Connect([this](ProfileValue which, int value) { ShowProfile(which, value); });
+  propCountShown_ = play.propCountChanged.Connect([this](PropKind kind, int value) { ShowPropCount(kind, value); });
+  propGainShown_ = play.propGained.Connect([this](PropKind kind, int num) { ShowPropsGained(kind, num); });
   runShown_ = play.runChanged.Connect([this](RunValue which, int value) { ShowRun(which, value); });
   layoutShown_ = play.layoutBuilt.Connect([this](bool normal) { normalLayout_ = normal; });
-  giftShown_ = play.propGift.Connect([this](ProfileValue which, int num) { ShowGift(which, num); });
-  locksShown_ = play.propLocksShown.Connect([this](bool unlocked) { ShowLocks(unlocked); });
   phaseShown_ = play.runPhaseChanged.Connect([this](const RunPhase& phase) { ShowPhase(phase); });
   levelShown_ = play.levelStarted.Connect([this](bool banner) {
     ShowVisitorComingPanel(false);
@@ -82,9 +82,7 @@ void GameUIManager::Adopt(GameUIManager& copy) {
   take(gameMoneyText, copy.gameMoneyText);
   take(gameCurrentLevelText, copy.gameCurrentLevelText);
   take(gameOverCurrentLevelText, copy.gameOverCurrentLevelText);
-  takeProp(visitorRefreshPanel, copy.visitorRefreshPanel);
-  takeProp(vehicleRefreshPanel, copy.vehicleRefreshPanel);
-  takeProp(vipParckingPanel, copy.vipParckingPanel);
+  for (const PropInfo& prop : kProps) takeProp(PropPanel(prop.kind), copy.PropPanel(prop.kind));
   take(visitorComingPanel_Normal, copy.visitorComingPanel_Normal);
   take(visitorComingPanel_Hard, copy.visitorComingPanel_Hard);
   takeRevive(spotParkingRevivePanel, copy.spotParkingRevivePanel);
@@ -96,11 +94,6 @@ std::string GameUIManager::LevelCaption(int level) { return curb::LevelCaption(l
 namespace {
 void Show(const Ref<GameObject>& object, bool visible) {
   if (object) object->SetActive(visible);
-}
-
-void ShowPropCount(PropButton& button, int value) {
-  if (button.propNumText) button.propNumText->SetText(std::to_string(value));
-  Show(button.useButton, value > 0);
 }
 
 void ShowRevives(RevivePanel& panel, int value) {
@@ -120,20 +113,32 @@ void GameUIManager::ShowProfile(ProfileValue which, int value) {
     case ProfileValue::Money:
       if (gameMoneyText) gameMoneyText->SetText(std::to_string(value));
       return;
-    case ProfileValue::VisitorRefreshNum:
-      ShowPropCount(visitorRefreshPanel, value);
-      return;
-    case ProfileValue::VehicleRefreshNum:
-      ShowPropCount(vehicleRefreshPanel, value);
-      return;
-    case ProfileValue::VipParckingNum:
-      ShowPropCount(vipParckingPanel, value);
-      return;
     case ProfileValue::ReviveNum:
       ShowRevives(spotParkingRevivePanel, value);
       ShowRevives(visitorRefreshRevivePanel, value);
       return;
+    case ProfileValue::PropsUnlocked:
+      // Below stored level 2 neither look shows.
+      for (PropButton& button : propPanels) {
+        Show(button.propLockPanel, false);
+        Show(button.propUnLockPanel, value != 0);
+      }
+      return;
   }
+}
+
+void GameUIManager::ShowPropCount(PropKind kind, int value) {
+  if (!IsPropKind(kind)) return;
+  PropButton& button = PropPanel(kind);
+  if (button.propNumText) button.propNumText->SetText(std::to_string(value));
+  Show(button.useButton, value > 0);
+}
+
+void GameUIManager::ShowPropsGained(PropKind kind, int num) {
+  if (!IsPropKind(kind)) return;
+  PopupTextManager* popups = play_ ? play_->popupTextManager.get() : nullptr;
+  Text* count = PropPanel(kind).propNumText.get();
+  if (popups && count) popups->ShowAddFxText(&count->transform(), "+" + std::to_string(num));
 }
 
 void GameUIManager::ShowRun(RunValue which, int value) {
@@ -147,36 +152,9 @@ void GameUIManager::ShowRun(RunValue which, int value) {
   }
 }
 
-PropButton* GameUIManager::ButtonOf(ProfileValue which) {
-  switch (which) {
-    case ProfileValue::VisitorRefreshNum: return &visitorRefreshPanel;
-    case ProfileValue::VehicleRefreshNum: return &vehicleRefreshPanel;
-    case ProfileValue::VipParckingNum: return &vipParckingPanel;
-    default: return nullptr;
-  }
-}
-
-void GameUIManager::ShowGift(ProfileValue which, int num) {
-  const PropButton* button = ButtonOf(which);
-  PopupTextManager* popups = play_ ? play_->popupTextManager.get() : nullptr;
-  if (button && button->propNumText && popups)
-    popups->ShowAddFxText(&button->propNumText->transform(), "+" + std::to_string(num));
-}
-
-void GameUIManager::ShowLocks(bool unlocked) {
-  for (PropButton* button : {&visitorRefreshPanel, &vehicleRefreshPanel, &vipParckingPanel}) {
-    if (button->propLockPanel) button->propLockPanel->SetActive(false);
-    if (button->propUnLockPanel) button->propUnLockPanel->SetActive(unlocked);
-  }
-}
-
 void GameUIManager::ShowPhase(const RunPhase& phase) {
-  auto usable = [](PropButton& button, bool acts) {
-    if (button.propButton) button.propButton->interactable = acts;
-  };
-  usable(visitorRefreshPanel, phase.PropsAct());
-  usable(vipParckingPanel, phase.PropsAct());
-  usable(vehicleRefreshPanel, phase.VehicleRefreshActs());
+  for (const PropInfo& prop : kProps)
+    if (Button* button = PropPanel(prop.kind).propButton.get()) button->interactable = phase.PropActs(prop);
 }
 
 void GameUIManager::ShowLevelCaptions(int level) {

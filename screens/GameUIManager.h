@@ -6,8 +6,11 @@
 // caption, the revive panels, the passengers-left label) and removes its
 // own root. Every widget reference is set in the scene. References are
 // Refs: one into a scene that has gone reads as null. What it shows of the
-// profile and the run comes through the play context's signals.
+// profile and the run comes through the play context's signals; it is the
+// one writer of its prop buttons (count, use button, lock looks, the "+n"
+// over the count) and of its revive panels.
 
+#include <array>
 #include <string>
 
 #include "core/PlayContext.h"
@@ -29,9 +32,14 @@ class GameUIManager : public Component {
   Ref<Text> gameMoneyText;
   Ref<Text> gameCurrentLevelText;
   Ref<Text> gameOverCurrentLevelText;
-  PropButton visitorRefreshPanel;
-  PropButton vehicleRefreshPanel;
-  PropButton vipParckingPanel;
+  // One button per prop of the props list, in its order; the scene names
+  // each "<name>Panel".
+  std::array<PropButton, kPropCount> propPanels;
+  PropButton& visitorRefreshPanel = PropPanel(PropKind::VisitorRefresh);
+  PropButton& vehicleRefreshPanel = PropPanel(PropKind::VehicleRefresh);
+  PropButton& vipParckingPanel = PropPanel(PropKind::VipParcking);
+  PropButton& PropPanel(PropKind kind) { return propPanels[PropIndex(kind)]; }
+  const PropButton& PropPanel(PropKind kind) const { return propPanels[PropIndex(kind)]; }
   Ref<GameObject> visitorComingPanel_Normal;
   Ref<GameObject> visitorComingPanel_Hard;
   RevivePanel spotParkingRevivePanel;
@@ -56,24 +64,25 @@ class GameUIManager : public Component {
  private:
   // The one writer of what the display shows of the profile and the run.
   void ShowProfile(ProfileValue which, int value);
+  void ShowPropCount(PropKind kind, int value);
+  // "+n" floating up from the prop's count.
+  void ShowPropsGained(PropKind kind, int num);
   void ShowRun(RunValue which, int value);
   // The prop buttons act as the run's phase allows.
   void ShowPhase(const RunPhase& phase);
-  // A gift of `num` over a prop's count; the prop buttons' lock overlays.
-  void ShowGift(ProfileValue which, int num);
-  void ShowLocks(bool unlocked);
-  PropButton* ButtonOf(ProfileValue which);
+
   // Takes the copy's references that outlive the copy's own tree, which is
   // destroyed by then.
   void Adopt(GameUIManager& copy);
 
   PlayContext* play_ = nullptr;
   Connection profileShown_;
+  Connection propCountShown_;
+  Connection propGainShown_;
   Connection runShown_;
   Connection layoutShown_;
   Connection phaseShown_;
-  Connection giftShown_;
-  Connection locksShown_;
+
   Connection levelShown_;
   // The layout being played is a normal one (until a hard one is built).
   bool normalLayout_ = true;

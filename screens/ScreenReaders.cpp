@@ -62,7 +62,7 @@ void AddAmountCall(ComponentRegistry& registry, const char* name, void (T::*oper
   });
 }
 
-void ReadPropButton(SceneContext& context, const Json& data, const char* key, PropButton* button) {
+void ReadPropButton(SceneContext& context, const Json& data, const std::string& key, PropButton* button) {
   auto found = data.find(key);
   if (found == data.end() || !found->is_object()) return;
   const Json& fields = *found;
@@ -107,9 +107,8 @@ void RegisterReaders(ComponentRegistry& registry) {
     ComponentRef<Text>(context, data, "gameMoneyText", &hud->gameMoneyText);
     ComponentRef<Text>(context, data, "gameCurrentLevelText", &hud->gameCurrentLevelText);
     ComponentRef<Text>(context, data, "gameOverCurrentLevelText", &hud->gameOverCurrentLevelText);
-    ReadPropButton(context, data, "visitorRefreshPanel", &hud->visitorRefreshPanel);
-    ReadPropButton(context, data, "vehicleRefreshPanel", &hud->vehicleRefreshPanel);
-    ReadPropButton(context, data, "vipParckingPanel", &hud->vipParckingPanel);
+    for (const PropInfo& prop : kProps)
+      ReadPropButton(context, data, std::string(prop.name) + "Panel", &hud->PropPanel(prop.kind));
     ObjectRef(context, data, "visitorComingPanel_Normal", &hud->visitorComingPanel_Normal);
     ObjectRef(context, data, "visitorComingPanel_Hard", &hud->visitorComingPanel_Hard);
     ReadRevivePanel(context, data, "spotParkingRevivePanel", &hud->spotParkingRevivePanel);

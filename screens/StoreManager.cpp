@@ -11,37 +11,13 @@
 #include "platform/ui/Widgets.h"
 #include "presentation/AudioManager.h"
 #include "presentation/LocalizationManager.h"
-#include "presentation/PopupTextManager.h"
 #include "presentation/Feedback.h"
 
 namespace curb {
 
-namespace {
-
-struct ShopItem {
-  int price;
-  int (PlayerPrefsManager::*count)() const;
-  void (PlayerPrefsManager::*setCount)(int);
-  const char* successKey;
-};
-
-const ShopItem* FindItem(int index) {
-  static const ShopItem items[] = {
-      {StoreManager::kVisitorRefreshPrice, &PlayerPrefsManager::visitorRefreshNum,
-       &PlayerPrefsManager::SetVisitorRefreshNum, "Popup/BuyVisitorRefreshSuccess"},
-      {StoreManager::kVehicleRefreshPrice, &PlayerPrefsManager::vehicleRefreshNum,
-       &PlayerPrefsManager::SetVehicleRefreshNum, "Popup/BuyVehicleRefreshSuccess"},
-      {StoreManager::kVipParckingPrice, &PlayerPrefsManager::vipParckingNum, &PlayerPrefsManager::SetVipParckingNum,
-       "Popup/BuyVipParckingSuccess"},
-  };
-  if (index < 1 || index > static_cast<int>(std::size(items))) return nullptr;
-  return &items[index - 1];
-}
-
-}  // namespace
-
 void StoreManager::Awake() {
-  moneyShown_ = PlayContext::Of(world()).profileChanged.Connect([this](ProfileValue which, int value) {
+  play_ = &PlayContext::Of(world());
+  moneyShown_ = play_->profileChanged.Connect([this](ProfileValue which, int value) {
     if (which == ProfileValue::Money) ShowMoney(value);
   });
 }
@@ -53,29 +29,31 @@ void StoreManager::ShowMoney(int money) {
 void StoreManager::OpenOrClosePanel(bool openOrClose) {
   if (openOrClose && !HudActs()) return;
   // A shop opened before any change still shows the balance.
-  if (openOrClose && PlayerPrefsManager::instance) ShowMoney(PlayerPrefsManager::instance->money());
+  if (const PlayerPrefsManager* profile = play_ ? play_->playerPrefsManager.get() : nullptr; openOrClose && profile)
+    ShowMoney(profile->money());
   OpenOrClosePanel(storePanel, openOrClose, HostState::StorePanel, true);
 }
 
 void StoreManager::BuyTools(int index) {
-  Feedback(world()).Sound(&AudioManager::coinClip);
-  const ShopItem* item = FindItem(index);
-  if (!item) {
+  const Feedback feedback(play_);
+  feedback.Sound(&AudioManager::coinClip);
+  if (index < 1 || index > kPropCount) {
     Log::Warning("商店没有这个商品: " + std::to_string(index));
     return;
   }
-  PlayerPrefsManager* profile = PlayerPrefsManager::instance;
+  const PropInfo& item = kProps[static_cast<size_t>(index - 1)];
+  PlayerPrefsManager* profile = play_ ? play_->playerPrefsManager.get() : nullptr;
   if (!profile) {
     Log::Error("没有玩家存档, 无法购买");
     return;
   }
-  if (profile->money() < item->price) {
-    Feedback(world()).Popup(Localize("Popup/BuyNoMoney"));
+  if (profile->money() < item.price) {
+    feedback.PopupKey("Popup/BuyNoMoney");
     return;
   }
-  profile->SetMoney(profile->money() - item->price);
-  (profile->*item->setCount)((profile->*item->count)() + 1);
-  Feedback(world()).Popup(Localize(item->successKey));
+  profile->SetMoney(profile->money() - item.price);
+  profile->SetPropNum(item.kind, profile->propNum(item.kind) + 1);
+  feedback.PopupKey(item.boughtKey);
 }
 
 void StoreManager::GetMoney(int num) {
@@ -83,13 +61,16 @@ void StoreManager::GetMoney(int num) {
     Log::Warning("视频金币奖励无效: " + std::to_string(num));
     return;
   }
-  if (!Constant::instance) {
+  Constant* channel = play_ ? play_->constant.get() : nullptr;
+  if (!channel) {
     Log::Error("没有渠道服务, 无法播放激励视频");
     return;
   }
-  Constant::instance->openVideo([alive = gameObject().weak(), num, feedback = Feedback(world())] {
-    PlayerPrefsManager* profile = PlayerPrefsManager::instance;
-    if (!World::Alive(alive) || !profile) return;
+  channel->openVideo([alive = gameObject().weak(), this, num, feedback = Feedback(play_)] {
+    // The shop lives as long as its object: `this` is checked through `alive`.
+    if (!World::Alive(alive)) return;
+    PlayerPrefsManager* profile = play_->playerPrefsManager.get();
+    if (!profile) return;
     profile->SetMoney(profile->money() + num);
     feedback.Sound(&AudioManager::coinClip);
     feedback.Popup(LocalizeFormat("Popup/GotMoneyReward", {std::to_string(num)}));

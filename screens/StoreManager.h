@@ -1,7 +1,8 @@
 #pragma once
 // The coin shop: spends coins on props and pays coins for a rewarded video.
 // One in the level scene. It shows the balance in `storeMoneyText`,
-// following the profile's changes.
+// following the profile's changes. Its items are the props of the props
+// list, numbered from 1 in the list's order, at the list's prices.
 
 #include "core/Signal.h"
 #include "screens/UIManager.h"
@@ -9,15 +10,11 @@
 namespace curb {
 
 class GameObject;
+class PlayContext;
 class Text;
 
 class StoreManager : public UIManager {
  public:
-  // The price of each item of BuyTools, by index (0 is no item).
-  static constexpr int kVisitorRefreshPrice = 100;
-  static constexpr int kVehicleRefreshPrice = 100;
-  static constexpr int kVipParckingPrice = 120;
-
   GameObject* storePanel = nullptr;
   Text* storeMoneyText = nullptr;
 
@@ -34,6 +31,7 @@ class StoreManager : public UIManager {
 
  private:
   void ShowMoney(int money);
+  PlayContext* play_ = nullptr;
   Connection moneyShown_;
 };
 

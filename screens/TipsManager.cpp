@@ -48,9 +48,9 @@ void TipsManager::Awake() {
   visitorSpawnManager = world().FindObjectOfType<VisitorSpawnManager>();
 }
 
-void TipsManager::CloseUsePanel(PropPanel which) {
-  GameObject* panel = which == PropPanel::VisitorRefresh   ? visitorRefreshUsePanel
-                      : which == PropPanel::VehicleRefresh ? vehicleRefreshUsePanel
+void TipsManager::CloseUsePanel(PropKind which) {
+  GameObject* panel = which == PropKind::VisitorRefresh   ? visitorRefreshUsePanel
+                      : which == PropKind::VehicleRefresh ? vehicleRefreshUsePanel
                                                            : vipSpotParkingUsePanel;
   if (panel && panel->activeSelf()) OpenOrClosePanel(panel, false, HostState::PropUsePanel, true);
 }

@@ -87,7 +87,7 @@ class TipsManager : public UIManager, public Prompts {
 
   // The banner naming the reward effect in progress; false hides it.
   void ShowCurrentReward(const std::string& rewardName, bool b) override;
-  void CloseUsePanel(PropPanel which) override;
+  void CloseUsePanel(PropKind which) override;
 
  private:
   using CountGetter = int (PlayerPrefsManager::*)() const;

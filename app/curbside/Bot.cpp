@@ -450,7 +450,7 @@ bool Bot::TryVipProp(GameManager& game, const Picture& now) {
     if (entry.hidden || entry.colour != head || !entry.car->currentVehicleGroup) continue;
     // The prop button is a tap too: it keeps the tempo.
     lastTapTime_ = world_.time().time();
-    if (!UseProp(game, Prop::VipParcking)) return false;
+    if (!UseProp(game, PropKind::VipParcking)) return false;
     vipTarget_ = entry.car;
     vipTargetObject_ = entry.car->gameObject().weak();
     return true;
@@ -464,7 +464,7 @@ bool Bot::TryLastChanceProp(GameManager& game, const Picture& now) {
   // Nothing of the head's colour can be lifted: a re-coloured queue may fit
   // the parked seats.
   lastTapTime_ = world_.time().time();
-  if (!UseProp(game, Prop::VisitorRefresh)) return false;
+  if (!UseProp(game, PropKind::VisitorRefresh)) return false;
   nextThought_ = world_.time().time() + kPropTakesEffect;
   return true;
 }

@@ -31,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Props.h"
 #include "core/Types.h"
 #include "platform/random/Random.h"
 
@@ -195,9 +196,8 @@ class Bot {
   bool TryVipProp(GameManager& game, const Picture& now);
   // The last chance: the VIP lift if it serves the head, else a queue re-colour.
   bool TryLastChanceProp(GameManager& game, const Picture& now);
-  enum class Prop { VisitorRefresh, VehicleRefresh, VipParcking };
   // Presses the prop's button and pays on its panel; false when nothing was spent.
-  bool UseProp(GameManager& game, Prop prop);
+  bool UseProp(GameManager& game, PropKind prop);
   bool PropsLeft() const;
   bool Settled() const;
   // Notes newcomers; true while the queue is still filling up and short.

@@ -55,6 +55,10 @@ int CardWorth(const RewardInfo& card) {
   return worth * 10 + static_cast<int>(card.rewardLevel);
 }
 
+// The prompts keep one use panel per prop, in the props list's order.
+constexpr std::array<GameObject* TipsManager::*, kPropCount> kUsePanels = {
+    &TipsManager::visitorRefreshUsePanel, &TipsManager::vehicleRefreshUsePanel, &TipsManager::vipSpotParkingUsePanel};
+
 }  // namespace
 
 bool Bot::Press(GameObject* root, const char* path, PlayRecorder* recorder) {
@@ -75,37 +79,18 @@ bool Bot::Press(GameObject* root, const char* path, PlayRecorder* recorder) {
 
 bool Bot::PropsLeft() const { return settings_.useProps && propsUsed_ < settings_.propsPerAttempt; }
 
-bool Bot::UseProp(GameManager& game, Prop prop) {
+bool Bot::UseProp(GameManager& game, PropKind prop) {
   GameUIManager* ui = GameUIManager::instance.get();
   TipsManager* tips = dynamic_cast<TipsManager*>(game.tipsManager);
   PlayerPrefsManager* profile = PlayerPrefsManager::instance;
   PropManager* props = world_.FindObjectOfType<PropManager>();
-  if (!ui || !tips || !profile || !props) return false;
+  if (!ui || !tips || !profile || !props || !IsPropKind(prop)) return false;
 
-  const PropButton* button = nullptr;
-  GameObject* panel = nullptr;
-  int held = 0, price = 0;
-  switch (prop) {
-    case Prop::VisitorRefresh:
-      button = &ui->visitorRefreshPanel;
-      panel = tips->visitorRefreshUsePanel;
-      held = profile->visitorRefreshNum();
-      price = props->visitorRefreshPrice;
-      break;
-    case Prop::VehicleRefresh:
-      button = &ui->vehicleRefreshPanel;
-      panel = tips->vehicleRefreshUsePanel;
-      held = profile->vehicleRefreshNum();
-      price = props->vehicleRefreshPrice;
-      break;
-    case Prop::VipParcking:
-      button = &ui->vipParckingPanel;
-      panel = tips->vipSpotParkingUsePanel;
-      held = profile->vipParckingNum();
-      price = props->vipParckingPrice;
-      break;
-  }
-  if (!button->propButton || !Press(&button->propButton->gameObject(), "", recorder_)) return false;
+  const PropButton& button = ui->PropPanel(prop);
+  GameObject* panel = tips->*kUsePanels[PropIndex(prop)];
+  const int held = profile->propNum(prop);
+  const int price = props->Price(prop);
+  if (!button.propButton || !Press(&button.propButton->gameObject(), "", recorder_)) return false;
   const char* pay = held > 0 ? "UseButton" : profile->money() >= price ? "MoneyButton" : "VideoButton";
   if (!Press(panel, pay, recorder_)) {
     Press(panel, "CloseButton", recorder_);

@@ -255,6 +255,7 @@ TEST_F(PlayerPrefsManagerTest, UnLockPropBelowLevelTwoHidesBothOverlaysAndGivesN
     EXPECT_EQ(prop->propNumText->text, "0");
   }
   EXPECT_FALSE(s.profile->guideLevel2());
+  EXPECT_FALSE(s.profile->propsUnlocked());
   EXPECT_TRUE(s.popups->shownMessages().empty());
 }
 
@@ -274,6 +275,7 @@ TEST_F(PlayerPrefsManagerTest, UnLockPropFromLevelTwoUnlocksAndGivesTheGiftOnlyO
     EXPECT_TRUE(Shown(prop->useButton));
   }
   EXPECT_EQ(StoredInt("guideLevel2"), 1);
+  EXPECT_TRUE(s.profile->propsUnlocked());
 }
 
 TEST_F(PlayerPrefsManagerTest, ACorruptStoreIsMovedAsideAndTheProfileStartsOnDefaults) {

@@ -11,9 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "economy/EconomyReaders.h"
 #include "economy/PlayerPrefsManager.h"
 #include "economy/PropManager.h"
 #include "platform/host/SimulatedHost.h"
+#include "platform/json/Json.h"
+#include "platform/scenes/ComponentRegistry.h"
+#include "platform/scenes/PlatformComponents.h"
 #include "platform/random/Random.h"
 #include "platform/storage/SqliteKeyValueStore.h"
 #include "presentation/LocalizationManager.h"
@@ -126,26 +130,26 @@ struct PropWay {
   bool vipSlot = false;
 };
 
-const PropWay kProps[] = {
+const PropWay kPropWays[] = {
     {"passenger refresh", [](PropManager& p) { p.VisitorSpawnByUse(); },
      [](PropManager& p, int num) { p.VisitorSpawnByMoney(num); },
      [](PlayerPrefsManager& p, int n) { p.SetVisitorRefreshNum(n); },
-     [](const PropManager& p) { return p.visitorRefreshPrice; }, "Popup/NoVisitorRefreshProp",
+     [](const PropManager& p) { return p.Price(PropKind::VisitorRefresh); }, "Popup/NoVisitorRefreshProp",
      [](const TipsManager& t) { return t.visitorRefreshUsePanel; }, true, false},
     {"vehicle refresh", [](PropManager& p) { p.VehicleRefreshByUse(); },
      [](PropManager& p, int num) { p.VehicleRefreshByMoney(num); },
      [](PlayerPrefsManager& p, int n) { p.SetVehicleRefreshNum(n); },
-     [](const PropManager& p) { return p.vehicleRefreshPrice; }, "Popup/NoVehicleRefreshProp",
+     [](const PropManager& p) { return p.Price(PropKind::VehicleRefresh); }, "Popup/NoVehicleRefreshProp",
      [](const TipsManager& t) { return t.vehicleRefreshUsePanel; }, false, false},
     {"VIP slot", [](PropManager& p) { p.VipParckingByUse(); },
      [](PropManager& p, int num) { p.VipParckingByMoney(num); },
      [](PlayerPrefsManager& p, int n) { p.SetVipParckingNum(n); },
-     [](const PropManager& p) { return p.vipParckingPrice; }, "Popup/NoVipParckingProp",
+     [](const PropManager& p) { return p.Price(PropKind::VipParcking); }, "Popup/NoVipParckingProp",
      [](const TipsManager& t) { return t.vipSpotParkingUsePanel; }, false, true},
 };
 
 TEST_F(PropManagerTest, WithoutTheHeldPropOrTheCoinsNothingChangesAndThePanelStaysOpen) {
-  for (const PropWay& prop : kProps) {
+  for (const PropWay& prop : kPropWays) {
     SCOPED_TRACE(prop.name);
     GameObject* panel = prop.panel(*tips);
     const int price = prop.price(*props);
@@ -171,7 +175,7 @@ TEST_F(PropManagerTest, WithoutTheHeldPropOrTheCoinsNothingChangesAndThePanelSta
 }
 
 TEST_F(PropManagerTest, AnExactBalancePaysForTheEffectAndClosesThePanel) {
-  for (const PropWay& prop : kProps) {
+  for (const PropWay& prop : kPropWays) {
     SCOPED_TRACE(prop.name);
     GameObject* panel = prop.panel(*tips);
     const int price = prop.price(*props);
@@ -256,7 +260,7 @@ TEST_F(PropManagerTest, TheVipPropIsRefusedWhileTheVipSlotHoldsOrAwaitsAVehicle)
     EXPECT_TRUE(props->VipParckingBusy());
     const int refused = Shown("Popup/VipSlotBusy");
     props->VipParckingByUse();
-    props->VipParckingByMoney(props->vipParckingPrice);
+    props->VipParckingByMoney(props->Price(PropKind::VipParcking));
     props->VipParckingByVideo();
     props->VipParckingByReward();
     slots->VIPParcking();
@@ -270,6 +274,52 @@ TEST_F(PropManagerTest, TheVipPropIsRefusedWhileTheVipSlotHoldsOrAwaitsAVehicle)
   EXPECT_FALSE(props->VipParckingBusy());
   props->VipParckingByReward();
   EXPECT_TRUE(slots->isChoosingCar);
+}
+
+// A second world made later holds the current context; a use still spends
+// the prop of its own world's profile.
+TEST_F(PropManagerTest, AUseSpendsItsOwnWorldsPropWhileAnotherWorldLives) {
+  World other;
+  auto* otherProfile = other.CreateObject("Profile")->AddComponent<PlayerPrefsManager>();
+  otherProfile->SetVehicleRefreshNum(1);
+  ASSERT_EQ(PlayerPrefsManager::instance.get(), otherProfile);
+  profile->SetVehicleRefreshNum(1);
+  world.random().Seed(SeedPerDraw().at(100));  // never a free use
+  props->VehicleRefreshByUse();
+  EXPECT_EQ(profile->vehicleRefreshNum(), 0);
+  EXPECT_EQ(otherProfile->vehicleRefreshNum(), 1);
+}
+
+// The props list gives each price; the scene may set another, never one below zero.
+TEST_F(PropManagerTest, TheSceneSetsPricesOverTheListsAndARefusedOneKeepsTheList) {
+  ComponentRegistry registry;
+  RegisterPlatformComponents(registry);
+  RegisterEconomyReaders(registry);
+  const auto description = ParseJson(R"({"objects": [
+      {"name": "SceneProps", "components": [{"type": "PropManager", "visitorRefreshPrice": 40, "vipParckingPrice": -5}]},
+      {"name": "PayVehicle", "components": [{"type": "Button",
+        "onClick": [{"target": "SceneProps", "call": "PropManager.VehicleRefreshByMoney"}]}]},
+      {"name": "PayVisitor", "components": [{"type": "Button",
+        "onClick": [{"target": "SceneProps", "call": "PropManager.VisitorSpawnByMoney"}]}]}]})",
+                                     "test scene");
+  ASSERT_TRUE(description);
+  SceneContext context(world, nullptr);
+  world.BeginConstruction();
+  for (const Json& entry : (*description)["objects"]) BuildObject(world, registry, entry, nullptr, context);
+  context.RunDeferred();
+  world.EndConstruction();
+  const auto* sceneProps = world.Find("SceneProps")->GetComponent<PropManager>();
+  EXPECT_EQ(sceneProps->Price(PropKind::VisitorRefresh), 40);
+  EXPECT_EQ(sceneProps->Price(PropKind::VehicleRefresh), PropOf(PropKind::VehicleRefresh).price);
+  EXPECT_EQ(sceneProps->Price(PropKind::VipParcking), PropOf(PropKind::VipParcking).price);
+  EXPECT_TRUE(log.Contains("道具价格无效: vipParckingPrice = -5"));
+
+  // A button without an amount pays the manager's price for its prop.
+  profile->SetMoney(200);
+  world.Find("PayVisitor")->GetComponent<Button>()->Click();
+  EXPECT_EQ(profile->money(), 160);
+  world.Find("PayVehicle")->GetComponent<Button>()->Click();
+  EXPECT_EQ(profile->money(), 160 - PropOf(PropKind::VehicleRefresh).price);
 }
 
 TEST_F(PropManagerTest, QueueCuttingBoardsItsColourOutOfTurnAndMakesPassengersForTheSeatsLeft) {

@@ -15,7 +15,9 @@
 #include "economy/PropManager.h"
 #include "platform/storage/SqliteKeyValueStore.h"
 #include "platform/ui/Widgets.h"
+#include "screens/GameUIManager.h"
 #include "presentation/LocalizationManager.h"
+#include "presentation/PopupTextManager.h"
 #include "rewards/ChooseRewardManager.h"
 #include "rewards/RewardPanel.h"
 #include "tests/run/LevelFixture.h"
@@ -244,6 +246,54 @@ TEST_F(RewardTest, EachPositionCarriesItsEffectWithItsStrength) {
     EXPECT_EQ(rewards->currentRewardExecuted, c.position < 15 || c.position > 17);
   }
   EXPECT_FALSE(At(kWithoutEffect).effect);
+}
+
+// The display is the one to show a prop card's gift: "+n" rises from that
+// prop's count, and from no other.
+TEST_F(RewardTest, APropCardFloatsItsNumberFromThatPropsCountAlone) {
+  popups->floatingTextTemplate = world.templates().Add({"FloatText", [](GameObject& root) {
+                                                          root.AddComponent<RectTransform>();
+                                                          root.AddComponent<Text>();
+                                                        }});
+  // The floating texts now showing over the count of `kind`.
+  auto floats = [this](PropKind kind) {
+    std::vector<std::string> shown;
+    Transform& count = hud->PropPanel(kind).propNumText->transform();
+    for (int i = 0; i < count.childCount(); ++i)
+      if (const Text* text = count.GetChild(i)->gameObject().GetComponent<Text>();
+          text && count.GetChild(i)->gameObject().activeInHierarchy())
+        shown.push_back(text->text);
+    return shown;
+  };
+  struct Case {
+    int position;
+    PropKind kind;
+    const char* floated;
+  };
+  const Case cases[] = {{0, PropKind::VisitorRefresh, "+1"}, {4, PropKind::VehicleRefresh, "+2"},
+                        {8, PropKind::VipParcking, "+3"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.position);
+    At(c.position).effect();
+    for (const PropInfo& prop : kProps) {
+      EXPECT_EQ(floats(prop.kind), prop.kind == c.kind ? std::vector<std::string>{c.floated} : std::vector<std::string>{});
+      if (prop.kind == c.kind) {
+        EXPECT_EQ(hud->PropPanel(prop.kind).propNumText->text, std::to_string(profile->propNum(prop.kind)));
+      }
+    }
+    Advance(PopupTextManager::kFloatSeconds + 0.1f);  // gone before the next case
+  }
+}
+
+// A second world made later holds the current context; a card still pays
+// into the profile of its own world.
+TEST_F(RewardTest, APropCardPaysIntoItsOwnWorldsProfileWhileAnotherWorldLives) {
+  World other;
+  auto* otherProfile = other.CreateObject("Profile")->AddComponent<PlayerPrefsManager>();
+  ASSERT_EQ(PlayerPrefsManager::instance.get(), otherProfile) << "the later world is the current one";
+  At(kVipOne).effect();
+  EXPECT_EQ(profile->vipParckingNum(), 1);
+  EXPECT_EQ(otherProfile->vipParckingNum(), 0);
 }
 
 TEST_F(RewardTest, LuckAndFreeUseGrowUpToTheirLimits) {

@@ -128,6 +128,21 @@ TEST_F(StoreTest, TheCoinVideoPaysOnlyWhenWatchedToTheEnd) {
   EXPECT_EQ(LastPopup(), "恭喜获得80金币奖励");
 }
 
+// A second world made later holds the current context; the shop still sells
+// from its own world's profile.
+TEST_F(StoreTest, TheShopSpendsItsOwnWorldsCoinsWhileAnotherWorldLives) {
+  World other;
+  auto* otherProfile = other.CreateObject("Profile")->AddComponent<PlayerPrefsManager>();
+  otherProfile->SetMoney(500);
+  ASSERT_EQ(PlayerPrefsManager::instance.get(), otherProfile);
+  profile->SetMoney(PropOf(PropKind::VehicleRefresh).price);
+  shop->BuyTools(2);
+  EXPECT_EQ(profile->money(), 0);
+  EXPECT_EQ(profile->vehicleRefreshNum(), 1);
+  EXPECT_EQ(otherProfile->money(), 500);
+  EXPECT_EQ(otherProfile->vehicleRefreshNum(), 0);
+}
+
 // The shop's buttons carry their index or amount in the scene file.
 TEST_F(StoreTest, SceneButtonsPassTheirArgumentAndAButtonWithoutOneDoesNothing) {
   ComponentRegistry registry;
