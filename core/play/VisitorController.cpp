@@ -132,10 +132,7 @@ void VisitorController::StopTo() {
 
 void VisitorController::Riding(CarController* car) {
   GameManager* game = gameManager ? gameManager : GameManager::instance;
-  if (game) {
-    std::erase(game->visitors, this);
-    game->RemoveVisitor(this);
-  }
+  if (game) game->RemoveVisitor(this);
   // The walk to the vehicle takes the agent over from a walk to a queue
   // place still under way, which would otherwise end by standing in line.
   if (moveToQueueCoroutine) StopCoroutine(moveToQueueCoroutine);

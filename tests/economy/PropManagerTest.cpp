@@ -287,8 +287,7 @@ TEST_F(PropManagerTest, QueueCuttingBoardsItsColourOutOfTurnAndMakesPassengersFo
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    game->currentVisitors.clear();
-    game->visitors.clear();
+    game->RecycleVisitors();
     for (VisitorType colour : c.queue) Queue(colour);
     CarController* car = Park(Free1, R);
     for (int i = 0; i < c.aboard; ++i) {
