@@ -324,25 +324,24 @@ void CarController::MoveToRoadAndNavigate() {
 
 void CarController::NavigateToTargetPosition() {
   Log::Info("前往停车点");
-  const Vector3 target = GetSpotParkingPosition();
-  // The zero vector stands for "no slot".
-  if (target == Vector3(0)) {
+  const std::optional<Vector3> target = GetSpotParkingPosition();
+  if (!target) {
     Feedback(world()).Popup(Localize(kNoFreeSlot));
     return;
   }
   if (agent) {
     agent->SetEnabled(true);
-    agent->SetDestination(target);
+    agent->SetDestination(*target);
   } else {
     Log::Error("车辆缺少导航组件: " + gameObject().name);
   }
   StartCoroutine(WaitForArrival());
 }
 
-Vector3 CarController::GetSpotParkingPosition() {
+std::optional<Vector3> CarController::GetSpotParkingPosition() {
   ParkingSpot* found = busStopStotManager ? busStopStotManager->FindAvailableParking() : nullptr;
   ParkingSpot* chosen = currentSpotParking ? currentSpotParking : found;
-  if (!chosen) return Vector3(0);
+  if (!chosen) return std::nullopt;
   const Vector3 target = chosen->Park(*this);
   // Without a reservation the slot found now takes the vehicle over.
   if (carPlace() == CarPlace::Driving) MoveTo(CarPlace::Driving, OwnerOf(chosen));

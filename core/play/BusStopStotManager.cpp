@@ -49,7 +49,7 @@ std::vector<CarController*> BusStopStotManager::CarsAtRegularSlots() const {
 
 SpotParking* BusStopStotManager::FindAvailableParking() const {
   for (SpotParking* slot : spotParkings)
-    if (slot && slot->parkingAvailable) return slot;
+    if (slot && slot->parkingAvailable()) return slot;
   return nullptr;
 }
 

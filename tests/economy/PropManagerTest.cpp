@@ -243,7 +243,7 @@ TEST_F(PropManagerTest, TheVipPropIsRefusedWhileTheVipSlotHoldsOrAwaitsAVehicle)
     std::function<void(bool)> set;
   };
   const Busy states[] = {
-      {"a vehicle at the VIP slot", [&](bool on) { slots->spotParkings[Vip]->currentCar = on ? other : nullptr; }},
+      {"a vehicle at the VIP slot", [&](bool on) { slots->spotParkings[Vip]->SetCurrentCar(on ? other : nullptr); }},
       {"a chosen vehicle waiting for its helicopter",
        [&](bool on) { on ? helicopters->carQueue.push_back(other) : helicopters->carQueue.clear(); }},
       {"a vehicle still to be chosen", [&](bool on) { slots->isChoosingCar = on; }},
