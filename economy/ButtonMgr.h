@@ -10,6 +10,8 @@
 
 namespace curb {
 
+class PlayContext;
+
 class Constant;
 
 enum class BTN { EXIT, MOREGAME, YINSI, KEFU, LANG, AGE, REWARD };
@@ -24,6 +26,7 @@ class ButtonMgr : public Component {
 
   BTN kind = BTN::EXIT;
 
+  void Awake() override;
   void Start() override;
   // What a tap on this button does.
   void OnTap();
@@ -32,6 +35,7 @@ class ButtonMgr : public Component {
 
  private:
   void ShowAge(Constant& constant);
+  PlayContext* play_ = nullptr;
 };
 
 }  // namespace curb

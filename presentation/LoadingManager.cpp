@@ -38,8 +38,8 @@ void LoadingManager::OnDisable() {
 }
 
 void LoadingManager::LoadScene(World& world, std::string_view sceneName) {
-  if (instance && instance->isActiveAndEnabled()) {
-    instance->Load(std::string(sceneName));
+  if (LoadingManager* screen = PlayContext::Of(world).loadingManager.get(); screen && screen->isActiveAndEnabled()) {
+    screen->Load(std::string(sceneName));
     return;
   }
   SceneManager* scenes = world.scenes();

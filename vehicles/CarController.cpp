@@ -122,12 +122,13 @@ void CarController::Initialize(VisitorType type) {
 void CarController::ChangeColor(VisitorType visitorColorType) {
   if (!IsColour(visitorColorType)) return;
   if (carType != CarType::Bus && carType != CarType::Van && carType != CarType::Car) return;
-  if (!MaterialManager::instance) {
+  MaterialManager* materials = play_ ? play_->materialManager.get() : nullptr;
+  if (!materials) {
     Log::Warning("材质管理器不存在, 车辆颜色未改变");
     return;
   }
   std::shared_ptr<Material> material =
-      MaterialManager::instance->GetMaterial(MaterialManager::MaterialName(ToString(carType), visitorColorType));
+      materials->GetMaterial(MaterialManager::MaterialName(ToString(carType), visitorColorType));
   if (material) SetMaterial(std::move(material));
 }
 

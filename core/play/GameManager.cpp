@@ -64,7 +64,7 @@ void GameManager::Awake() {
   tipsManager = FindOne<Prompts>(scene, "TipsManager");
   emojiManager = FindOne<EmojiManager>(scene, "EmojiManager");
   // The display survives scene loads: the live one, never a copy a reload brought along.
-  gameUIManager = GameUIManager::instance;
+  gameUIManager = play_->gameUIManager.get();
   if (!gameUIManager) Log::Warning("GameManager: 场景中没有 GameUIManager");
   undergroundParkingManager = FindOne<UndergroundParkingManager>(scene, "UndergroundParkingManager");
   helicopterManager = FindOne<HelicopterManager>(scene, "HelicopterManager");

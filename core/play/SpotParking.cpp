@@ -18,6 +18,8 @@
 
 namespace curb {
 
+void SpotParking::Awake() { play_ = &PlayContext::Of(world()); }
+
 bool SpotParking::parkingAvailable() const {
   if (car_ || spotParkingType == SpotParkingType::VIP) return false;
   return spotParkingType == SpotParkingType::Free || isUnlocked;
@@ -104,10 +106,9 @@ void SpotParking::IconGreyOut(bool showOrRestore) {
 
 void SpotParking::OnPointerDown() {
   if (spotParkingType != SpotParkingType::Video || isUnlocked) return;
-  GameManager* game = GameManager::instance;
+  GameManager* game = play_->gameManager.get();
   if (!game || !game->canClick() || game->isWaittingUsePropRevive()) return;
-  PlayContext* play = PlayContext::Find(world());
-  ChannelService* channel = play ? play->channel.get() : nullptr;
+  ChannelService* channel = play_->channel.get();
   if (!channel) {
     Log::Warning("渠道服务不存在, 无法播放解锁视频");
     return;

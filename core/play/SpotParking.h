@@ -15,6 +15,8 @@
 
 namespace curb {
 
+class PlayContext;
+
 class CarController;
 class GameObject;
 class SpriteRenderer;
@@ -55,6 +57,7 @@ class SpotParking : public Component, public CarOwner, public ParkingSpot {
   void IconGreyOut(bool showOrRestore);
 
   // A tap on a locked Video slot offers a video that unlocks it.
+  void Awake() override;
   void OnPointerDown() override;
 
   // Holds a vehicle from the moment it leaves the lot for the slot until it drives off.
@@ -74,6 +77,7 @@ class SpotParking : public Component, public CarOwner, public ParkingSpot {
   void GiveUp(CarController& car);
 
   CarController* car_ = nullptr;
+  PlayContext* play_ = nullptr;
 };
 
 }  // namespace curb

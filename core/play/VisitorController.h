@@ -12,6 +12,8 @@
 
 namespace curb {
 
+class PlayContext;
+
 class Animator;
 class BusStopStotManager;
 class CarController;
@@ -78,6 +80,7 @@ class VisitorController : public Component, public Passenger {
   // The agent still has ground to cover toward its destination.
   bool StillWalking() const;
   void SitDown();
+  PlayContext* play_ = nullptr;
 };
 
 }  // namespace curb

@@ -12,6 +12,8 @@
 
 namespace curb {
 
+class PlayContext;
+
 class CanvasGroup;
 class GameObject;
 class Image;
@@ -28,6 +30,7 @@ class WinCelebration : public Component {
   RectTransform* banner = nullptr;  // pops in with the moment
   RectTransform* confettiRoot = nullptr;
 
+  void Awake() override;
   void Start() override;
   void Update() override;
 
@@ -53,6 +56,7 @@ class WinCelebration : public Component {
   bool playing_ = false;
   float time_ = 0;
   Vector2 origin_{0, 0};
+  PlayContext* play_ = nullptr;
 };
 
 }  // namespace curb
