@@ -10,9 +10,8 @@
 
 namespace curb {
 
-class PlayContext;
-
 class Constant;
+class PlayContext;
 
 enum class BTN { EXIT, MOREGAME, YINSI, KEFU, LANG, AGE, REWARD };
 

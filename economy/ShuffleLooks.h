@@ -13,9 +13,8 @@
 
 namespace curb {
 
-class PlayContext;
-
 class CarController;
+class PlayContext;
 
 // One per level scene: gathers the changes of one frame into one toast.
 class ShuffleNotes : public PassengerChangeCounter {

@@ -14,9 +14,8 @@
 
 namespace curb {
 
-class PlayContext;
-
 class Camera;
+class PlayContext;
 
 class CameraFraming : public Component {
  public:

@@ -10,11 +10,10 @@
 
 namespace curb {
 
-class PlayContext;
-
 class CanvasGroup;
 class CarController;
 class Image;
+class PlayContext;
 class RectTransform;
 class Text;
 

@@ -10,7 +10,6 @@
 namespace curb {
 
 class PlayContext;
-
 class SpriteRenderer;
 class VisitorController;
 

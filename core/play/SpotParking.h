@@ -15,10 +15,9 @@
 
 namespace curb {
 
-class PlayContext;
-
 class CarController;
 class GameObject;
+class PlayContext;
 class SpriteRenderer;
 struct Template;
 
@@ -56,8 +55,8 @@ class SpotParking : public Component, public CarOwner, public ParkingSpot {
   void ShakeAndScaleEffect();
   void IconGreyOut(bool showOrRestore);
 
-  // A tap on a locked Video slot offers a video that unlocks it.
   void Awake() override;
+  // A tap on a locked Video slot offers a video that unlocks it.
   void OnPointerDown() override;
 
   // Holds a vehicle from the moment it leaves the lot for the slot until it drives off.

@@ -12,8 +12,6 @@
 
 namespace curb {
 
-class PlayContext;
-
 class Animator;
 class BusStopStotManager;
 class CarController;
@@ -21,6 +19,7 @@ class GameManager;
 class Material;
 class MeshRenderer;
 class NavAgent;
+class PlayContext;
 class PointManager;
 class Prompts;
 
@@ -80,6 +79,7 @@ class VisitorController : public Component, public Passenger {
   // The agent still has ground to cover toward its destination.
   bool StillWalking() const;
   void SitDown();
+
   PlayContext* play_ = nullptr;
 };
 

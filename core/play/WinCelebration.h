@@ -12,11 +12,10 @@
 
 namespace curb {
 
-class PlayContext;
-
 class CanvasGroup;
 class GameObject;
 class Image;
+class PlayContext;
 class RectTransform;
 class Text;
 
