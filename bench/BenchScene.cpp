@@ -70,11 +70,7 @@ void LevelStage::Clear() {
   }
   if (game_->helicopterManager) game_->helicopterManager->Init();
   if (game_->visitorSpawnManager) game_->visitorSpawnManager->Init();
-  const std::vector<VisitorController*> passengers = std::move(game_->visitors);
-  game_->visitors.clear();
-  game_->currentVisitors.clear();
-  for (VisitorController* passenger : passengers)
-    if (passenger) passenger->Init();
+  game_->RecycleVisitors();
 
   VehicleGroupManager& fleet = *game_->vehicleGroupManager;
   std::vector<CarController*> cars = std::move(fleet.totalVehicles);
@@ -136,7 +132,6 @@ void LevelStage::QueuePassengers(int passengers) {
     auto* visitor = object ? object->GetComponent<VisitorController>() : nullptr;
     if (!visitor) continue;
     visitor->Initialize(static_cast<VisitorType>(i % kColourCount));
-    game_->visitors.push_back(visitor);
     game_->AddVisitor(visitor);
   }
 }

@@ -37,23 +37,29 @@ class LevelRun {
   virtual bool LevelHasUnknowCar() const = 0;
   virtual void SetLevelHasUnknowCar(bool value) = 0;
 
+  // --- the passenger queue and its counters: the run keeps them, the
+  // passenger supply asks it to change them.
   // Passengers the level gives in all (`maxVisitors`).
   virtual int MaxVisitors() const = 0;
-  virtual void SetMaxVisitors(int value) = 0;
-  // The lot's seats (`totalCanSpawnVisitors`).
-  virtual void SetTotalCanSpawnVisitors(int value) = 0;
+  // Passengers made so far in this level (`totalSpawnVisitor`).
   virtual int totalSpawnVisitor() const = 0;
-  virtual void SetTotalSpawnVisitor(int value) = 0;
   // Most passengers the queue holds (`currentMaxVisitors`).
   virtual int CurrentMaxVisitors() const = 0;
   // The queue, head first; null for a position outside it.
   virtual int QueuedCount() const = 0;
   virtual Passenger* QueuedAt(int index) const = 0;
-  // A new passenger joins the level's passengers and the back of the queue.
+  // The lot has `seats` seats: the level gives that many passengers.
+  virtual void SetSeatBudget(int seats) = 0;
+  // A spent spawn range is skipped: the count of passengers made jumps to
+  // `rangeEnd` and the level gives as many more, so those still to come stay.
+  virtual void SkipSpawnRange(int rangeEnd) = 0;
+  // One more passenger made.
+  virtual void CountSpawnedVisitor() = 0;
+  // A new passenger joins the back of the queue.
   virtual void AdmitVisitor(Passenger& visitor) = 0;
   // The queue takes the order `order` (positions in the old queue, each
-  // once), the level's passengers become the queue and all walk to their
-  // new places. Any other list is refused with an error.
+  // once) and all walk to their new places. Any other list is refused with
+  // an error.
   virtual void ReorderQueue(const std::vector<int>& order) = 0;
   // The level's spawn configurations.
   virtual LevelDataManager* LevelData() const = 0;

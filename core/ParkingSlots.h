@@ -22,6 +22,7 @@ class ParkingSpot {
   virtual void ExitVehicle(CarController& car) = 0;
   // The vehicle that occupies or has reserved the slot (`currentCar`).
   virtual CarController* CurrentCar() const = 0;
+  // The helicopter's claim on the slot for the vehicle it lifts (null gives it back).
   virtual void SetCurrentCar(CarController* car) = 0;
   // The slot as the owner of the vehicle standing at it.
   virtual CarOwner& AsOwner() = 0;

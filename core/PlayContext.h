@@ -6,7 +6,9 @@
 // object), so a slot always names the live one, across scene loads too.
 //
 // The names the game gives its single instances (`GameManager::instance` ...)
-// are accessors onto the current context's slots.
+// are accessors onto the current context's slots, for code with no world at
+// hand (the programs, tests). Game code reads its own world's context: with
+// two worlds alive the current one is the later.
 //
 // What has to travel up the folder order travels through the signals here,
 // raised by the value's one owner.
@@ -153,7 +155,8 @@ class PlayContext {
   World& world_;
 };
 
-// `GameManager::instance` and its kind: reads the current context's slot.
+// `GameManager::instance` and its kind: reads the current context's slot
+// (the latest world's), never a given world's.
 template <auto Member>
 struct InstanceOf {
   auto get() const -> decltype((std::declval<PlayContext&>().*Member).get()) {

@@ -22,9 +22,11 @@ bool ButtonMgr::ShowsFor(BTN kind, std::string_view channel, bool rewardOffered)
   return false;
 }
 
+void ButtonMgr::Awake() { play_ = &PlayContext::Of(world()); }
+
 void ButtonMgr::Start() {
   gameObject().SetActive(false);
-  Constant* constant = Constant::instance;
+  Constant* constant = play_->constant.get();
   if (!constant) {
     Log::Warning("渠道服务不存在, 按钮保持隐藏: " + gameObject().name);
     return;
@@ -63,7 +65,7 @@ void ButtonMgr::ShowAge(Constant& constant) {
 }
 
 void ButtonMgr::OnTap() {
-  Constant* constant = Constant::instance;
+  Constant* constant = play_->constant.get();
   if (!constant) {
     Log::Warning("渠道服务不存在, 按钮无效: " + gameObject().name);
     return;
@@ -89,7 +91,7 @@ void ButtonMgr::OnTap() {
 }
 
 void ButtonMgr::changeLang() {
-  Constant* constant = Constant::instance;
+  Constant* constant = play_->constant.get();
   if (!constant || !constant->switchLanguage) {
     Log::Info("语言切换尚未接入");
     return;
@@ -98,7 +100,7 @@ void ButtonMgr::changeLang() {
 }
 
 void ButtonMgr::clickReward() {
-  Constant* constant = Constant::instance;
+  Constant* constant = play_->constant.get();
   if (!constant) {
     Log::Warning("渠道服务不存在, 无法播放激励视频");
     return;

@@ -11,6 +11,7 @@
 namespace curb {
 
 class Constant;
+class PlayContext;
 
 enum class BTN { EXIT, MOREGAME, YINSI, KEFU, LANG, AGE, REWARD };
 
@@ -24,6 +25,7 @@ class ButtonMgr : public Component {
 
   BTN kind = BTN::EXIT;
 
+  void Awake() override;
   void Start() override;
   // What a tap on this button does.
   void OnTap();
@@ -32,6 +34,7 @@ class ButtonMgr : public Component {
 
  private:
   void ShowAge(Constant& constant);
+  PlayContext* play_ = nullptr;
 };
 
 }  // namespace curb

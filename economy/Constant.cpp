@@ -17,9 +17,9 @@ namespace curb {
 
 
 Constant* Constant::Create(World& world, const HostSettings& settings) {
-  if (instance) {
+  if (Constant* existing = PlayContext::Of(world).constant.get()) {
     Log::Warning("渠道服务已存在, 不再创建");
-    return instance;
+    return existing;
   }
   GameObject* object = world.CreateObject("Constant");
   auto* constant = object->AddComponent<Constant>();

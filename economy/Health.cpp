@@ -26,10 +26,12 @@ bool Health::ShowsNotice(std::string_view channel) {
   return channel != "none" && channel != "overseas" && channel != "hwedu";
 }
 
+void Health::Awake() { play_ = &PlayContext::Of(world()); }
+
 void Health::Start() {
   std::string channel = "none";
-  if (Constant::instance)
-    channel = Constant::instance->getChannel();
+  if (Constant* constant = play_->constant.get())
+    channel = constant->getChannel();
   else
     Log::Warning("渠道服务不存在, 按 none 渠道处理");
 

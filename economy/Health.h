@@ -10,6 +10,8 @@
 
 namespace curb {
 
+class PlayContext;
+
 class Health : public Component {
  public:
   static constexpr std::string_view kSceneName = "health";
@@ -22,11 +24,13 @@ class Health : public Component {
   std::string nextScene = "Main";
   float noticeSeconds = 3;
 
+  void Awake() override;
   void Start() override;
 
  private:
   Routine ShowNotice(float seconds);
   void LoadNextScene();
+  PlayContext* play_ = nullptr;
 };
 
 }  // namespace curb

@@ -11,7 +11,7 @@ namespace curb {
 
 
 RewardNode* RewardNode::Ensure(World& world) {
-  if (instance) return instance;
+  if (RewardNode* existing = PlayContext::Of(world).rewardNode.get()) return existing;
   GameObject* object = world.CreateObject(std::string(kObjectName));
   return object->AddComponent<RewardNode>();
 }
@@ -22,6 +22,7 @@ RewardNode::~RewardNode() {
 
 void RewardNode::Awake() {
   if (!TakeSlot(&PlayContext::rewardNode, *this)) return;
+  play_ = &PlayContext::Of(world());
   if (gameObject().name != kObjectName)
     Log::Warning("激励回调物体必须名为 RewardNode, 现在是 " + gameObject().name);
   world().DontDestroyOnLoad(&gameObject());
@@ -36,11 +37,12 @@ void RewardNode::OnHostMessage(std::string_view message, std::string_view) {
     Log::Warning("未知的宿主消息: " + std::string(message));
     return;
   }
-  if (!Constant::instance) {
+  Constant* constant = play_ ? play_->constant.get() : nullptr;
+  if (!constant) {
     Log::Warning("收到激励视频完成, 但渠道服务不存在");
     return;
   }
-  Constant::instance->RewardSuccess();
+  constant->RewardSuccess();
 }
 
 }  // namespace curb

@@ -24,6 +24,9 @@ class RewardNode : public Component, public HostMessageReceiver {
   void Awake() override;
   void OnDestroy() override;
   void OnHostMessage(std::string_view message, std::string_view payload) override;
+
+ private:
+  PlayContext* play_ = nullptr;
 };
 
 }  // namespace curb

@@ -18,9 +18,11 @@
 
 namespace curb {
 
+void ShuffleNotes::Awake() { play_ = &PlayContext::Of(world()); }
+
 void ShuffleNotes::Update() {
-  PopupTextManager* popups = PopupTextManager::instance;
-  const GameManager* game = GameManager::instance;
+  PopupTextManager* popups = play_->popupTextManager.get();
+  const GameManager* game = play_->gameManager.get();
   const VehicleGroupManager* fleet = game ? game->vehicleGroupManager : nullptr;
   // A colour shuffle runs a few passes; what changed is counted once it is over.
   const bool refreshing = fleet && fleet->isRefreshing;
@@ -54,11 +56,13 @@ bool VehicleFlip::ShowsColour(const CarController& car) {
          car.transform().position().y > -1;  // not waiting under a garage
 }
 
+void VehicleFlip::Awake() { play_ = &PlayContext::Of(world()); }
+
 void VehicleFlip::Start() { car_ = gameObject().GetComponent<CarController>(); }
 
 void VehicleFlip::Update() {
   if (!car_ || !car_->carRender) return;
-  const GameManager* game = GameManager::instance;
+  const GameManager* game = play_->gameManager.get();
   const int starts = game ? game->levelStarts : 0;
   // Only a vehicle standing in the lot of the same level, showing its colour, changes by a shuffle.
   const bool inLot = ShowsColour(*car_);
@@ -80,8 +84,10 @@ void VehicleFlip::Update() {
   body.SetLocalScale(Vector3(std::max(turn, 0.05f), lift, lift));
 }
 
+void HeldPropLook::Awake() { play_ = &PlayContext::Of(world()); }
+
 void HeldPropLook::Update() {
-  const PlayerPrefsManager* profile = PlayerPrefsManager::instance;
+  const PlayerPrefsManager* profile = play_->playerPrefsManager.get();
   if (!profile) return;
   const int held = prop == 0 ? profile->visitorRefreshNum() : prop == 1 ? profile->vehicleRefreshNum() : profile->vipParckingNum();
   const float shade = held > 0 ? 1.0f : 0.5f;

@@ -14,10 +14,12 @@
 namespace curb {
 
 class CarController;
+class PlayContext;
 
 // One per level scene: gathers the changes of one frame into one toast.
 class ShuffleNotes : public PassengerChangeCounter {
  public:
+  void Awake() override;
   void Update() override;
 
  private:
@@ -25,6 +27,7 @@ class ShuffleNotes : public PassengerChangeCounter {
   std::vector<std::pair<CarController*, VisitorType>> before_;
   bool refreshing_ = false;
   int quietFrames_ = 0;
+  PlayContext* play_ = nullptr;
 };
 
 // On a vehicle: flips the body over when its colour changes in the lot (each
@@ -36,6 +39,7 @@ class VehicleFlip : public Component {
   // Standing in the lot with its colour on show (not disguised, not under a garage).
   static bool ShowsColour(const CarController& car);
 
+  void Awake() override;
   void Start() override;
   void Update() override;
 
@@ -44,6 +48,7 @@ class VehicleFlip : public Component {
   VisitorType seen_ = VisitorType::None;
   int seenStarts_ = -1;
   float flip_ = -1;  // seconds into a flip; below 0 none
+  PlayContext* play_ = nullptr;
 };
 
 // On a prop-use panel's "use" button: greyed while none of its prop is held.
@@ -51,7 +56,11 @@ class HeldPropLook : public Component {
  public:
   int prop = 0;  // 0 passenger refresh, 1 vehicle refresh, 2 VIP slot
 
+  void Awake() override;
   void Update() override;
+
+ private:
+  PlayContext* play_ = nullptr;
 };
 
 }  // namespace curb

@@ -87,8 +87,7 @@ void VisitorSpawnManager::ComputeSeatBudget(const std::vector<VehicleGroup*>& gr
     Log::Error("没有游戏控制器, 乘客总数未设置");
     return;
   }
-  game->SetMaxVisitors(total);
-  game->SetTotalCanSpawnVisitors(total);
+  game->SetSeatBudget(total);
 }
 
 // ---------------------------------------------------------------- generation
@@ -197,9 +196,7 @@ Routine VisitorSpawnManager::GenerateVisitors() {
     });
     if (!anyLeft) {
       Log::Info("当前区间 " + RangeText(range, "-") + " 已无任何可生成的游客类型，跳转至下一区间");
-      // Both counters move together: the passengers still to come stay the same.
-      game->SetMaxVisitors(game->MaxVisitors() + range.maxVisitorCount - spawned);
-      game->SetTotalSpawnVisitor(range.maxVisitorCount);
+      game->SkipSpawnRange(range.maxVisitorCount);
       continue;
     }
 
@@ -244,7 +241,7 @@ Routine VisitorSpawnManager::GenerateVisitors() {
         co_return;
       }
       ++typeSpawnCount[colour];
-      game->SetTotalSpawnVisitor(game->totalSpawnVisitor() + 1);
+      game->CountSpawnedVisitor();
     }
     co_await WaitForFrame();
   }

@@ -61,7 +61,7 @@ class VisitorSpawnManager : public Component {
   // generated. A colour without a record gets one.
   void UpdateVisitorStatisticsManagerDate(VisitorType type, int count);
   // After group setup: every group colour gets a record, every vehicle adds
-  // its seats; the total becomes GameManager::maxVisitors and totalCanSpawnVisitors.
+  // its seats; the total becomes the run's seat budget.
   void ComputeSeatBudget(const std::vector<VehicleGroup*>& groups);
   // After fleet setup: takes the configuration of `levelName` and starts
   // generating. A level without one logs an error and gets one final range

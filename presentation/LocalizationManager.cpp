@@ -59,6 +59,12 @@ struct SetupState {
 
 uint64_t configureCalls = 0;
 
+// The language languageChanged last told its listeners.
+std::string& Announced() {
+  static std::string language;
+  return language;
+}
+
 SetupState& Setup() {
   static SetupState state;
   return state;
@@ -77,6 +83,8 @@ LocalizationManager& LocalizationManager::GetInstance() {
     SetupState& state = Setup();
     if (!state.configured) Log::Warning("语言管理未配置, 文本为空");
     instance.reset(new LocalizationManager(state.setup));
+    // Only now: a listener may ask for texts, which must find this instance.
+    instance->Announce();
   }
   return *instance;
 }
@@ -94,6 +102,17 @@ void LocalizationManager::Reset() {
 }
 
 uint64_t LocalizationManager::configureCount() { return configureCalls; }
+
+Signal<const std::string&>& LocalizationManager::languageChanged() {
+  static Signal<const std::string&> signal;
+  return signal;
+}
+
+void LocalizationManager::Announce() const {
+  if (Instance().get() != this || language == Announced()) return;
+  Announced() = language;
+  languageChanged().Raise(language);
+}
 
 bool LocalizationManager::HasInstance() { return Instance() != nullptr; }
 
@@ -188,6 +207,7 @@ std::string LocalizationManager::GetValue(std::string_view key) const {
 void LocalizationManager::setLang(std::string lan) {
   language = std::move(lan);
   if (store_) store_->SetString(kLangKey, language);
+  Announce();
 }
 
 void LocalizationManager::SwitchLanguage() {

@@ -26,6 +26,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/Signal.h"
+
 namespace curb {
 
 class KeyValueStore;
@@ -54,6 +56,10 @@ class LocalizationManager {
   static bool HasInstance();
   // Counts Configure calls, so a scope resets only the setup it made.
   static uint64_t configureCount();
+  // Raised with the new language when the current one changes: the switch,
+  // or a new setup built in another language. One per process, like the
+  // language; it outlives every instance, so a connection stays good.
+  static Signal<const std::string&>& languageChanged();
 
   // Limits of a table: longer lines are skipped, entries past the cap are not read.
   static constexpr size_t kMaxLineBytes = 4096;
@@ -70,7 +76,7 @@ class LocalizationManager {
   // Makes `lan` current and stores it under "lang".
   void setLang(std::string lan);
   // The language switch: "en" if the current language is "zh", else "zh";
-  // made current and stored. Texts follow on the next frame.
+  // made current and stored; languageChanged follows.
   void SwitchLanguage();
 
   // Adds the lines of a table text (what creation does with "My/lang");
@@ -79,6 +85,8 @@ class LocalizationManager {
 
  private:
   explicit LocalizationManager(const LocalizationSetup& setup);
+  // Raises languageChanged if the language is not the one last announced.
+  void Announce() const;
 
   KeyValueStore* store_ = nullptr;
   // Keys asked for and missing, each logged once.

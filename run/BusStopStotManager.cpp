@@ -49,7 +49,7 @@ std::vector<CarController*> BusStopStotManager::CarsAtRegularSlots() const {
 
 SpotParking* BusStopStotManager::FindAvailableParking() const {
   for (SpotParking* slot : spotParkings)
-    if (slot && slot->parkingAvailable) return slot;
+    if (slot && slot->parkingAvailable()) return slot;
   return nullptr;
 }
 
@@ -167,7 +167,7 @@ Routine BusStopStotManager::MonitorGameStatus() {
   Log::Info("开始更新游戏状态");
   while (true) {
     co_await WaitForSeconds(kMonitorSeconds);
-    GameManager* game = GameManager::instance;
+    GameManager* game = play_->gameManager.get();
     if (!game) continue;
     SpotParking* vip = VipSlot();
     const bool stuck = !(vip && vip->currentCar) && !HelicopterBusy() && !FindAvailableParking() &&
@@ -184,7 +184,7 @@ Routine BusStopStotManager::MonitorGameStatusInWaittingRevive() {
   Log::Info("游戏状态恢复判定开始");
   while (true) {
     co_await WaitForFrame();
-    GameManager* game = GameManager::instance;
+    GameManager* game = play_->gameManager.get();
     if (!game || game->gameOver()) continue;
     SpotParking* vip = VipSlot();
     const bool free = (vip && vip->currentCar) || HelicopterBusy() || FindAvailableParking() ||

@@ -81,13 +81,15 @@ std::optional<Vector3> CameraFraming::Frame(const Vector3& start, const Quaterni
   return start + rotation * move;
 }
 
+void CameraFraming::Awake() { play_ = &PlayContext::Of(world()); }
+
 void CameraFraming::Start() {
   camera_ = gameObject().GetComponent<Camera>();
   if (!camera_) camera_ = Camera::Main(world());
 }
 
 void CameraFraming::Update() {
-  const GameManager* game = GameManager::instance;
+  const GameManager* game = play_->gameManager.get();
   if (!camera_ || !game) return;
   const Vector2 screen = world().ui().screenSize();
   if (game->levelStarts == seenStarts_ && screen == seenScreen_) return;
@@ -106,7 +108,7 @@ std::vector<Vector3> CameraFraming::PointsInUse() const {
         points.push_back(at + Vector3(dx, height, dz));
       }
   };
-  const GameManager* game = GameManager::instance;
+  const GameManager* game = play_->gameManager.get();
   if (game && game->vehicleGroupManager)
     for (const CarController* car : game->vehicleGroupManager->totalVehicles)
       if (car && car->gameObject().activeInHierarchy() && car->carState() == CarState::Idle &&

@@ -15,6 +15,7 @@
 namespace curb {
 
 class Camera;
+class PlayContext;
 
 class CameraFraming : public Component {
  public:
@@ -31,6 +32,7 @@ class CameraFraming : public Component {
   static std::optional<Vector3> Frame(const Vector3& start, const Quaternion& rotation, float fieldOfView,
                                       float aspect, const std::vector<Vector3>& points, float top, float bottom);
 
+  void Awake() override;
   void Start() override;
   void Update() override;
   // Frames what stands in the lot now, at once (with nothing there, the whole lot).
@@ -44,6 +46,7 @@ class CameraFraming : public Component {
   float homeFar_ = 0;            // its far clip: the far plane keeps its place in the world
   int seenStarts_ = -1;
   Vector2 seenScreen_{0, 0};
+  PlayContext* play_ = nullptr;
 };
 
 }  // namespace curb

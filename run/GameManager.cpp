@@ -1,6 +1,7 @@
 #include "run/GameManager.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/PlayerProfile.h"
 #include "core/PointManager.h"
@@ -75,7 +76,7 @@ void GameManager::Start() {
 
 void GameManager::SetPickedUpVisitors(int value) {
   _pickedUpVisitors = value;
-  if (play_) play_->runChanged.Raise(RunValue::PassengersLeft, totalCanSpawnVisitors - value);
+  if (play_) play_->runChanged.Raise(RunValue::PassengersLeft, _totalCanSpawnVisitors - value);
 }
 
 void GameManager::Hold(RunHold kind, const void* holder) {
@@ -99,8 +100,8 @@ void GameManager::PhaseMoved() {
 std::string GameManager::LevelCaption(int level) { return curb::LevelCaption(level); }
 
 GameObject* GameManager::QueueMember(int index) const {
-  if (index < 0 || index >= QueuedCount() || !currentVisitors[index]) return nullptr;
-  return &currentVisitors[index]->gameObject();
+  if (index < 0 || index >= QueuedCount() || !queue_[index]) return nullptr;
+  return &queue_[index]->gameObject();
 }
 
 void GameManager::SetCurrentLevel(int value) {
@@ -182,16 +183,12 @@ void GameManager::NextLevel() {
 void GameManager::StartLevel(bool restart, bool banner) {
   StopAllCoroutines();
 
-  const std::vector<VisitorController*> recycled = std::move(visitors);
-  visitors.clear();
-  currentVisitors.clear();
-  for (VisitorController* visitor : recycled)
-    if (visitor) visitor->Init();
+  RecycleVisitors();
 
-  maxVisitors = 0;
-  totalCanSpawnVisitors = 0;
+  _maxVisitors = 0;
+  _totalCanSpawnVisitors = 0;
   SetPickedUpVisitors(0);
-  SetTotalSpawnVisitor(0);
+  _totalSpawnVisitor = 0;
 
   // Whatever held the last level lets go: its panels, choice, refresh and banner.
   phase_.Reset();
@@ -239,8 +236,8 @@ Routine GameManager::Operation() {
 }
 
 void GameManager::VisitorRiding() {
-  if (!phase_.Boards() || currentVisitors.empty()) return;
-  VisitorController* head = currentVisitors.front();
+  if (!phase_.Boards() || queue_.empty()) return;
+  VisitorController* head = queue_.front();
   CarController* car = busStopStotManager ? busStopStotManager->FindAvailableCar(*head) : nullptr;
   if (busStopStotManager && busStopStotManager->FindAvailableCarBefore(*head)) {
     canRiding = true;
@@ -260,7 +257,7 @@ bool GameManager::Board(VisitorController& visitor, CarController& car) {
   visitor.StartCoroutine(visitor.GoToTheCar(car.GetLastSeatPoint()));
   UpdateQueuePositions();
   SetPickedUpVisitors(pickedUpVisitors() + 1);
-  if (currentVisitors.empty()) GameOver(true);
+  if (queue_.empty()) GameOver(true);
   return true;
 }
 
@@ -272,8 +269,8 @@ int GameManager::QueuePositionCount() const {
 
 void GameManager::AddVisitor(VisitorController* visitorController) {
   if (!visitorController || IsCurrentVisitor(visitorController)) return;
-  currentVisitors.push_back(visitorController);
-  const int index = static_cast<int>(currentVisitors.size()) - 1;
+  queue_.push_back(visitorController);
+  const int index = static_cast<int>(queue_.size()) - 1;
   if (index >= QueuePositionCount() || !pointManager->lineUpPositions[index]) {
     Log::Warning("排队点位不足，新增的游客无法排队！");
     return;
@@ -283,25 +280,32 @@ void GameManager::AddVisitor(VisitorController* visitorController) {
 }
 
 void GameManager::RemoveVisitor(VisitorController* visitorController) {
-  auto found = std::find(currentVisitors.begin(), currentVisitors.end(), visitorController);
-  if (found == currentVisitors.end()) {
+  auto found = std::find(queue_.begin(), queue_.end(), visitorController);
+  if (found == queue_.end()) {
     Log::Warning("尝试移除不存在的客户");
     return;
   }
-  currentVisitors.erase(found);
+  queue_.erase(found);
+}
+
+void GameManager::RecycleVisitors() {
+  // Taken out of line before they go back to the pool, as before a level starts.
+  const std::vector<VisitorController*> recycled = std::exchange(queue_, {});
+  for (VisitorController* visitor : recycled)
+    if (visitor) visitor->Init();
 }
 
 bool GameManager::IsCurrentVisitor(const VisitorController* visitorController) const {
-  return std::find(currentVisitors.begin(), currentVisitors.end(), visitorController) != currentVisitors.end();
+  return std::find(queue_.begin(), queue_.end(), visitorController) != queue_.end();
 }
 
 bool GameManager::IsFirst(const VisitorController* visitorController) const {
-  return !currentVisitors.empty() && currentVisitors.front() == visitorController;
+  return !queue_.empty() && queue_.front() == visitorController;
 }
 
 Passenger* GameManager::QueuedAt(int index) const {
   if (index < 0 || index >= QueuedCount()) return nullptr;
-  return currentVisitors[index];
+  return queue_[index];
 }
 
 void GameManager::AdmitVisitor(Passenger& visitor) {
@@ -310,8 +314,22 @@ void GameManager::AdmitVisitor(Passenger& visitor) {
     Log::Error("新乘客不是 VisitorController, 未加入队列");
     return;
   }
-  visitors.push_back(controller);
   AddVisitor(controller);
+}
+
+void GameManager::SetSeatBudget(int seats) {
+  _maxVisitors = seats;
+  _totalCanSpawnVisitors = seats;
+}
+
+void GameManager::SkipSpawnRange(int rangeEnd) {
+  if (rangeEnd <= _totalSpawnVisitor) {
+    Log::Error("跳过的生成区间已结束于 " + std::to_string(rangeEnd) + ", 计数不变");
+    return;
+  }
+  // Both move together: the passengers still to come stay the same.
+  _maxVisitors += rangeEnd - _totalSpawnVisitor;
+  _totalSpawnVisitor = rangeEnd;
 }
 
 void GameManager::ReorderQueue(const std::vector<int>& order) {
@@ -328,16 +346,15 @@ void GameManager::ReorderQueue(const std::vector<int>& order) {
   }
   std::vector<VisitorController*> reordered;
   reordered.reserve(order.size());
-  for (int from : order) reordered.push_back(currentVisitors[from]);
-  currentVisitors = std::move(reordered);
-  visitors = currentVisitors;
+  for (int from : order) reordered.push_back(queue_[from]);
+  queue_ = std::move(reordered);
   UpdateQueuePositions();
 }
 
 void GameManager::UpdateQueuePositions() {
   const int positions = QueuePositionCount();
-  for (int i = 0; i < static_cast<int>(currentVisitors.size()) && i < positions; ++i) {
-    VisitorController* visitor = currentVisitors[i];
+  for (int i = 0; i < static_cast<int>(queue_.size()) && i < positions; ++i) {
+    VisitorController* visitor = queue_[i];
     Transform* point = pointManager->lineUpPositions[i];
     if (!visitor || !point) continue;
     visitor->StopTo();

@@ -46,12 +46,16 @@ class GameManager : public Component, public LevelRun {
   // The level's spawn configurations; passenger generation and fleet setup read it.
   LevelDataManager* levelDataManager = nullptr;
 
-  // Every passenger of the level that exists and has not boarded yet.
-  std::vector<VisitorController*> visitors;
-  // The queue, head first: element i stands at queue position i.
-  std::vector<VisitorController*> currentVisitors;
-  int maxVisitors = 0;
-  int totalCanSpawnVisitors = 0;
+  // The queue, head first: element i stands at queue position i. Every
+  // passenger of the level that exists and has not boarded stands in it, so
+  // `visitors` and `currentVisitors` are two names for the one list, read-only.
+  const std::vector<VisitorController*>& visitors = queue_;
+  const std::vector<VisitorController*>& currentVisitors = queue_;
+  // Passengers the level gives in all: the seat budget, raised when the
+  // supply skips a spent range.
+  const int& maxVisitors = _maxVisitors;
+  // The lot's seats; the passengers-left count starts from it.
+  const int& totalCanSpawnVisitors = _totalCanSpawnVisitors;
   int currentMaxVisitors = kDefaultMaxQueue;
   // A boarding is under way or imminent; the level is never stuck meanwhile.
   bool canRiding = false;
@@ -67,7 +71,8 @@ class GameManager : public Component, public LevelRun {
   int pickedUpVisitors() const { return _pickedUpVisitors; }
   void SetPickedUpVisitors(int value);
   int totalSpawnVisitor() const override { return _totalSpawnVisitor; }
-  void SetTotalSpawnVisitor(int value) override { _totalSpawnVisitor = value; }
+  // The props' queue cutting counts the passengers it makes this way.
+  void SetTotalSpawnVisitor(int value) { _totalSpawnVisitor = value; }
   // The phase; `isPause`, `canClick` and `gameOver` are read off it. Every
   // change stops or restarts game time, greys or restores the slot icons and
   // raises `runPhaseChanged`, in one place.
@@ -90,14 +95,17 @@ class GameManager : public Component, public LevelRun {
   bool LevelHasUnknowCar() const override { return currentLevelHaveUnknowCar; }
   void SetLevelHasUnknowCar(bool value) override { currentLevelHaveUnknowCar = value; }
 
-  int MaxVisitors() const override { return maxVisitors; }
-  void SetMaxVisitors(int value) override { maxVisitors = value; }
-  void SetTotalCanSpawnVisitors(int value) override { totalCanSpawnVisitors = value; }
+  int MaxVisitors() const override { return _maxVisitors; }
+  void SetSeatBudget(int seats) override;
+  void SkipSpawnRange(int rangeEnd) override;
+  void CountSpawnedVisitor() override { ++_totalSpawnVisitor; }
   int CurrentMaxVisitors() const override { return currentMaxVisitors; }
-  int QueuedCount() const override { return static_cast<int>(currentVisitors.size()); }
+  int QueuedCount() const override { return static_cast<int>(queue_.size()); }
   Passenger* QueuedAt(int index) const override;
   void AdmitVisitor(Passenger& visitor) override;
   void ReorderQueue(const std::vector<int>& order) override;
+  // Every passenger of the level back to the pool; the queue is empty.
+  void RecycleVisitors();
   LevelDataManager* LevelData() const override { return levelDataManager; }
 
   void Awake() override;
@@ -149,6 +157,9 @@ class GameManager : public Component, public LevelRun {
   int QueuePositionCount() const;
 
   PlayContext* play_ = nullptr;
+  std::vector<VisitorController*> queue_;
+  int _maxVisitors = 0;
+  int _totalCanSpawnVisitors = 0;
   int _pickedUpVisitors = 0;
   int _totalSpawnVisitor = 0;
   int _currentLevel = 0;

@@ -48,10 +48,12 @@ void GuideTip::Nudge(const CarController& tapped) {
   nudgeHand->gameObject().SetActive(true);
 }
 
+void GuideTip::Awake() { play_ = &PlayContext::Of(world()); }
+
 void GuideTip::Update() {
   if (!rect_ || !group_) return;
-  const GuideManager* guide = GuideManager::instance;
-  const GameManager* game = GameManager::instance;
+  const GuideManager* guide = play_->guideManager.get();
+  const GameManager* game = play_->gameManager.get();
   const CarController* car = guide && guide->isGuideing ? guide->currentCar : nullptr;
   const bool show = car && car->gameObject().activeInHierarchy() && game && !game->gameOver();
   group_->SetAlpha(show ? 1.0f : 0.0f);
@@ -96,11 +98,14 @@ void GuideTip::Update() {
   if (auto* image = nudgeHand->gameObject().GetComponent<Image>()) image->SetAlpha(t < 0.8f ? 1.0f : (1 - t) * 5);
 }
 
-void GuideNudge::Awake() { tip_ = world().FindObjectOfType<GuideTip>(true); }
+void GuideNudge::Awake() {
+  play_ = &PlayContext::Of(world());
+  tip_ = world().FindObjectOfType<GuideTip>(true);
+}
 
 void GuideNudge::OnPointerDown() {
-  const GuideManager* guide = GuideManager::instance;
-  const GameManager* game = GameManager::instance;
+  const GuideManager* guide = play_->guideManager.get();
+  const GameManager* game = play_->gameManager.get();
   const auto* car = gameObject().GetComponent<CarController>();
   if (!guide || !guide->isGuideing || !game || !game->canClick() || !car || car == guide->currentCar) return;
   if (tip_ && tip_->gameObject().activeInHierarchy()) tip_->Nudge(*car);

@@ -13,6 +13,7 @@ namespace curb {
 class CanvasGroup;
 class CarController;
 class Image;
+class PlayContext;
 class RectTransform;
 class Text;
 
@@ -24,6 +25,7 @@ class GuideTip : public Component {
   Text* text = nullptr;
   RectTransform* nudgeHand = nullptr;
 
+  void Awake() override;
   void Start() override;
   void Update() override;
 
@@ -38,6 +40,7 @@ class GuideTip : public Component {
   CanvasGroup* group_ = nullptr;
   Vector2 from_{0, 0};
   float nudge_ = -1;
+  PlayContext* play_ = nullptr;
 };
 
 // On a vehicle: tells the tip when the player taps it while the guide wants another.
@@ -48,6 +51,7 @@ class GuideNudge : public Component {
 
  private:
   Ref<GuideTip> tip_;
+  PlayContext* play_ = nullptr;
 };
 
 }  // namespace curb

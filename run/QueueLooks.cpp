@@ -12,7 +12,10 @@
 
 namespace curb {
 
-void PassengerFigure::Awake() { changes_ = world().FindObjectOfType<PassengerChangeCounter>(true); }
+void PassengerFigure::Awake() {
+  play_ = &PlayContext::Of(world());
+  changes_ = world().FindObjectOfType<PassengerChangeCounter>(true);
+}
 
 void PassengerFigure::Start() {
   visitor_ = gameObject().GetComponent<VisitorController>();
@@ -26,7 +29,7 @@ void PassengerFigure::Update() {
   const float dt = world().time().unscaledDeltaTime();
 
   // A new colour while waiting in line came from a shuffle: pop, and count it.
-  const GameManager* game = GameManager::instance;
+  const GameManager* game = play_->gameManager.get();
   const bool waiting = game && !visitor_->currentCar && game->IsCurrentVisitor(visitor_);
   const int colour = waiting ? static_cast<int>(visitor_->visitorType) : -1;
   if (colour >= 0 && seenColour_ >= 0 && colour != seenColour_) {
@@ -47,11 +50,13 @@ void PassengerFigure::Update() {
   if (scale != body.localScale().x) body.SetLocalScale(Vector3(scale));
 }
 
+void QueueHeadMarker::Awake() { play_ = &PlayContext::Of(world()); }
+
 void QueueHeadMarker::Start() { sprite_ = gameObject().GetComponent<SpriteRenderer>(); }
 
 void QueueHeadMarker::Update() {
   if (!sprite_) return;
-  const GameManager* game = GameManager::instance;
+  const GameManager* game = play_->gameManager.get();
   const VisitorController* head =
       game && !game->currentVisitors.empty() ? game->currentVisitors.front() : nullptr;
   const bool show = head && !head->currentCar && head->gameObject().activeInHierarchy() && !game->gameOver();

@@ -9,6 +9,7 @@
 
 namespace curb {
 
+class PlayContext;
 class SpriteRenderer;
 class VisitorController;
 
@@ -41,6 +42,7 @@ class PassengerFigure : public Component {
   float size_ = 1;        // the body's scale without the pop
   int seenColour_ = -1;   // while waiting in the queue; -1 when not
   float pop_ = -1;        // seconds into a pop; below 0 none
+  PlayContext* play_ = nullptr;
 };
 
 // On a scene object with a SpriteRenderer: hovers over the head of the queue.
@@ -49,12 +51,14 @@ class QueueHeadMarker : public Component {
   float height = 3.1f;  // over the passenger's feet, scene units
   float bob = 0.25f;    // up and down, scene units
 
+  void Awake() override;
   void Start() override;
   void Update() override;
 
  private:
   SpriteRenderer* sprite_ = nullptr;
   float phase_ = 0;
+  PlayContext* play_ = nullptr;
 };
 
 }  // namespace curb

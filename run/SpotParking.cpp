@@ -1,5 +1,7 @@
 #include "run/SpotParking.h"
 
+#include <utility>
+
 #include "core/ChannelService.h"
 #include "core/PlayContext.h"
 #include "core/PoolMgr.h"
@@ -16,60 +18,50 @@
 
 namespace curb {
 
-void SpotParking::Awake() {
-  parkingAvailable = spotParkingType == SpotParkingType::Free || isUnlocked;
+void SpotParking::Awake() { play_ = &PlayContext::Of(world()); }
+
+bool SpotParking::parkingAvailable() const {
+  if (car_ || spotParkingType == SpotParkingType::VIP) return false;
+  return spotParkingType == SpotParkingType::Free || isUnlocked;
 }
 
 void SpotParking::Init() {
   // The car's reset clears its own reservation; take it off the slot first
   // so nothing can reach it through here while it returns to the pool.
-  if (CarController* car = currentCar) {
-    currentCar = nullptr;
-    car->Init();
-  }
-  if (spotParkingType == SpotParkingType::Free) {
-    parkingAvailable = true;
-  } else {
-    parkingAvailable = false;
+  if (CarController* car = std::exchange(car_, nullptr)) car->Init();
+  if (spotParkingType != SpotParkingType::Free) {
     isUnlocked = false;
     if (spotParkingType == SpotParkingType::Video) {
       if (spotLockSprite) spotLockSprite->SetActive(true);
       if (spotSprite) spotSprite->SetActive(false);
     }
   }
-  currentCar = nullptr;
 }
 
-void SpotParking::Initialize() {
-  if (isUnlocked) parkingAvailable = true;
-  currentCar = nullptr;
-}
+void SpotParking::Initialize() { car_ = nullptr; }
 
-Vector3 SpotParking::Park(CarController& car) {
-  currentCar = &car;
-  car.currentSpotParking = this;
-  parkingAvailable = false;
-  return transform().position();
-}
-
-void SpotParking::ExitVehicle(CarController& car) {
-  currentCar = nullptr;
-  car.currentSpotParking = nullptr;
-  parkingAvailable = true;
-}
-
-void SpotParking::Hold(CarController& car) {
-  currentCar = &car;
+void SpotParking::Take(CarController& car) {
+  car_ = &car;
   car.currentSpotParking = this;
 }
 
-void SpotParking::Release(CarController& car) {
-  if (currentCar == &car) Initialize();
+void SpotParking::GiveUp(CarController& car) {
+  if (car_ == &car) car_ = nullptr;
   if (car.currentSpotParking == this) car.currentSpotParking = nullptr;
 }
 
+Vector3 SpotParking::Park(CarController& car) {
+  Take(car);
+  return transform().position();
+}
+
+void SpotParking::ExitVehicle(CarController& car) { GiveUp(car); }
+
+void SpotParking::Hold(CarController& car) { Take(car); }
+
+void SpotParking::Release(CarController& car) { GiveUp(car); }
+
 void SpotParking::UnLockSpotParking() {
-  parkingAvailable = true;
   isUnlocked = true;
   if (!spotLockSprite || !spotSprite) return;
 
@@ -114,10 +106,9 @@ void SpotParking::IconGreyOut(bool showOrRestore) {
 
 void SpotParking::OnPointerDown() {
   if (spotParkingType != SpotParkingType::Video || isUnlocked) return;
-  GameManager* game = GameManager::instance;
+  GameManager* game = play_->gameManager.get();
   if (!game || !game->canClick() || game->isWaittingUsePropRevive()) return;
-  PlayContext* play = PlayContext::Find(world());
-  ChannelService* channel = play ? play->channel.get() : nullptr;
+  ChannelService* channel = play_->channel.get();
   if (!channel) {
     Log::Warning("渠道服务不存在, 无法播放解锁视频");
     return;

@@ -2,6 +2,10 @@
 // One bus-stop slot. A Free slot is open from the start of every level, a
 // Video slot is locked until paid for, the VIP slot takes only vehicles the
 // helicopter brings. Every reference is set in the scene.
+//
+// The slot keeps one record of its vehicle; reserving, arriving, giving a
+// reservation back, leaving and the helicopter's claim all write it, and
+// whether a driving vehicle may take the slot follows from it and the lock.
 
 #include "core/ParkingSlots.h"
 #include "core/Types.h"
@@ -13,6 +17,7 @@ namespace curb {
 
 class CarController;
 class GameObject;
+class PlayContext;
 class SpriteRenderer;
 struct Template;
 
@@ -22,19 +27,20 @@ class SpotParking : public Component, public CarOwner, public ParkingSpot {
   static constexpr float kUnlockFxHeight = 2.5f;
   static constexpr float kUnlockFxSeconds = 0.5f;
 
-  CarController* currentCar = nullptr;  // occupies or has reserved the slot
+  // The vehicle that occupies or has reserved the slot; null when empty.
+  CarController* const& currentCar = car_;
   GameObject* spotLockSprite = nullptr;
   SpriteRenderer* spotVideoSprite = nullptr;  // greyed while taps are refused
   GameObject* spotSprite = nullptr;
   SpotParkingType spotParkingType = SpotParkingType::Free;
-  // A vehicle driving to the bus stop may take this slot now.
-  bool parkingAvailable = false;
   // Open for reuse: set in the scene on every Free slot; a Video slot gets it
-  // when unlocked and loses it at level start.
+  // when unlocked and loses it at level start. The VIP slot never opens.
   bool isUnlocked = false;
   const Template* unlockFx = nullptr;
 
-  void Awake() override;
+  // A vehicle driving to the bus stop may take this slot now: it is open and empty.
+  bool parkingAvailable() const;
+
   // Level reset: recycles the occupying vehicle and locks Video slots again.
   void Init();
   // The occupying vehicle has left.
@@ -49,6 +55,7 @@ class SpotParking : public Component, public CarOwner, public ParkingSpot {
   void ShakeAndScaleEffect();
   void IconGreyOut(bool showOrRestore);
 
+  void Awake() override;
   // A tap on a locked Video slot offers a video that unlocks it.
   void OnPointerDown() override;
 
@@ -57,9 +64,19 @@ class SpotParking : public Component, public CarOwner, public ParkingSpot {
   // The vehicle is gone: the slot is free as after a departure.
   void Release(CarController& car) override;
 
-  CarController* CurrentCar() const override { return currentCar; }
-  void SetCurrentCar(CarController* car) override { currentCar = car; }
+  CarController* CurrentCar() const override { return car_; }
+  // The helicopter claims the slot for the vehicle it lifts, and gives the claim back.
+  void SetCurrentCar(CarController* car) override { car_ = car; }
   CarOwner& AsOwner() override { return *this; }
+
+ private:
+  // `car` takes the slot and names it as its own.
+  void Take(CarController& car);
+  // `car` gives the slot up: empty again if it held it, and the car names no slot.
+  void GiveUp(CarController& car);
+
+  CarController* car_ = nullptr;
+  PlayContext* play_ = nullptr;
 };
 
 }  // namespace curb

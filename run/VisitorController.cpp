@@ -26,6 +26,7 @@ namespace curb {
 
 void VisitorController::Awake() {
   World& scene = world();
+  play_ = &PlayContext::Of(scene);
   gameManager = scene.FindObjectOfType<GameManager>();
   busStopStotManager = scene.FindObjectOfType<BusStopStotManager>();
   pointManager = scene.FindObjectOfType<PointManager>();
@@ -63,12 +64,13 @@ void VisitorController::Initialize(VisitorType type) {
   SetVisitorState(VisitorState::LineUp);
   visitorType = type;
   if (!IsColour(type)) return;
-  if (!MaterialManager::instance) {
+  MaterialManager* materials = play_ ? play_->materialManager.get() : nullptr;
+  if (!materials) {
     Log::Warning("没有材质管理器，乘客保持原来的颜色");
     return;
   }
   // An unknown name is logged by the manager; the body keeps its material.
-  if (auto material = MaterialManager::instance->GetMaterial(MaterialManager::MaterialName("Man", type)))
+  if (auto material = materials->GetMaterial(MaterialManager::MaterialName("Man", type)))
     SetMaterial(std::move(material));
 }
 
@@ -131,11 +133,8 @@ void VisitorController::StopTo() {
 }
 
 void VisitorController::Riding(CarController* car) {
-  GameManager* game = gameManager ? gameManager : GameManager::instance;
-  if (game) {
-    std::erase(game->visitors, this);
-    game->RemoveVisitor(this);
-  }
+  GameManager* game = gameManager ? gameManager : play_->gameManager.get();
+  if (game) game->RemoveVisitor(this);
   // The walk to the vehicle takes the agent over from a walk to a queue
   // place still under way, which would otherwise end by standing in line.
   if (moveToQueueCoroutine) StopCoroutine(moveToQueueCoroutine);

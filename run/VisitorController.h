@@ -19,6 +19,7 @@ class GameManager;
 class Material;
 class MeshRenderer;
 class NavAgent;
+class PlayContext;
 class PointManager;
 class Prompts;
 
@@ -78,6 +79,8 @@ class VisitorController : public Component, public Passenger {
   // The agent still has ground to cover toward its destination.
   bool StillWalking() const;
   void SitDown();
+
+  PlayContext* play_ = nullptr;
 };
 
 }  // namespace curb

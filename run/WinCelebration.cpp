@@ -73,12 +73,14 @@ Vector2 WinCelebration::StopOnCanvas() const {
   return canvas->ScreenToCanvas(Vector2(at.x, at.y));
 }
 
+void WinCelebration::Awake() { play_ = &PlayContext::Of(world()); }
+
 void WinCelebration::Begin() {
   playing_ = true;
   time_ = 0;
   origin_ = StopOnCanvas();
   group_->SetAlpha(1);
-  const GameManager* game = GameManager::instance;
+  const GameManager* game = play_->gameManager.get();
   if (title && game) title->SetText(GameManager::LevelCaption(game->currentLevel()));
   for (Piece& piece : pieces_) {
     piece.at = origin_ + Vector2(Between(random_, -260, 260), Between(random_, -20, 40));
@@ -105,7 +107,7 @@ void WinCelebration::Stop() {
 }
 
 void WinCelebration::Update() {
-  const GameManager* game = GameManager::instance;
+  const GameManager* game = play_->gameManager.get();
   if (!game || !group_) return;
   if (seenWins_ < 0) seenWins_ = game->levelsWon;
   if (seenStarts_ < 0) seenStarts_ = game->levelStarts;

@@ -15,6 +15,7 @@ namespace curb {
 class CanvasGroup;
 class GameObject;
 class Image;
+class PlayContext;
 class RectTransform;
 class Text;
 
@@ -28,6 +29,7 @@ class WinCelebration : public Component {
   RectTransform* banner = nullptr;  // pops in with the moment
   RectTransform* confettiRoot = nullptr;
 
+  void Awake() override;
   void Start() override;
   void Update() override;
 
@@ -53,6 +55,7 @@ class WinCelebration : public Component {
   bool playing_ = false;
   float time_ = 0;
   Vector2 origin_{0, 0};
+  PlayContext* play_ = nullptr;
 };
 
 }  // namespace curb

@@ -40,6 +40,9 @@ void GameUIManager::Awake() {
     ShowVisitorComingPanel(false);
     if (banner) ShowVisitorComingPanel(true);
   });
+  languageShown_ = LocalizationManager::languageChanged().Connect([this](const std::string&) {
+    if (captionLevel_ > 0) ShowLevelCaptions(captionLevel_);
+  });
   world().DontDestroyOnLoad(&root);
   // A scene without a display of its own (the title scene) leaves the old
   // scene's references dead: hide the display until a scene that has one (a
@@ -162,16 +165,6 @@ void GameUIManager::ShowLevelCaptions(int level) {
   if (gameCurrentLevelText) gameCurrentLevelText->SetText(caption);
   if (gameOverCurrentLevelText) gameOverCurrentLevelText->SetText(caption);
   captionLevel_ = level;
-  captionLanguage_ = LocalizationManager::GetInstance().language;
-}
-
-void GameUIManager::Update() {
-  // No table yet means no texts to follow (a scene built without one).
-  const LevelRun* run = play_ ? play_->levelRun.get() : nullptr;
-  if (!run || !LocalizationManager::HasInstance()) return;
-  const int level = run->currentLevel();
-  if (level == captionLevel_ && LocalizationManager::GetInstance().language == captionLanguage_) return;
-  ShowLevelCaptions(level);
 }
 
 void GameUIManager::ShowVisitorComingPanel(bool openOrClose) {

@@ -56,9 +56,8 @@ class GameUIManager : public Component {
   static std::string LevelCaption(int level);
 
   ~GameUIManager() override;
+  // Captions follow a change of level (the run's) or of language (the localisation's).
   void Awake() override;
-  // Captions follow a change of level or of language on the next frame.
-  void Update() override;
   void OnDestroy() override;
 
  private:
@@ -84,13 +83,13 @@ class GameUIManager : public Component {
   Connection phaseShown_;
 
   Connection levelShown_;
+  Connection languageShown_;
   // The layout being played is a normal one (until a hard one is built).
   bool normalLayout_ = true;
   // The scene being loaded brought a display of its own (the first, or a copy).
   bool displayInThisScene_ = true;
   // What the captions show now; level 0 when nothing has been written.
   int captionLevel_ = 0;
-  std::string captionLanguage_;
 };
 
 }  // namespace curb

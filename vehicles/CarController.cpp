@@ -122,12 +122,13 @@ void CarController::Initialize(VisitorType type) {
 void CarController::ChangeColor(VisitorType visitorColorType) {
   if (!IsColour(visitorColorType)) return;
   if (carType != CarType::Bus && carType != CarType::Van && carType != CarType::Car) return;
-  if (!MaterialManager::instance) {
+  MaterialManager* materials = play_ ? play_->materialManager.get() : nullptr;
+  if (!materials) {
     Log::Warning("材质管理器不存在, 车辆颜色未改变");
     return;
   }
   std::shared_ptr<Material> material =
-      MaterialManager::instance->GetMaterial(MaterialManager::MaterialName(ToString(carType), visitorColorType));
+      materials->GetMaterial(MaterialManager::MaterialName(ToString(carType), visitorColorType));
   if (material) SetMaterial(std::move(material));
 }
 
@@ -324,25 +325,24 @@ void CarController::MoveToRoadAndNavigate() {
 
 void CarController::NavigateToTargetPosition() {
   Log::Info("前往停车点");
-  const Vector3 target = GetSpotParkingPosition();
-  // The zero vector stands for "no slot".
-  if (target == Vector3(0)) {
+  const std::optional<Vector3> target = GetSpotParkingPosition();
+  if (!target) {
     Feedback(world()).Popup(Localize(kNoFreeSlot));
     return;
   }
   if (agent) {
     agent->SetEnabled(true);
-    agent->SetDestination(target);
+    agent->SetDestination(*target);
   } else {
     Log::Error("车辆缺少导航组件: " + gameObject().name);
   }
   StartCoroutine(WaitForArrival());
 }
 
-Vector3 CarController::GetSpotParkingPosition() {
+std::optional<Vector3> CarController::GetSpotParkingPosition() {
   ParkingSpot* found = busStopStotManager ? busStopStotManager->FindAvailableParking() : nullptr;
   ParkingSpot* chosen = currentSpotParking ? currentSpotParking : found;
-  if (!chosen) return Vector3(0);
+  if (!chosen) return std::nullopt;
   const Vector3 target = chosen->Park(*this);
   // Without a reservation the slot found now takes the vehicle over.
   if (carPlace() == CarPlace::Driving) MoveTo(CarPlace::Driving, OwnerOf(chosen));

@@ -6,6 +6,7 @@
 // pool.
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/Types.h"
@@ -150,8 +151,8 @@ class CarController : public Component {
   void MoveToRoadAndNavigate();
   void NavigateToTargetPosition();
   // Reserves a slot (the vehicle's own reservation first) and returns where
-  // it stands; the zero vector when there is none.
-  Vector3 GetSpotParkingPosition();
+  // it stands; none when no slot is free.
+  std::optional<Vector3> GetSpotParkingPosition();
   Routine WaitForArrival();
 
   // A passenger has boarded; a full vehicle then waits for them to sit and leaves.

@@ -450,7 +450,7 @@ Model SolverPlayer::Look(const GameManager& game, State& state) {
   if (const BusStopStotManager* slots = game.busStopStotManager)
     for (const SpotParking* slot : slots->spotParkings) {
       if (!slot) continue;
-      if (slot->parkingAvailable && slot->spotParkingType != SpotParkingType::VIP) ++state.freeSlots;
+      if (slot->parkingAvailable() && slot->spotParkingType != SpotParkingType::VIP) ++state.freeSlots;
       const CarController* car = slot->currentCar;
       if (car && car->IsNotFull())
         state.parked.push_back({Colour(car->visitorType), static_cast<int>(car->seats.size()),

@@ -108,7 +108,7 @@ void Bot::LookAtTheStop(const GameManager& game, Picture& now) {
   if (!slots) return;
   for (const SpotParking* slot : slots->spotParkings) {
     if (!slot) continue;
-    if (slot->parkingAvailable) ++now.freeSlots;
+    if (slot->parkingAvailable()) ++now.freeSlots;
     const CarController* car = slot->currentCar;
     if (!car) continue;
     const bool vip = slot->spotParkingType == SpotParkingType::VIP;
@@ -433,7 +433,7 @@ int Bot::FreeSlots(const GameManager& game) const {
   int free = 0;
   if (const BusStopStotManager* slots = game.busStopStotManager)
     for (const SpotParking* slot : slots->spotParkings)
-      if (slot && slot->parkingAvailable) ++free;
+      if (slot && slot->parkingAvailable()) ++free;
   return free;
 }
 

@@ -417,9 +417,7 @@ void ClearLevel(GameManager& game) {
   World& world = game.world();
   if (GuideManager::instance) GuideManager::instance->StartGuide({});
   if (game.visitorSpawnManager) game.visitorSpawnManager->StopAllCoroutines();
-  for (VisitorController* visitor : std::vector<VisitorController*>(game.visitors)) visitor->Init();
-  game.visitors.clear();
-  game.currentVisitors.clear();
+  game.RecycleVisitors();
   for (CarController* car : world.FindObjectsOfType<CarController>()) car->Init();
   if (VehicleGroupManager* fleet = game.vehicleGroupManager) {
     fleet->totalVehicles.clear();
@@ -460,7 +458,6 @@ void Queue(GameManager& game, VisitorType colour, int count) {
                         .Get(*found, game.pointManager->visitorSpawnPoint->position(), Identity())
                         ->GetComponent<VisitorController>();
     visitor->Initialize(colour);
-    game.visitors.push_back(visitor);
     game.AddVisitor(visitor);
   }
 }

@@ -69,6 +69,25 @@ TEST_F(ChannelTest, AVideoPaysOnlyWhenTheHostReportsItWatchedToTheEnd) {
   EXPECT_EQ(paid, 1) << "one watched video pays once";
 }
 
+// Two worlds alive at once (a tool's second session, a test's): the receiver
+// of the first pays the first world's request, though the later world's
+// channel is the one the `instance` names see.
+TEST_F(ChannelTest, EachWorldsReceiverPaysItsOwnWorldsRequest) {
+  World later;
+  SimulatedHost laterHost;
+  later.SetHost(&laterHost);
+  Constant* laterConstant = Constant::Create(later, {.isTest = false});
+  ASSERT_EQ(Constant::instance, laterConstant);
+
+  int paid = 0, laterPaid = 0;
+  constant->openVideo([&] { ++paid; });
+  laterConstant->openVideo([&] { ++laterPaid; });
+  host.FinishVideo();
+  Frame();
+  EXPECT_EQ(paid, 1);
+  EXPECT_EQ(laterPaid, 0) << "the later world's video is still showing";
+}
+
 TEST_F(ChannelTest, ANewerRequestReplacesAPendingOne) {
   std::vector<std::string> paid;
   constant->openVideo([&] { paid.push_back("slot"); });

@@ -247,7 +247,7 @@ TEST_F(PropManagerTest, TheVipPropIsRefusedWhileTheVipSlotHoldsOrAwaitsAVehicle)
     std::function<void(bool)> set;
   };
   const Busy states[] = {
-      {"a vehicle at the VIP slot", [&](bool on) { slots->spotParkings[Vip]->currentCar = on ? other : nullptr; }},
+      {"a vehicle at the VIP slot", [&](bool on) { slots->spotParkings[Vip]->SetCurrentCar(on ? other : nullptr); }},
       {"a chosen vehicle waiting for its helicopter",
        [&](bool on) { on ? helicopters->carQueue.push_back(other) : helicopters->carQueue.clear(); }},
       {"a vehicle still to be chosen", [&](bool on) { slots->isChoosingCar = on; }},
@@ -337,8 +337,7 @@ TEST_F(PropManagerTest, QueueCuttingBoardsItsColourOutOfTurnAndMakesPassengersFo
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    game->currentVisitors.clear();
-    game->visitors.clear();
+    game->RecycleVisitors();
     for (VisitorType colour : c.queue) Queue(colour);
     CarController* car = Park(Free1, R);
     for (int i = 0; i < c.aboard; ++i) {

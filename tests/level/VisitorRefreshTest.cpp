@@ -149,7 +149,7 @@ TEST_F(VisitorRefreshTest, WithoutRoomAtTheBusStopTheQueueIsRegroupedIntoBlocks)
   EXPECT_EQ(spawner->visitorStatisticsManagers[0].canSpawnCount, budgetsBefore[0].canSpawnCount);
 
   // An empty queue stays empty.
-  game->currentVisitors.clear();
+  game->RecycleVisitors();
   spawner->VisitorRefresh();
   EXPECT_TRUE(game->currentVisitors.empty());
 }

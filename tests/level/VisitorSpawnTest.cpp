@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -227,10 +228,9 @@ class SpawnLevel {
   void Tick() {
     world.Tick(kFrame);
     ++frame;
-    while (seen < game->visitors.size()) {
-      spawned.push_back({game->visitors[seen]->visitorType, frame, game->totalSpawnVisitor() - 1});
-      ++seen;
-    }
+    // A passenger not met before is new; the queue loses the ones that board.
+    for (const VisitorController* visitor : game->currentVisitors)
+      if (seen.insert(visitor).second) spawned.push_back({visitor->visitorType, frame, game->totalSpawnVisitor() - 1});
   }
   void RunFrames(int frames) {
     for (int i = 0; i < frames; ++i) Tick();
@@ -272,7 +272,7 @@ class SpawnLevel {
   GameManager* game = nullptr;
   VehicleGroupManager* groups = nullptr;
   std::vector<Spawned> spawned;
-  size_t seen = 0;
+  std::set<const VisitorController*> seen;
   int frame = 0;
 };
 

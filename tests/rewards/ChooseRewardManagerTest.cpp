@@ -464,11 +464,11 @@ TEST_F(RewardTest, SuperReinforcementAsksForAVehicleThreeTimesEachAfterTheLastCh
     EXPECT_FALSE(slots->isChoosingCar) << "the next lift waits for the panel to close";
     if (lift == 0) {
       // The lifted vehicle holds the VIP slot until it leaves.
-      slots->spotParkings[Vip]->currentCar = Park(Free4, R);
+      slots->spotParkings[Vip]->SetCurrentCar(Park(Free4, R));
       Advance(1);
       EXPECT_FALSE(slots->isChoosingCar) << "the next lift waits for the VIP slot";
       slots->spotParkings[Free4]->Init();
-      slots->spotParkings[Vip]->currentCar = nullptr;
+      slots->spotParkings[Vip]->SetCurrentCar(nullptr);
     }
   }
   EXPECT_TRUE(RunUntil([&] { return !rewards->rewardQueueRunning(); }, 1));

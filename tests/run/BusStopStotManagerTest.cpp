@@ -40,11 +40,30 @@ TEST_F(BusStopStotManagerTest, ALeavingVehicleFreesItsSlotUnlessItIsTheVipSlot) 
     SpotParking* spot = slots->spotParkings[c.slot];
     if (c.unlockFirst) spot->UnLockSpotParking();
     Park(c.slot, VisitorType::Red);
-    EXPECT_FALSE(spot->parkingAvailable);
+    EXPECT_FALSE(spot->parkingAvailable());
     spot->Initialize();
     EXPECT_EQ(spot->currentCar, nullptr);
-    EXPECT_EQ(spot->parkingAvailable, c.availableAfterLeaving);
+    EXPECT_EQ(spot->parkingAvailable(), c.availableAfterLeaving);
   }
+}
+
+// The slot's vehicle is one record: opening the lock under a vehicle does not
+// offer the slot, and only the vehicle holding it can give it up.
+TEST_F(BusStopStotManagerTest, ATakenSlotIsOfferedOnlyOnceItsOwnVehicleGivesItUp) {
+  SpotParking* spot = slots->spotParkings[Video1];
+  CarController* car = Park(Video1, VisitorType::Red);
+  spot->UnLockSpotParking();
+  EXPECT_FALSE(spot->parkingAvailable()) << "unlocked under a vehicle";
+
+  CarController* other = Park(Free1, VisitorType::Blue);
+  spot->ExitVehicle(*other);
+  spot->Release(*other);
+  EXPECT_EQ(spot->currentCar, car) << "a vehicle that does not hold the slot cannot free it";
+  EXPECT_EQ(other->currentSpotParking, slots->spotParkings[Free1]);
+
+  spot->Release(*car);
+  EXPECT_EQ(car->currentSpotParking, nullptr);
+  EXPECT_TRUE(spot->parkingAvailable());
 }
 
 TEST_F(BusStopStotManagerTest, ABlockedVehicleGivesItsReservationBack) {
@@ -69,7 +88,7 @@ TEST_F(BusStopStotManagerTest, TappingALockedVideoSlotUnlocksItAfterAVideoOnlyWh
   EXPECT_FLOAT_EQ(spot->spotVideoSprite->color.a, 1.0f);
   spot->OnPointerDown();  // test mode: the video completes at once
   EXPECT_TRUE(spot->isUnlocked);
-  EXPECT_TRUE(spot->parkingAvailable);
+  EXPECT_TRUE(spot->parkingAvailable());
   ASSERT_FALSE(popups->shownMessages().empty());
   EXPECT_EQ(popups->shownMessages().back(), "车位解锁成功");
 
@@ -168,9 +187,9 @@ TEST(PlayReaders, SceneReaderWiresTheSlotsInOrderWithTheirKinds) {
   ASSERT_NE(slots, nullptr);
   ASSERT_EQ(slots->spotParkings.size(), 3u);
   EXPECT_EQ(slots->spotParkings[0]->spotParkingType, SpotParkingType::VIP);
-  EXPECT_FALSE(slots->spotParkings[0]->parkingAvailable);
+  EXPECT_FALSE(slots->spotParkings[0]->parkingAvailable());
   EXPECT_TRUE(slots->spotParkings[1]->isUnlocked) << "a Free slot is open for reuse by default";
-  EXPECT_TRUE(slots->spotParkings[1]->parkingAvailable);
+  EXPECT_TRUE(slots->spotParkings[1]->parkingAvailable());
   EXPECT_EQ(slots->spotParkings[2]->spotLockSprite->name, "Lock");
   EXPECT_TRUE(log.Contains("BusStop/Nowhere", LogLevel::Error));
   EXPECT_TRUE(log.Contains("车位类型无效: 7", LogLevel::Error));

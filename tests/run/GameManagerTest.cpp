@@ -138,7 +138,7 @@ TEST_F(GameManagerTest, LevelCaptions) {
 }
 
 TEST_F(GameManagerTest, TheQueueKeepsEachPassengerOnceAndWarnsWhenItOutgrowsItsPositions) {
-  game->totalCanSpawnVisitors = 4;
+  game->SetSeatBudget(4);
   VisitorController* first = Queue(Blue);
   VisitorController* second = Queue(Red);
   EXPECT_TRUE(Approximately(second->targetPosition, points->lineUpPositions[1]->position()));
@@ -225,9 +225,9 @@ TEST_F(GameManagerTest, ALevelStartRecyclesPassengersAndVehiclesAndLocksVideoSlo
   EXPECT_FALSE(visitor->gameObject().activeSelf());
   EXPECT_FALSE(car->gameObject().activeSelf());
   EXPECT_EQ(slots->spotParkings[Free1]->currentCar, nullptr);
-  EXPECT_TRUE(slots->spotParkings[Free1]->parkingAvailable);
+  EXPECT_TRUE(slots->spotParkings[Free1]->parkingAvailable());
   EXPECT_FALSE(slots->spotParkings[Video1]->isUnlocked);
-  EXPECT_FALSE(slots->spotParkings[Video1]->parkingAvailable);
+  EXPECT_FALSE(slots->spotParkings[Video1]->parkingAvailable());
   EXPECT_TRUE(slots->spotParkings[Video1]->spotLockSprite->activeSelf());
   EXPECT_FALSE(game->isPause());
   EXPECT_FLOAT_EQ(world.time().timeScale, 1.0f);

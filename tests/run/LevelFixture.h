@@ -145,7 +145,6 @@ class LevelFixture {
     auto* visitor = PoolMgr::Of(world).Get(*visitorTemplate, points->visitorSpawnPoint->position(), Identity())
                         ->GetComponent<VisitorController>();
     visitor->visitorType = colour;
-    game->visitors.push_back(visitor);
     game->AddVisitor(visitor);
     return visitor;
   }

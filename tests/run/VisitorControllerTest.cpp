@@ -52,7 +52,6 @@ class VisitorControllerTest : public ::testing::Test, public LevelFixture {
     auto* visitor =
         PoolMgr::Of(world).Get(*passengerTemplate, at, Identity())->GetComponent<VisitorController>();
     visitor->Initialize(colour);
-    game->visitors.push_back(visitor);
     game->AddVisitor(visitor);
     return visitor;
   }

@@ -86,11 +86,7 @@ class GameScene {
       guide->currentCar = nullptr;
     }
     if (game->visitorSpawnManager) game->visitorSpawnManager->Init();
-    const std::vector<VisitorController*> passengers = std::move(game->visitors);
-    game->visitors.clear();
-    game->currentVisitors.clear();
-    for (VisitorController* passenger : passengers)
-      if (passenger) passenger->Init();
+    game->RecycleVisitors();
 
     std::vector<CarController*> cars = std::move(game->vehicleGroupManager->totalVehicles);
     game->vehicleGroupManager->totalVehicles.clear();
@@ -167,7 +163,6 @@ class GameScene {
                         .Get(Recipe("Visitor"), points->visitorSpawnPoint->position(), Identity())
                         ->GetComponent<VisitorController>();
     visitor->Initialize(colour);
-    game->visitors.push_back(visitor);
     game->AddVisitor(visitor);
     return visitor;
   }

@@ -171,7 +171,7 @@ TEST_F(GameSceneTest, TheSlotsRunVipFreeFreeFreeFreeVideoVideoWithRoomForSlanted
     SpotParking* slot = slots->spotParkings[i];
     ASSERT_NE(slot, nullptr);
     EXPECT_EQ(slot->spotParkingType, expected[i]);
-    EXPECT_EQ(slot->parkingAvailable, expected[i] == SpotParkingType::Free);
+    EXPECT_EQ(slot->parkingAvailable(), expected[i] == SpotParkingType::Free);
     EXPECT_EQ(slot->currentCar, nullptr);
     EXPECT_NE(slot->unlockFx, nullptr);
     EXPECT_NE(slot->spotSprite, nullptr);
@@ -266,7 +266,7 @@ TEST_F(GameSceneTest, ATappedVehicleWithAClearWayTakesTheRoadToTheFirstFreeSlotA
   world.Tick(kFrame);
   ASSERT_EQ(red->carState(), CarState::Moving);
   EXPECT_EQ(SlotAt(Free1)->currentCar, red);
-  EXPECT_FALSE(SlotAt(Free1)->parkingAvailable);
+  EXPECT_FALSE(SlotAt(Free1)->parkingAvailable());
 
   bool reachedRoad = false;
   bool cutThroughLot = false;
@@ -371,7 +371,7 @@ TEST_F(GameSceneTest, AFullVehicleWaitsForItsLastPassengerToSitThenLeavesForTheE
       8));
   EXPECT_TRUE(allSeatedOnLeaving);
   EXPECT_EQ(SlotAt(Free1)->currentCar, nullptr);
-  EXPECT_TRUE(SlotAt(Free1)->parkingAvailable);
+  EXPECT_TRUE(SlotAt(Free1)->parkingAvailable());
 
   float farthest = 0;
   GameObject* object = &red->gameObject();
@@ -420,7 +420,7 @@ TEST_F(GameSceneTest, ABlockedVehicleBouncesBackFreesItsSlotShakesTheStruckOneAn
   EXPECT_NEAR(world.time().time() - turnedAt, 0.2, 1.5 * kFrame);
   EXPECT_TRUE(Approximately(tapped->transform().position(), start));
   EXPECT_EQ(SlotAt(Free1)->currentCar, nullptr);
-  EXPECT_TRUE(SlotAt(Free1)->parkingAvailable);
+  EXPECT_TRUE(SlotAt(Free1)->parkingAvailable());
   EXPECT_EQ(tapped->currentSpotParking, nullptr);
   EXPECT_NE(tapped->currentVehicleGroup, nullptr);  // still in the lot
 
@@ -606,7 +606,7 @@ TEST_F(GameSceneTest, ATapOnAMovingVehicleChangesNothing) {
   ASSERT_TRUE(RunUntil([&] { return car->agent->enabled(); }, 2));
   car->OnPointerDown();
   EXPECT_EQ(SlotAt(Free1)->currentCar, car);
-  EXPECT_TRUE(SlotAt(Free2)->parkingAvailable);
+  EXPECT_TRUE(SlotAt(Free2)->parkingAvailable());
   ASSERT_TRUE(RunUntil([&] { return Parked(car); }, 10));
   car->OnPointerDown();
   EXPECT_EQ(car->carState(), CarState::PickVisitor);
@@ -639,7 +639,7 @@ TEST_F(GameSceneTest, ATapOnTheScreenOverALockedVideoSlotUnlocksItThroughAVideo)
   world.Tick(kFrame);
   // The channel in test mode pays a video at once.
   EXPECT_TRUE(slot->isUnlocked);
-  EXPECT_TRUE(slot->parkingAvailable);
+  EXPECT_TRUE(slot->parkingAvailable());
   EXPECT_FALSE(SlotAt(Video1)->isUnlocked);
   ASSERT_TRUE(RunUntil([&] { return !slot->spotLockSprite->activeSelf(); }, 1));
   EXPECT_TRUE(slot->spotSprite->activeSelf());

@@ -124,7 +124,7 @@ TEST_F(VehicleDriveTest, TheDriveAheadCoversTheBodysWholeWidthAndStopsAtFirstCon
         EXPECT_EQ(HitSounds(), hitsBefore + 1);
         EXPECT_GT(wobble, 0.5f) << "the struck van shakes";
         EXPECT_NE(tapped->currentVehicleGroup, nullptr);
-        EXPECT_TRUE(SlotAt(Free1)->parkingAvailable);
+        EXPECT_TRUE(SlotAt(Free1)->parkingAvailable());
       } else {
         EXPECT_EQ(tapped->carState(), CarState::PickVisitor) << "drove past to its slot";
         EXPECT_EQ(HitSounds(), hitsBefore);

@@ -87,7 +87,7 @@ TEST_F(VehicleOwnerTest, AVehicleWalkedThroughEveryPlaceIsOnExactlyOneOwnerAtEac
   ASSERT_TRUE(RunUntil([&] { return car->carPlace() == CarPlace::Leaving; }, 8));
   ExpectHeldBy(car, CarPlace::Leaving, {});
   EXPECT_EQ(car->Owner(), nullptr);
-  EXPECT_TRUE(SlotAt(Free1)->parkingAvailable);
+  EXPECT_TRUE(SlotAt(Free1)->parkingAvailable());
 
   ASSERT_TRUE(RunUntil([&] { return !car->gameObject().activeSelf(); }, 8));
   ExpectHeldBy(car, CarPlace::Pooled, {"pool"});

@@ -54,7 +54,7 @@ class EmojiTest : public ::testing::Test {
   void Queue(int count) {
     for (int i = 0; i < count; ++i) {
       Passenger();
-      game->currentVisitors.push_back(passengers.back());
+      game->AddVisitor(passengers.back());
     }
   }
 

@@ -232,6 +232,29 @@ TEST_F(PanelFlow, TheLevelStartBannersHideThemselvesAndTheHardOneHoldsTapsMeanwh
   }
 }
 
+// The captions follow the language when it changes, without waiting for a
+// frame; setting the language it already has rewrites nothing.
+TEST_F(PanelFlow, TheLevelCaptionsFollowALanguageChangeAtOnce) {
+  GameUIManager* hud = GameUIManager::instance.get();
+  ASSERT_TRUE(hud->gameCurrentLevelText && hud->gameOverCurrentLevelText);
+  LocalizationManager& languages = LocalizationManager::GetInstance();
+  languages.setLang("zh");
+  game->SetCurrentLevel(3);
+  const std::string chinese = GameManager::LevelCaption(3);
+
+  languages.SwitchLanguage();
+  const std::string english = GameManager::LevelCaption(3);
+  ASSERT_NE(english, chinese);
+  EXPECT_EQ(hud->gameCurrentLevelText->text, english);
+  EXPECT_EQ(hud->gameOverCurrentLevelText->text, english);
+
+  hud->gameCurrentLevelText->SetText("by hand");
+  languages.setLang("en");
+  EXPECT_EQ(hud->gameCurrentLevelText->text, "by hand") << "no change, no rewrite";
+  languages.setLang("zh");
+  EXPECT_EQ(hud->gameCurrentLevelText->text, chinese);
+}
+
 TEST_F(PanelFlow, TheLevelStartBannerIsTheHardOneOnLevelTwoAndOnHardLayouts) {
   GameUIManager* hud = GameUIManager::instance.get();
   ASSERT_NE(hud->visitorComingPanel_Normal, nullptr);

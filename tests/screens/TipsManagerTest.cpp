@@ -163,7 +163,7 @@ TEST_F(TipsTest, EachWayOfPayingUnlocksTheNextLockedSlotAndClosesThePanel) {
     pay.choose(*tips);
 
     EXPECT_TRUE(SlotAt(Video1)->isUnlocked);
-    EXPECT_TRUE(SlotAt(Video1)->parkingAvailable);
+    EXPECT_TRUE(SlotAt(Video1)->parkingAvailable());
     EXPECT_FALSE(SlotAt(Video2)->isUnlocked) << "one slot per revive";
     EXPECT_EQ(LastPopup(), "车位解锁成功");
     EXPECT_FALSE(tips->spotParkingRevivePanelIsOpened);

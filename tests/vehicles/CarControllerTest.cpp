@@ -159,7 +159,7 @@ TEST_F(CarControllerTest, AClearWayLeadsOutOfTheLotToTheReservedSlot) {
   EXPECT_LT(glm::distance(car->transform().position(), SlotAt(Free1)->transform().position()), 0.5f);
   EXPECT_TRUE(SameRotation(car->transform().rotation(), Euler(CarController::SlotFacing())));
   EXPECT_EQ(SlotAt(Free1)->currentCar, car);
-  EXPECT_FALSE(SlotAt(Free1)->parkingAvailable);
+  EXPECT_FALSE(SlotAt(Free1)->parkingAvailable());
   EXPECT_EQ(car->currentSpotParking, SlotAt(Free1));
   EXPECT_FALSE(car->agent->enabled());
   EXPECT_FALSE(car->smoke->activeSelf());
@@ -184,7 +184,7 @@ TEST_F(CarControllerTest, ABlockedCarBouncesBackFreesItsSlotAndShakesTheCarItHit
   EXPECT_LT(glm::distance(effect->transform().position(), Vector3(3, 0.5f, 14.0f)), 1e-3f);
   EXPECT_EQ(car->currentSpotParking, nullptr);
   EXPECT_EQ(SlotAt(Free1)->currentCar, nullptr);
-  EXPECT_TRUE(SlotAt(Free1)->parkingAvailable);
+  EXPECT_TRUE(SlotAt(Free1)->parkingAvailable());
   EXPECT_EQ(car->currentVehicleGroup, group) << "a blocked car stays in its group";
   ASSERT_TRUE(car->hitCarTween);
 
@@ -345,7 +345,7 @@ TEST_F(CarControllerTest, AFullCarWaitsForItsLastPassengerThenLeavesAndComesBack
   riders[3]->rided = true;
   ASSERT_TRUE(RunUntil([&] { return car->carState() == CarState::Moving; }, 0.2f));
   EXPECT_EQ(SlotAt(Free1)->currentCar, nullptr);
-  EXPECT_TRUE(SlotAt(Free1)->parkingAvailable);
+  EXPECT_TRUE(SlotAt(Free1)->parkingAvailable());
   EXPECT_EQ(car->currentSpotParking, nullptr);
   EXPECT_EQ(Played(audio->carLeaveBusStopClip), 1);
 
