@@ -12,6 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/animation/Animator.h"
+#include "platform/physics/Collider.h"
+#include "platform/render/Material.h"
+#include "platform/render/Renderers.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Transform.h"
+#include "platform/scene/World.h"
 #include "presentation/GameArt.h"
 #include "presentation/GameMeshes.h"
 #include "presentation/GamePictures.h"
@@ -160,6 +167,89 @@ TEST(GameArtSymbols, NineSymbolsAllDifferInShape) {
       EXPECT_GT(differing, static_cast<int>(masks[a].size() / 12)) << "symbols " << a << " and " << b << " look alike";
     }
   }
+}
+
+// What the renderer is told about a vehicle and a passenger as the scene
+// changes them: the mark gives the colour away unless the vehicle is
+// disguised, the body opens with its material, the seats floor takes the
+// body's colour, and only a moving passenger is posed.
+TEST(GameArt, LooksFollowTheScene) {
+  World world;
+  GameArt art;
+  GameObject* vehicle = world.CreateObject("Bus");
+  auto* body = world.CreateObject("Body", &vehicle->transform())->AddComponent<MeshRenderer>();
+  body->mesh = "Bus";
+  body->SetMaterial(std::make_shared<Material>("BusDarkBlue", Color{0.1f, 0.2f, 0.6f, 1}));
+  auto* seats = world.CreateObject("Seats", &vehicle->transform())->AddComponent<MeshRenderer>();
+  seats->mesh = "BusSeats";
+  seats->SetMaterial(std::make_shared<Material>("Seats", Color{1, 1, 1, 1}));
+  GameObject* tag = world.CreateObject("UnKnowCarTag", &vehicle->transform());
+  tag->SetActive(false);
+
+  MeshLook look = art.LookOf(*body);
+  ASSERT_EQ(look.mesh, GameMeshes::Find("Bus"));
+  EXPECT_EQ(look.mark, 7);
+  EXPECT_FALSE(look.opened);
+  EXPECT_EQ(art.LookOf(*seats).paint, Vector3(0.1f, 0.2f, 0.6f));
+
+  body->material()->SetFloat("_DiscardFactor", -0.6f);
+  EXPECT_TRUE(art.LookOf(*body).opened);
+  tag->SetActive(true);
+  EXPECT_EQ(art.LookOf(*body).mark, std::nullopt) << "a disguised vehicle shows its colour";
+
+  struct Case {
+    const char* state;
+    bool posed;
+  };
+  for (const Case& c : {Case{"Idle", false}, Case{"Walk", true}, Case{"Ride", true}}) {
+    SCOPED_TRACE(c.state);
+    GameObject* passenger = world.CreateObject("Visitor");
+    passenger->AddComponent<Animator>(c.state);
+    auto* figure = world.CreateObject("Man", &passenger->transform())->AddComponent<MeshRenderer>();
+    figure->mesh = "Man";
+    figure->SetMaterial(std::make_shared<Material>("ManRed", Color{1, 0, 0, 1}));
+    const MeshLook man = art.LookOf(*figure);
+    EXPECT_EQ(static_cast<bool>(man.pose), c.posed);
+    EXPECT_EQ(man.mark, 0);
+  }
+}
+
+// A road is built to its collider's footprint and shared by roads of the
+// same size; a name the game has no mesh for is left to the renderer's box.
+TEST(GameArt, RoadsFitTheirCollidersAndUnknownMeshesGetNone) {
+  World world;
+  GameArt art;
+  auto road = [&](Vector3 size) {
+    GameObject* object = world.CreateObject("Road");
+    object->AddComponent<BoxCollider>()->size = size;
+    auto* renderer = object->AddComponent<MeshRenderer>();
+    renderer->mesh = "Road";
+    return art.LookOf(*renderer).mesh;
+  };
+  const MeshData* along = road({31, 0.1f, 2.5f});
+  ASSERT_NE(along, nullptr);
+  EXPECT_NEAR(along->max.x - along->min.x, 31, 1e-3f);
+  EXPECT_NEAR(along->max.z - along->min.z, 2.5f, 1e-3f);
+  EXPECT_EQ(road({31, 0.1f, 2.5f}), along);
+  EXPECT_NE(road({2.5f, 0.1f, 31}), along);
+
+  auto* unknown = world.CreateObject("Statue")->AddComponent<MeshRenderer>();
+  unknown->mesh = "Statue";
+  EXPECT_EQ(art.LookOf(*unknown).mesh, nullptr);
+}
+
+// Names outside the painted list still get their picture by pattern; any
+// other name is left to the renderer's unknown panel.
+TEST(GameArt, PicturesByPattern) {
+  GameArt art;
+  const std::optional<Picture> badge = art.PictureFor("My/Textrues/16");
+  ASSERT_TRUE(badge.has_value());
+  EXPECT_EQ(badge->caption, "16+");
+  const std::optional<Picture> background = art.PictureFor("ShopBackground");
+  ASSERT_TRUE(background.has_value());
+  EXPECT_EQ(background->At(1, 1), (Color{1, 1, 1, 1}));
+  EXPECT_EQ(art.PictureFor("NoSuchSprite"), std::nullopt);
+  EXPECT_EQ(art.Marks().size(), static_cast<size_t>(GamePictures::kSymbolCount));
 }
 
 }  // namespace
