@@ -4,8 +4,8 @@
 // names of the game; it asks the source and draws what it is given.
 //
 //   class MyArt : public ArtSource {
-//     std::optional<Picture> PictureFor(std::string_view name) override;  // "Coin" -> its picture
-//     MeshLook LookOf(const MeshRenderer& renderer) override;             // "Bus" -> its mesh, opened or not
+//     std::optional<Picture> PictureFor(std::string_view name) override;  // a sprite name -> its picture
+//     MeshLook LookOf(const MeshRenderer& renderer) override;             // a renderer -> its mesh and pose
 //   };
 //   GlRendererOptions options;
 //   options.art = std::make_shared<MyArt>();     // once, before the renderer is created
@@ -138,7 +138,9 @@ class ArtSource {
   virtual ~ArtSource() = default;
   // The picture for a sprite or image name; none for a name the source does not paint.
   virtual std::optional<Picture> PictureFor(std::string_view name) = 0;
+  // The pictures a MeshLook::mark can name, by index; none by default.
   virtual std::vector<Picture> Marks() { return {}; }
+  // A null mesh in the look leaves the renderer's plain box.
   virtual MeshLook LookOf(const MeshRenderer& renderer) = 0;
   virtual GroundLook GroundOf(const NavMeshSurface&) { return {}; }
 };

@@ -397,7 +397,7 @@ struct GlRenderer::Impl {
   MeshLook LookFor(const MeshRenderer& renderer) {
     MeshLook look = art ? art->LookOf(renderer) : MeshLook{};
     if (look.mesh) return look;
-    look = MeshLook{};
+    look = MeshLook{};  // the box takes nothing else of the look
     if (auto found = placeholders.find(renderer.mesh); found != placeholders.end()) {
       look.mesh = &found->second;
       return look;
@@ -624,7 +624,7 @@ struct GlRenderer::Impl {
     viewProjection = ProjectionOf(camera, screen.x / screen.y) * glm::inverse(pose);
   }
 
-  // The walkable surfaces as asphalt and pavement, and grass all around; drawn last, under everything.
+  // The walkable surfaces in the colours the art gives them, and grass all around; drawn last, under everything.
   void AddGround(World& world, std::vector<MeshDraw>& ground) {
     for (NavMeshSurface* surface : world.FindObjectsOfType<NavMeshSurface>()) {
       const GroundLook look = art ? art->GroundOf(*surface) : GroundLook{};
