@@ -50,6 +50,7 @@
 #include "platform/window/SdlWindow.h"
 #include "platform/window/Letterbox.h"
 #include "platform/window/VideoOverlay.h"
+#include "presentation/GameArt.h"
 #include "presentation/LocalizationManager.h"
 
 #ifndef CURBSIDE_RESOURCES
@@ -202,6 +203,7 @@ class WindowPlay {
     GlRendererOptions renderOptions;
     renderOptions.fontFile = options_.font;
     renderOptions.resourceRoot = options_.resources.empty() ? CURBSIDE_RESOURCES : options_.resources;
+    renderOptions.art = std::make_shared<GameArt>();
     renderer_ = GlRenderer::Create(renderOptions);
     if (!renderer_) {
       std::fprintf(stderr, "The renderer could not start (see the log above).\n");

@@ -7,8 +7,8 @@ namespace curb {
 
 class World;
 
-// The key-value store's switch for the colour symbols drawn on vehicles and
-// passengers: 0 turns them off; on when missing.
+// The key-value store's switch for the marks the art lays on meshes (the
+// colour symbols on vehicles and passengers): 0 turns them off; on when missing.
 inline constexpr const char* kColourSymbolsKey = "colourSymbols";
 
 class Renderer {

@@ -16,13 +16,14 @@
 #include "app/curbside/Session.h"
 #include "economy/Health.h"
 #include "platform/log/Log.h"
+#include "platform/render/Art.h"
 #include "platform/render/gl/FontLibrary.h"
-#include "platform/render/gl/SpritePainter.h"
 #include "platform/render/gl/TextLayout.h"
 #include "platform/scene/Transform.h"
 #include "platform/scene/World.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widgets.h"
+#include "presentation/GamePictures.h"
 #include "tests/app/TempDir.h"
 
 namespace curb {
@@ -85,7 +86,7 @@ class ScreenLayout : public ::testing::TestWithParam<const char*> {
   static Color FaceOf(const Image& image) {
     Color tint = image.color();
     if (image.sprite.empty()) return tint;
-    const Picture picture = SpritePainter::Paint(image.sprite);
+    const Picture picture = GamePictures::Paint(image.sprite).value_or(UnknownPicture());
     if (picture.empty()) return tint;
     const Color middle = picture.At(picture.width / 2, picture.height / 2);
     return Color{middle.r * tint.r, middle.g * tint.g, middle.b * tint.b, 1};

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "platform/math/Math.h"
-#include "platform/render/gl/SpritePainter.h"
+#include "platform/render/Art.h"
 
 namespace curb {
 

@@ -12,17 +12,16 @@
 #include <unordered_map>
 #include <utility>
 
-#include "platform/animation/Animator.h"
 #include "platform/log/Log.h"
 #include "platform/navigation/NavMeshSurface.h"
 #include "platform/physics/Collider.h"
+#include "platform/render/Art.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
+#include "platform/render/MeshBuilder.h"
 #include "platform/render/Renderers.h"
 #include "platform/render/gl/FontLibrary.h"
 #include "platform/render/gl/GlApi.h"
-#include "platform/render/gl/MeshLibrary.h"
-#include "platform/render/gl/SpritePainter.h"
 #include "platform/render/gl/TextLayout.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
@@ -35,7 +34,6 @@ namespace curb {
 
 namespace {
 
-constexpr float kClosedBody = -2;
 constexpr float kNoCut = 1e9f;
 constexpr float kGroundDecalHeight = 0.15f;
 constexpr float kUprightCosine = 0.95f;
@@ -45,8 +43,6 @@ constexpr int kTextCacheFrames = 600;
 constexpr int kSymbolOrder = 5;
 
 const Vector3 kGrass{0.45f, 0.64f, 0.38f};
-const Vector3 kAsphalt{0.34f, 0.35f, 0.38f};
-const Vector3 kPavement{0.8f, 0.77f, 0.7f};
 const Vector3 kLightTravel = glm::normalize(Vector3(0.35f, -1.0f, 0.45f));
 
 const char* kMeshVertex = R"(layout(location = 0) in vec3 aPosition;
@@ -147,6 +143,7 @@ struct Texture {
   int width = 0, height = 0;
   Vector2 worldSize{1, 1};
   int sliceBorder = 0;
+  std::string caption;
 };
 
 struct CachedText {
@@ -221,6 +218,7 @@ Texture Upload(const Picture& picture) {
   texture.height = picture.height;
   texture.worldSize = picture.worldSize;
   texture.sliceBorder = picture.sliceBorder;
+  texture.caption = picture.caption;
   return texture;
 }
 
@@ -234,29 +232,6 @@ Matrix4 ProjectionOf(const Camera& camera, float aspect) {
   projection[2][3] = 1;  // camera space looks along +z
   projection[3][2] = -2 * far * n / (far - n);
   return projection;
-}
-
-// A disguised vehicle shows its question tag; its colour symbol would give it away.
-bool Disguised(const GameObject& body) {
-  const Transform* parent = body.transform().parent();
-  if (!parent) return false;
-  const Transform* tag = parent->Find("UnKnowCarTag");
-  return tag && tag->gameObject().activeInHierarchy();
-}
-
-std::optional<Vector3> BodyColour(const GameObject& seats) {
-  const Transform* parent = seats.transform().parent();
-  const Transform* body = parent ? parent->Find("Body") : nullptr;
-  const MeshRenderer* renderer = body ? body->gameObject().GetComponent<MeshRenderer>() : nullptr;
-  const Material* material = renderer ? renderer->material() : nullptr;
-  if (!material) return std::nullopt;
-  return Vector3(material->color.r, material->color.g, material->color.b);
-}
-
-bool HasChildRenderer(GameObject& object) {
-  for (MeshRenderer* renderer : object.GetComponentsInChildren<MeshRenderer>())
-    if (&renderer->gameObject() != &object) return true;
-  return false;
 }
 
 float Luminance(Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
@@ -307,14 +282,14 @@ struct GlRenderer::Impl {
   Vector2 surface{0, 0};
 
   std::unordered_map<const MeshData*, GpuMesh> meshes;
-  std::map<std::pair<int, int>, MeshData> roads;        // by footprint in centimetres
+  std::shared_ptr<ArtSource> art;
   std::map<std::string, MeshData, std::less<>> placeholders;
   std::set<std::string, std::less<>> warnedMeshes;
   std::set<std::string, std::less<>> warnedSprites;
   std::map<std::string, Texture, std::less<>> textures;
   std::unordered_map<std::string, CachedText> texts;
   Texture white, shadow;
-  Texture symbols[kSymbolCount];
+  std::vector<Texture> marks;
   MeshData groundQuad;
 
   FontLibrary fonts;
@@ -338,7 +313,7 @@ struct GlRenderer::Impl {
     };
     for (auto& [name, texture] : textures) drop(texture);
     for (auto& [key, text] : texts) drop(text.texture);
-    for (Texture& t : symbols) drop(t);
+    for (Texture& t : marks) drop(t);
     drop(white);
     drop(shadow);
     if (quadVbo) gl::DeleteBuffers(1, &quadVbo);
@@ -370,9 +345,11 @@ struct GlRenderer::Impl {
                             reinterpret_cast<void*>(offsetof(QuadVertex, colour)));
     gl::BindVertexArray(0);
 
-    white = Upload(SpritePainter::White());
-    shadow = Upload(SpritePainter::Shadow());
-    for (int i = 0; i < kSymbolCount; ++i) symbols[i] = Upload(SpritePainter::Symbol(i));
+    white = Upload(WhitePicture());
+    shadow = Upload(ShadowPicture());
+    art = options.art;
+    if (art)
+      for (const Picture& mark : art->Marks()) marks.push_back(Upload(mark));
     MeshBuilder ground;
     ground.FlatRect(-0.5f, -0.5f, 0.5f, 0.5f, 0, {1, 1, 1}, 1);
     groundQuad = ground.Finish();
@@ -416,28 +393,31 @@ struct GlRenderer::Impl {
     return mesh;
   }
 
-  const MeshData* MeshFor(const MeshRenderer& renderer) {
-    if (renderer.mesh == "Road") {
-      const auto* box = renderer.gameObject().GetComponent<BoxCollider>();
-      const Vector2 size = box ? Vector2(box->size.x, box->size.z) : Vector2(2.5f, 10);
-      const std::pair<int, int> key(static_cast<int>(std::lround(size.x * 100)), static_cast<int>(std::lround(size.y * 100)));
-      auto found = roads.find(key);
-      if (found == roads.end()) found = roads.emplace(key, BuildRoad(size)).first;
-      return &found->second;
+  // The look the art gives the renderer, or a plain box the size of its collider.
+  MeshLook LookFor(const MeshRenderer& renderer) {
+    MeshLook look = art ? art->LookOf(renderer) : MeshLook{};
+    if (look.mesh) return look;
+    look = MeshLook{};  // the box takes nothing else of the look
+    if (auto found = placeholders.find(renderer.mesh); found != placeholders.end()) {
+      look.mesh = &found->second;
+      return look;
     }
-    if (const MeshData* known = FindMesh(renderer.mesh)) return known;
-    if (auto found = placeholders.find(renderer.mesh); found != placeholders.end()) return &found->second;
     if (warnedMeshes.insert(renderer.mesh).second)
       Log::Warning("未知网格, 以方块代替: " + renderer.mesh + " (" + renderer.gameObject().name + ")");
     const auto* box = renderer.gameObject().GetComponent<BoxCollider>();
-    return &placeholders.emplace(renderer.mesh, BuildPlaceholder(box ? box->size : Vector3(1))).first->second;
+    const Vector3 size = box ? box->size : Vector3(1);
+    MeshBuilder b;
+    b.Box({-size.x * 0.5f, 0, -size.z * 0.5f}, {size.x * 0.5f, size.y, size.z * 0.5f}, {1, 1, 1}, 1);
+    look.mesh = &placeholders.emplace(renderer.mesh, b.Finish()).first->second;
+    return look;
   }
 
   const Texture& SpriteTexture(std::string_view name) {
     if (name.empty()) return white;
     if (auto found = textures.find(name); found != textures.end()) return found->second;
-    bool known = false;
-    Picture picture = SpritePainter::Paint(name, &known);
+    std::optional<Picture> painted = art ? art->PictureFor(name) : std::nullopt;
+    bool known = painted.has_value();
+    Picture picture = known ? std::move(*painted) : UnknownPicture();
     if (!resourceRoot.empty()) {
       const std::filesystem::path file = std::filesystem::path(resourceRoot) / "Sprites" / (std::string(name) + ".png");
       std::error_code error;
@@ -644,11 +624,12 @@ struct GlRenderer::Impl {
     viewProjection = ProjectionOf(camera, screen.x / screen.y) * glm::inverse(pose);
   }
 
-  // The walkable surfaces as asphalt and pavement, and grass all around; drawn last, under everything.
+  // The walkable surfaces in the colours the art gives them, and grass all around; drawn last, under everything.
   void AddGround(World& world, std::vector<MeshDraw>& ground) {
     for (NavMeshSurface* surface : world.FindObjectsOfType<NavMeshSurface>()) {
-      const Vector3 colour = surface->surface == "Vehicle" ? kAsphalt : kPavement;
-      const float y = surface->surface == "Vehicle" ? -0.012f : -0.01f;
+      const GroundLook look = art ? art->GroundOf(*surface) : GroundLook{};
+      const Vector3 colour = look.colour;
+      const float y = look.height;
       const Matrix4 base = surface->transform().localToWorldMatrix();
       for (const NavQuad& quad : surface->quads) {
         Matrix4 model = base * glm::translate(Matrix4(1.0f), quad.center + Vector3(0, y, 0)) *
@@ -661,32 +642,6 @@ struct GlRenderer::Impl {
                       glm::translate(Matrix4(1.0f), Vector3(cameraPosition.x, -0.03f, cameraPosition.z)) *
                           glm::scale(Matrix4(1.0f), Vector3(600, 1, 600)),
                       kGrass, kNoCut, {}});
-  }
-
-  static Matrix4 PassengerPart(const MeshPart& part, const std::string& state, float phase) {
-    const float swing = std::sin(phase * 2 * 3.14159265f);
-    Matrix4 m(1.0f);
-    float lift = 0;
-    float angle = 0;
-    const bool leg = part.role == MeshPartRole::LegLeft || part.role == MeshPartRole::LegRight;
-    const bool arm = part.role == MeshPartRole::ArmLeft || part.role == MeshPartRole::ArmRight;
-    const float side = part.role == MeshPartRole::LegLeft || part.role == MeshPartRole::ArmRight ? 1.0f : -1.0f;
-    if (state == "Walk") {
-      lift = std::fabs(swing) * 0.05f;
-      if (leg) angle = 0.5f * swing * side;
-      if (arm) angle = -0.4f * swing * side;
-    } else if (state == "Ride") {
-      lift = -0.7f;  // hips on the seat
-      if (leg) angle = -1.5708f;
-      if (arm) angle = -0.5f;
-    }
-    m = glm::translate(m, Vector3(0, lift, 0));
-    if (angle != 0) {
-      m = glm::translate(m, part.pivot);
-      m = glm::rotate(m, angle, Vector3(1, 0, 0));
-      m = glm::translate(m, -part.pivot);
-    }
-    return m;
   }
 
   void AddFlatQuad(const Texture& texture, const Matrix4& model, Vector3 centre, float width, float depth, Color tint,
@@ -727,56 +682,32 @@ struct GlRenderer::Impl {
   // early depth test spares the ground's pixels wherever something stands on it.
   void DrawMeshes(World& world, bool symbolsOn, RenderStats& stats) {
     std::vector<MeshDraw> solids, cuts, ground;
-    const float rotorAngle = glm::radians(static_cast<float>(std::fmod(world.time().time() * 500.0, 360.0)));
     for (MeshRenderer* renderer : world.FindObjectsOfType<MeshRenderer>()) {
       if (!renderer->enabled()) continue;
-      const MeshData* data = MeshFor(*renderer);
-      if (!data) continue;
+      MeshLook look = LookFor(*renderer);
+      const MeshData* data = look.mesh;
       GameObject& object = renderer->gameObject();
       const Transform& t = object.transform();
       const Matrix4 model = t.localToWorldMatrix();
       const Material* material = renderer->material();
       const Color colour = material ? material->color : Color{};
-      const float factor = material ? material->GetFloat("_DiscardFactor", kClosedBody) : kClosedBody;
-      const bool open = data->openCut && std::fabs(factor - kClosedBody) > 1e-3f;
+      const bool open = data->openCut && look.opened;
       const float cut = open ? *data->openCut : kNoCut;
-
-      std::function<Matrix4(const MeshPart&)> partMatrix;
-      Matrix4 bodyPart(1.0f);
-      if (renderer->mesh == "Man") {
-        const Animator* animator = object.GetComponent<Animator>();
-        if (!animator && t.parent()) animator = t.parent()->gameObject().GetComponent<Animator>();
-        const std::string state = animator ? animator->currentState() : "Idle";
-        const float phase = animator ? animator->normalizedTime() : 0;
-        // Standing still, the passenger is one piece.
-        if (state == "Walk" || state == "Ride") {
-          partMatrix = [state, phase](const MeshPart& part) { return PassengerPart(part, state, phase); };
-          bodyPart = PassengerPart(MeshPart{}, state, phase);
-        }
-      }
-      Vector3 paint(colour.r, colour.g, colour.b);
-      // The floor of an opened body takes the body's colour, so the colour still shows from above.
-      if (renderer->mesh.ends_with("Seats")) paint = BodyColour(object).value_or(paint);
+      const Matrix4 bodyPart = look.pose ? look.pose(MeshPart{}) : Matrix4(1.0f);
+      const Vector3 paint = look.paint.value_or(Vector3(colour.r, colour.g, colour.b));
       const bool flat = data->max.y - data->min.y < 0.1f;
-      (open ? cuts : flat ? ground : solids).push_back({data, model, paint, cut, std::move(partMatrix)});
+      (open ? cuts : flat ? ground : solids).push_back({data, model, paint, cut, std::move(look.pose)});
       ++stats.meshes;
-
-      // A helicopter whose scene gives it no rotor of its own turns the library's.
-      if (renderer->mesh == "Helicopter" && !HasChildRenderer(object)) {
-        const Matrix4 rotor = model * glm::translate(Matrix4(1.0f), Vector3(0, 0.9f, 0)) *
-                              glm::rotate(Matrix4(1.0f), rotorAngle, Vector3(0, 1, 0));
-        solids.push_back({FindMesh("HelicopterWing"), rotor, Vector3(1), kNoCut, {}});
-      }
+      for (const MeshLook::Attached& attached : look.attached)
+        if (attached.mesh) solids.push_back({attached.mesh, attached.model, Vector3(1), kNoCut, {}});
 
       AddShadow(t, *data);
-      if (symbolsOn && data->symbolAt && material && !Disguised(object)) {
-        if (const auto index = ColourOfMaterial(material->name)) {
-          const Vector3 at = open && data->symbolAtOpen ? *data->symbolAtOpen : *data->symbolAt;
-          // Over the vehicle's arrow, which stands right above the roof.
-          AddFlatQuad(symbols[*index], model * bodyPart, at + Vector3(0, 0.012f, 0), data->symbolSize, data->symbolSize,
-                      {1, 1, 1, 0.95f}, kSymbolOrder);
-          quads.back().layer = 1;
-        }
+      if (symbolsOn && data->symbolAt && look.mark && *look.mark >= 0 && *look.mark < static_cast<int>(marks.size())) {
+        const Vector3 at = open && data->symbolAtOpen ? *data->symbolAtOpen : *data->symbolAt;
+        // Over the vehicle's arrow, which stands right above the roof.
+        AddFlatQuad(marks[static_cast<size_t>(*look.mark)], model * bodyPart, at + Vector3(0, 0.012f, 0), data->symbolSize,
+                    data->symbolSize, {1, 1, 1, 0.95f}, kSymbolOrder);
+        quads.back().layer = 1;
       }
     }
     AddGround(world, ground);
@@ -901,10 +832,8 @@ struct GlRenderer::Impl {
     PushScreenImage(vertices, texture, r, pixelScale);
     DrawTriangles(texture, colour, vertices.data(), static_cast<int>(vertices.size()));
     batchScissor = outer;
-    if (std::string_view(image.sprite).starts_with(kAgeBadgePrefix)) {
-      const std::string age = image.sprite.substr(kAgeBadgePrefix.size()) + "+";
-      DrawText(age, static_cast<int>(r.height * 0.45f), r, TextAnchor::MiddleCenter, {1, 1, 1, colour.a});
-    }
+    if (!texture.caption.empty())
+      DrawText(texture.caption, static_cast<int>(r.height * 0.45f), r, TextAnchor::MiddleCenter, {1, 1, 1, colour.a});
   }
 
   // The viewports of the scroll views above a widget clip it (the ranking list scrolls inside its frame).

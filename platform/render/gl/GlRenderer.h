@@ -8,13 +8,14 @@
 //
 // Sprites: a sprite whose object stands upright faces the camera, unless it
 // lies at ground level (a slot marking), where it lies flat; a tilted object
-// shows its sprite in its own x-y plane. Pictures are painted in code
-// (SpritePainter) unless resources/Sprites/<name>.png exists.
+// shows its sprite in its own x-y plane.
 //
-// Colour symbols (on by default; the key-value store's "colourSymbols" = 0
-// turns them off) mark each vehicle and passenger with its colour's symbol,
-// read from the material's name ("BusDarkBlue"); a disguised vehicle (its
-// "UnKnowCarTag" shown) gets none.
+// The pictures, meshes and marks come from the ArtSource in the options
+// (platform/render/Art.h); a file resources/Sprites/<name>.png replaces a
+// picture's pixels. Without a source everything draws as the fallbacks.
+//
+// Marks (on by default; the key-value store's "colourSymbols" = 0 turns them
+// off) lie on the meshes the source gives one.
 
 #include <cstdint>
 #include <functional>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "platform/math/Math.h"
+#include "platform/render/Art.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Widgets.h"
 
@@ -36,6 +38,8 @@ struct GlRendererOptions {
   std::string fontFile;
   // Where resources/Sprites/<name>.png pictures are looked for; empty for none.
   std::string resourceRoot;
+  // The pictures and meshes to draw; kept for the renderer's life.
+  std::shared_ptr<ArtSource> art;
 };
 
 struct RenderStats {
@@ -65,7 +69,7 @@ class GlRenderer : public Renderer {
   // Text size in font pixels, for UiSystem::SetTextMeasure (canvas units).
   Vector2 MeasureText(std::string_view text, int fontSize);
 
-  // Colour symbols; read from the store once a second while a store is set.
+  // Marks on meshes; read from the store once a second while a store is set.
   bool colourSymbols = true;
 
   // --- drawing in screen pixels (origin top-left), for overlays

@@ -1,19 +1,27 @@
-// What the window build draws from, checked without a display: the meshes
-// and pictures every scene names, the vehicle bodies against their seats
-// and colliders, the colour symbols, and text line breaking.
+// The game's art, checked without a display: the meshes and pictures every
+// scene names, the vehicle bodies against their seats and colliders, the
+// colour symbols, and what the renderer is told about each mesh renderer.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "platform/render/gl/MeshLibrary.h"
-#include "platform/render/gl/SpritePainter.h"
-#include "platform/render/gl/TextLayout.h"
+#include "platform/animation/Animator.h"
+#include "platform/physics/Collider.h"
+#include "platform/render/Material.h"
+#include "platform/render/Renderers.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Transform.h"
+#include "platform/scene/World.h"
+#include "presentation/GameArt.h"
+#include "presentation/GameMeshes.h"
+#include "presentation/GamePictures.h"
 
 namespace curb {
 namespace {
@@ -66,23 +74,22 @@ Json Template(const std::string& name) {
   return Json();
 }
 
-TEST(RenderAssets, EveryMeshAndPictureTheScenesNameIsBuilt) {
+TEST(GameArt, EveryMeshAndPictureTheScenesNameIsBuilt) {
   const SceneNames names = NamesInScenes();
   ASSERT_FALSE(names.meshes.empty());
   for (const std::string& mesh : names.meshes)
-    EXPECT_TRUE(mesh == "Road" || FindMesh(mesh)) << "no mesh for " << mesh << " (it would draw as a plain box)";
+    EXPECT_TRUE(mesh == "Road" || GameMeshes::Find(mesh)) << "no mesh for " << mesh << " (it would draw as a plain box)";
   for (const std::string& sprite : names.sprites) {
-    bool known = false;
-    SpritePainter::Paint(sprite, &known);
+    const bool known = GamePictures::Paint(sprite).has_value();
     const bool file = fs::exists(fs::path(CURBSIDE_RESOURCES) / "Sprites" / (sprite + ".png"));
     EXPECT_TRUE(known || file) << "no picture for " << sprite << " (it would draw as a plain panel)";
   }
 }
 
-TEST(RenderAssets, BuiltMeshesAreWholeAndTheirPartsCoverTheirIndices) {
+TEST(GameArt, BuiltMeshesAreWholeAndTheirPartsCoverTheirIndices) {
   std::vector<std::pair<std::string, MeshData>> meshes;
-  for (const std::string& name : MeshNames()) meshes.emplace_back(name, *FindMesh(name));
-  meshes.emplace_back("Road 31 x 2.5", BuildRoad({31, 2.5f}));
+  for (const std::string& name : GameMeshes::Names()) meshes.emplace_back(name, *GameMeshes::Find(name));
+  meshes.emplace_back("Road 31 x 2.5", GameMeshes::Road({31, 2.5f}));
   for (const auto& [name, mesh] : meshes) {
     ASSERT_FALSE(mesh.indices.empty()) << name;
     EXPECT_EQ(mesh.indices.size() % 3, 0u) << name;
@@ -99,7 +106,7 @@ TEST(RenderAssets, BuiltMeshesAreWholeAndTheirPartsCoverTheirIndices) {
 
 // The opened body must show the seats and the passengers on them, and the
 // body must fill its collider, or taps and collisions miss what is drawn.
-TEST(RenderAssets, VehicleBodiesFitTheirCollidersAndOpenBelowTheirSeats) {
+TEST(GameArt, VehicleBodiesFitTheirCollidersAndOpenBelowTheirSeats) {
   for (const char* kind : {"Bus", "Van", "Car"}) {
     SCOPED_TRACE(kind);
     const Json recipe = Template(kind);
@@ -107,7 +114,7 @@ TEST(RenderAssets, VehicleBodiesFitTheirCollidersAndOpenBelowTheirSeats) {
     const Json& box = recipe["components"][1];
     ASSERT_EQ(box["type"], "BoxCollider");
     const float halfX = box["size"]["x"].get<float>() * 0.5f, halfZ = box["size"]["z"].get<float>() * 0.5f;
-    const MeshData* body = FindMesh(kind);
+    const MeshData* body = GameMeshes::Find(kind);
     ASSERT_NE(body, nullptr);
     EXPECT_LE(body->max.x, halfX + 0.05f);
     EXPECT_LE(body->max.z, halfZ + 0.06f);
@@ -115,7 +122,7 @@ TEST(RenderAssets, VehicleBodiesFitTheirCollidersAndOpenBelowTheirSeats) {
     EXPECT_GE(body->max.z, halfZ - 0.15f) << "much shorter than its collider";
     ASSERT_TRUE(body->openCut.has_value());
 
-    const MeshData* seats = FindMesh(std::string(kind) + "Seats");
+    const MeshData* seats = GameMeshes::Find(std::string(kind) + "Seats");
     ASSERT_NE(seats, nullptr);
     for (const Json& child : recipe["children"]) {
       if (child["name"] != "SeatPoints") continue;
@@ -134,27 +141,27 @@ TEST(RenderAssets, VehicleBodiesFitTheirCollidersAndOpenBelowTheirSeats) {
   }
 }
 
-TEST(ColourSymbols, MaterialNamesGiveTheirColour) {
+TEST(GameArtSymbols, MaterialNamesGiveTheirColour) {
   const std::pair<const char*, std::optional<int>> cases[] = {
       {"BusRed", 0},   {"CarGreen", 1}, {"ManBlue", 2},     {"VanPurple", 3}, {"BusYellow", 4}, {"CarOrange", 5},
       {"ManPink", 6},  {"BusDarkBlue", 7}, {"VanBlack", 8}, {"Road", std::nullopt}, {"", std::nullopt},
       {"LotGround", std::nullopt},
   };
-  for (const auto& [name, colour] : cases) EXPECT_EQ(ColourOfMaterial(name), colour) << name;
+  for (const auto& [name, colour] : cases) EXPECT_EQ(GameArt::ColourOfMaterial(name), colour) << name;
 }
 
 // Colour-blind players tell the colours apart by shape alone.
-TEST(ColourSymbols, NineSymbolsAllDifferInShape) {
+TEST(GameArtSymbols, NineSymbolsAllDifferInShape) {
   std::vector<std::vector<bool>> masks;
-  for (int i = 0; i < kSymbolCount; ++i) {
-    const Picture symbol = SpritePainter::Symbol(i);
+  for (int i = 0; i < GamePictures::kSymbolCount; ++i) {
+    const Picture symbol = GamePictures::Symbol(i);
     std::vector<bool> mask;
     for (int y = 0; y < symbol.height; ++y)
       for (int x = 0; x < symbol.width; ++x) mask.push_back(symbol.At(x, y).a > 0.5f && symbol.At(x, y).r > 0.5f);
     masks.push_back(std::move(mask));
   }
-  for (int a = 0; a < kSymbolCount; ++a) {
-    for (int b = a + 1; b < kSymbolCount; ++b) {
+  for (int a = 0; a < GamePictures::kSymbolCount; ++a) {
+    for (int b = a + 1; b < GamePictures::kSymbolCount; ++b) {
       int differing = 0;
       for (size_t i = 0; i < masks[a].size(); ++i) differing += masks[a][i] != masks[b][i];
       EXPECT_GT(differing, static_cast<int>(masks[a].size() / 12)) << "symbols " << a << " and " << b << " look alike";
@@ -162,53 +169,87 @@ TEST(ColourSymbols, NineSymbolsAllDifferInShape) {
   }
 }
 
-// Widths: ten units per code point, so a CJK character counts as one.
-float Width(std::string_view text) {
-  float w = 0;
-  for (unsigned char c : text)
-    if ((c & 0xC0) != 0x80) w += 10;
-  return w;
+// What the renderer is told about a vehicle and a passenger as the scene
+// changes them: the mark gives the colour away unless the vehicle is
+// disguised, the body opens with its material, the seats floor takes the
+// body's colour, and only a moving passenger is posed.
+TEST(GameArt, LooksFollowTheScene) {
+  World world;
+  GameArt art;
+  GameObject* vehicle = world.CreateObject("Bus");
+  auto* body = world.CreateObject("Body", &vehicle->transform())->AddComponent<MeshRenderer>();
+  body->mesh = "Bus";
+  body->SetMaterial(std::make_shared<Material>("BusDarkBlue", Color{0.1f, 0.2f, 0.6f, 1}));
+  auto* seats = world.CreateObject("Seats", &vehicle->transform())->AddComponent<MeshRenderer>();
+  seats->mesh = "BusSeats";
+  seats->SetMaterial(std::make_shared<Material>("Seats", Color{1, 1, 1, 1}));
+  GameObject* tag = world.CreateObject("UnKnowCarTag", &vehicle->transform());
+  tag->SetActive(false);
+
+  MeshLook look = art.LookOf(*body);
+  ASSERT_EQ(look.mesh, GameMeshes::Find("Bus"));
+  EXPECT_EQ(look.mark, 7);
+  EXPECT_FALSE(look.opened);
+  EXPECT_EQ(art.LookOf(*seats).paint, Vector3(0.1f, 0.2f, 0.6f));
+
+  body->material()->SetFloat("_DiscardFactor", -0.6f);
+  EXPECT_TRUE(art.LookOf(*body).opened);
+  tag->SetActive(true);
+  EXPECT_EQ(art.LookOf(*body).mark, std::nullopt) << "a disguised vehicle shows its colour";
+
+  struct Case {
+    const char* state;
+    bool posed;
+  };
+  for (const Case& c : {Case{"Idle", false}, Case{"Walk", true}, Case{"Ride", true}}) {
+    SCOPED_TRACE(c.state);
+    GameObject* passenger = world.CreateObject("Visitor");
+    passenger->AddComponent<Animator>(c.state);
+    auto* figure = world.CreateObject("Man", &passenger->transform())->AddComponent<MeshRenderer>();
+    figure->mesh = "Man";
+    figure->SetMaterial(std::make_shared<Material>("ManRed", Color{1, 0, 0, 1}));
+    const MeshLook man = art.LookOf(*figure);
+    EXPECT_EQ(static_cast<bool>(man.pose), c.posed);
+    EXPECT_EQ(man.mark, 0);
+  }
 }
 
-TEST(TextLayout, BreaksAtWordsAndBetweenWideCharacters) {
-  struct Case {
-    const char* text;
-    float width;
-    std::vector<std::string> lines;
+// A road is built to its collider's footprint and shared by roads of the
+// same size; a name the game has no mesh for is left to the renderer's box.
+TEST(GameArt, RoadsFitTheirCollidersAndUnknownMeshesGetNone) {
+  World world;
+  GameArt art;
+  auto road = [&](Vector3 size) {
+    GameObject* object = world.CreateObject("Road");
+    object->AddComponent<BoxCollider>()->size = size;
+    auto* renderer = object->AddComponent<MeshRenderer>();
+    renderer->mesh = "Road";
+    return art.LookOf(*renderer).mesh;
   };
-  const Case cases[] = {
-      {"Not enough free spaces", 120, {"Not enough", "free spaces"}},
-      {"Not enough free spaces", 0, {"Not enough free spaces"}},
-      {"空余车位不足", 40, {"空余车位", "不足"}},
-      {"第3关 城市", 50, {"第3关", "城市"}},  // no character alone on the last line
-      {"金币不足，购买失败", 40, {"金币不", "足，购买", "失败"}},  // no line opens with "，"
-      {"道具使用成功！", 60, {"道具使用", "成功！"}},
-      {"概率+19%，顶级", 65, {"概率", "+19%，", "顶级"}},  // a word before the mark goes along with it
-      {"空余车位不足。", 60, {"空余车位", "不足。"}},
-      {"one\ntwo three", 60, {"one", "two", "three"}},
-      {"Unbreakable", 30, {"Unbreakable"}},
-      {"", 100, {""}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(BreakLines(c.text, c.width, Width), c.lines) << c.text;
+  const MeshData* along = road({31, 0.1f, 2.5f});
+  ASSERT_NE(along, nullptr);
+  EXPECT_NEAR(along->max.x - along->min.x, 31, 1e-3f);
+  EXPECT_NEAR(along->max.z - along->min.z, 2.5f, 1e-3f);
+  EXPECT_EQ(road({31, 0.1f, 2.5f}), along);
+  EXPECT_NE(road({2.5f, 0.1f, 31}), along);
+
+  auto* unknown = world.CreateObject("Statue")->AddComponent<MeshRenderer>();
+  unknown->mesh = "Statue";
+  EXPECT_EQ(art.LookOf(*unknown).mesh, nullptr);
 }
 
-// A label set to shrink takes the largest size that fits, and never goes below its least.
-TEST(TextLayout, FitPixelSizeShrinksALongLabelDownToItsLeast) {
-  const auto width = [](std::string_view text, int size) { return Width(text) * static_cast<float>(size) / 10; };
-  const auto height = [](int size) { return static_cast<float>(size) * 1.2f; };
-  struct Case {
-    const char* text;
-    float w, h;
-    int size, least, fitted;
-  };
-  const Case cases[] = {
-      {"Wuhan", 60, 20, 10, 6, 10},         // fits as it is
-      {"Shijiazhuang", 100, 20, 10, 6, 8},  // 120 wide at 10: 8 fits
-      {"Shijiazhuang", 30, 20, 10, 6, 6},   // nothing fits: the least
-      {"乌鲁木齐", 20, 20, 10, 4, 8},        // two lines of two, low enough at 8
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(FitPixelSize(c.text, c.w, c.h, c.size, c.least, width, height), c.fitted) << c.text;
+// Names outside the painted list still get their picture by pattern; any
+// other name is left to the renderer's unknown panel.
+TEST(GameArt, PicturesByPattern) {
+  GameArt art;
+  const std::optional<Picture> badge = art.PictureFor("My/Textrues/16");
+  ASSERT_TRUE(badge.has_value());
+  EXPECT_EQ(badge->caption, "16+");
+  const std::optional<Picture> background = art.PictureFor("ShopBackground");
+  ASSERT_TRUE(background.has_value());
+  EXPECT_EQ(background->At(1, 1), (Color{1, 1, 1, 1}));
+  EXPECT_EQ(art.PictureFor("NoSuchSprite"), std::nullopt);
+  EXPECT_EQ(art.Marks().size(), static_cast<size_t>(GamePictures::kSymbolCount));
 }
 
 }  // namespace

@@ -1,182 +1,17 @@
-#include "platform/render/gl/SpritePainter.h"
+#include "presentation/GamePictures.h"
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
-#include <numbers>
+
+#include "platform/render/PictureCanvas.h"
 
 namespace curb {
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
-
-// Shapes are signed distances in picture units: x right and y up, 0..1 on
-// the shorter side. Negative inside.
-using Shape = std::function<float(Vector2)>;
-
-Shape Circle(Vector2 centre, float radius) {
-  return [=](Vector2 p) { return glm::length(p - centre) - radius; };
-}
-
-Shape RoundedBox(Vector2 centre, Vector2 half, float radius) {
-  return [=](Vector2 p) {
-    const Vector2 q = glm::abs(p - centre) - half + Vector2(radius);
-    return glm::length(glm::max(q, Vector2(0))) + std::min(std::max(q.x, q.y), 0.0f) - radius;
-  };
-}
-
-Shape Capsule(Vector2 a, Vector2 b, float radius) {
-  return [=](Vector2 p) {
-    const Vector2 pa = p - a, ba = b - a;
-    const float h = std::clamp(glm::dot(pa, ba) / std::max(glm::dot(ba, ba), 1e-9f), 0.0f, 1.0f);
-    return glm::length(pa - ba * h) - radius;
-  };
-}
-
-Shape Polygon(std::vector<Vector2> v) {
-  return [v = std::move(v)](Vector2 p) {
-    float d = glm::dot(p - v[0], p - v[0]);
-    float s = 1;
-    for (size_t i = 0, j = v.size() - 1; i < v.size(); j = i, ++i) {
-      const Vector2 e = v[j] - v[i], w = p - v[i];
-      const Vector2 b = w - e * std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.0f, 1.0f);
-      d = std::min(d, glm::dot(b, b));
-      const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
-      if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
-    }
-    return s * std::sqrt(d);
-  };
-}
-
-// Part of a ring between two angles (radians, counter-clockwise from +x).
-Shape Arc(Vector2 centre, float radius, float thickness, float from, float to) {
-  return [=](Vector2 p) {
-    const Vector2 d = p - centre;
-    float angle = std::atan2(d.y, d.x);
-    while (angle < from) angle += 2 * kPi;
-    if (angle <= to) return std::fabs(glm::length(d) - radius) - thickness;
-    const Vector2 a = centre + radius * Vector2(std::cos(from), std::sin(from));
-    const Vector2 b = centre + radius * Vector2(std::cos(to), std::sin(to));
-    return std::min(glm::length(p - a), glm::length(p - b)) - thickness;
-  };
-}
-
-Shape Union(std::vector<Shape> shapes) {
-  return [shapes = std::move(shapes)](Vector2 p) {
-    float d = 1e9f;
-    for (const Shape& s : shapes) d = std::min(d, s(p));
-    return d;
-  };
-}
-
-Shape Subtract(Shape a, Shape b) {
-  return [=](Vector2 p) { return std::max(a(p), -b(p)); };
-}
-
-Shape Grow(Shape a, float by) {
-  return [=](Vector2 p) { return a(p) - by; };
-}
-
-Shape Outline(Shape a, float thickness) {
-  return [=](Vector2 p) { return std::fabs(a(p)) - thickness; };
-}
-
-std::vector<Vector2> StarPoints(Vector2 centre, int points, float outer, float inner, float turn = kPi / 2) {
-  std::vector<Vector2> v;
-  for (int i = 0; i < points * 2; ++i) {
-    const float r = i % 2 == 0 ? outer : inner;
-    const float a = turn + kPi * static_cast<float>(i) / static_cast<float>(points);
-    v.push_back(centre + r * Vector2(std::cos(a), std::sin(a)));
-  }
-  return v;
-}
-
-std::vector<Vector2> HeartPoints(Vector2 centre, float size) {
-  std::vector<Vector2> v;
-  for (int i = 0; i < 48; ++i) {
-    const float t = 2 * kPi * static_cast<float>(i) / 48.0f;
-    const float x = 16 * std::pow(std::sin(t), 3.0f);
-    const float y = 13 * std::cos(t) - 5 * std::cos(2 * t) - 2 * std::cos(3 * t) - std::cos(4 * t);
-    v.push_back(centre + Vector2(x, y + 2) * (size / 34.0f));
-  }
-  std::reverse(v.begin(), v.end());
-  return v;
-}
-
-class Canvas {
- public:
-  Canvas(int width, int height) : width_(width), height_(height), pixels_(static_cast<size_t>(width * height) * 4, 0) {
-    unit_ = static_cast<float>(std::min(width, height));
-  }
-
-  // `softness` widens the edge (in picture units) for puffs and shadows.
-  void Fill(const Shape& shape, Color colour, float softness = 0) {
-    const float edge = 1.0f / unit_ + softness;
-    for (int y = 0; y < height_; ++y) {
-      for (int x = 0; x < width_; ++x) {
-        const Vector2 p((static_cast<float>(x) + 0.5f) / unit_, (static_cast<float>(height_ - 1 - y) + 0.5f) / unit_);
-        const float d = shape(p);
-        const float coverage = std::clamp(0.5f - d / edge, 0.0f, 1.0f);
-        if (coverage <= 0) continue;
-        Blend(x, y, colour, coverage);
-      }
-    }
-  }
-
-  // Filled with a dark rim around it: icons stay readable on any ground.
-  void FillRimmed(const Shape& shape, Color colour, float rim = 0.035f, Color rimColour = {0.08f, 0.08f, 0.12f, 0.9f}) {
-    Fill(Grow(shape, rim), rimColour);
-    Fill(shape, colour);
-  }
-
-  Picture Finish(Vector2 worldSize = {1, 1}, int sliceBorder = 0) {
-    Picture picture;
-    picture.width = width_;
-    picture.height = height_;
-    picture.worldSize = worldSize;
-    picture.sliceBorder = sliceBorder;
-    picture.rgba.resize(pixels_.size());
-    for (size_t i = 0; i < pixels_.size(); i += 4) {
-      const float a = pixels_[i + 3];
-      for (int c = 0; c < 3; ++c) {
-        const float straight = a > 0 ? pixels_[i + c] / a : 0;
-        picture.rgba[i + c] = static_cast<uint8_t>(std::lround(std::clamp(straight, 0.0f, 1.0f) * 255));
-      }
-      picture.rgba[i + 3] = static_cast<uint8_t>(std::lround(std::clamp(a, 0.0f, 1.0f) * 255));
-    }
-    return picture;
-  }
-
-  // Top to bottom, over everything painted so far.
-  void Gradient(Color top, Color bottom) {
-    for (int y = 0; y < height_; ++y) {
-      const float t = static_cast<float>(y) / static_cast<float>(std::max(height_ - 1, 1));
-      const Color c{top.r + (bottom.r - top.r) * t, top.g + (bottom.g - top.g) * t, top.b + (bottom.b - top.b) * t,
-                    top.a + (bottom.a - top.a) * t};
-      for (int x = 0; x < width_; ++x) Blend(x, y, c, 1);
-    }
-  }
-
-  float aspect() const { return static_cast<float>(width_) / static_cast<float>(height_); }
-  // The far corner in picture units (the short side is 1).
-  Vector2 extent() const { return Vector2(static_cast<float>(width_), static_cast<float>(height_)) / unit_; }
-
- private:
-  void Blend(int x, int y, Color colour, float coverage) {
-    float* p = &pixels_[static_cast<size_t>(y * width_ + x) * 4];
-    const float a = colour.a * coverage;
-    p[0] = colour.r * a + p[0] * (1 - a);
-    p[1] = colour.g * a + p[1] * (1 - a);
-    p[2] = colour.b * a + p[2] * (1 - a);
-    p[3] = a + p[3] * (1 - a);
-  }
-
-  int width_, height_;
-  float unit_;
-  std::vector<float> pixels_;  // premultiplied while painting
-};
+using namespace paint;
 
 const Color kInk{0.08f, 0.08f, 0.12f, 1};
 const Color kWhiteInk{1, 1, 1, 1};
@@ -234,19 +69,9 @@ Shape Crown(Vector2 c, float s) {
                   c + Vector2(-0.34f, 0.18f) * s});
 }
 
-// A rounded board with a rim and a lighter top edge; `border` keeps the corners when stretched.
-Picture Board(int w, int h, Color fill, Color rim, float radius, int border, float rimWidth = 0.04f) {
-  Canvas canvas(w, h);
-  const Vector2 e = canvas.extent();
-  const Vector2 centre = e * 0.5f;
-  canvas.Fill(RoundedBox(centre, e * 0.5f - Vector2(0.01f), radius), rim);
-  canvas.Fill(RoundedBox(centre, e * 0.5f - Vector2(0.01f + rimWidth), radius - rimWidth * 0.5f), fill);
-  return canvas.Finish({1, 1}, border);
-}
-
 // A button face with a darker lip along its bottom.
 Picture ButtonFace(Color face, Color lip) {
-  Canvas canvas(256, 128);
+  PictureCanvas canvas(256, 128);
   const Vector2 e = canvas.extent();
   canvas.Fill(RoundedBox(Vector2(e.x * 0.5f, 0.47f), Vector2(e.x * 0.5f - 0.02f, 0.45f), 0.22f), lip);
   canvas.Fill(RoundedBox(Vector2(e.x * 0.5f, 0.54f), Vector2(e.x * 0.5f - 0.04f, 0.4f), 0.2f), face);
@@ -254,8 +79,8 @@ Picture ButtonFace(Color face, Color lip) {
   return canvas.Finish({1, 1}, 48);
 }
 
-Picture PropFace(const std::function<void(Canvas&)>& icon) {
-  Canvas canvas(192, 192);
+Picture PropFace(const std::function<void(PictureCanvas&)>& icon) {
+  PictureCanvas canvas(192, 192);
   canvas.Fill(RoundedBox({0.5f, 0.48f}, {0.47f, 0.46f}, 0.16f), {0.85f, 0.45f, 0.08f, 1});
   canvas.Fill(RoundedBox({0.5f, 0.52f}, {0.44f, 0.43f}, 0.14f), {0.99f, 0.96f, 0.88f, 1});
   icon(canvas);
@@ -263,21 +88,21 @@ Picture PropFace(const std::function<void(Canvas&)>& icon) {
 }
 
 Picture Puffs(std::vector<Vector3> circles, Color colour, Vector2 worldSize) {
-  Canvas canvas(128, 128);
+  PictureCanvas canvas(128, 128);
   for (const Vector3& c : circles) canvas.Fill(Circle({c.x, c.y}, c.z), colour, 0.06f);
   return canvas.Finish(worldSize);
 }
 
-Picture RoundIcon(Color background, const std::function<void(Canvas&)>& icon) {
-  Canvas canvas(128, 128);
+Picture RoundIcon(Color background, const std::function<void(PictureCanvas&)>& icon) {
+  PictureCanvas canvas(128, 128);
   canvas.Fill(Circle({0.5f, 0.5f}, 0.48f), background);
   icon(canvas);
   return canvas.Finish();
 }
 
 // A yellow face in a speech bubble; `mood` draws the eyes and mouth.
-Picture EmojiBubble(const std::function<void(Canvas&)>& mood) {
-  Canvas c(128, 128);
+Picture EmojiBubble(const std::function<void(PictureCanvas&)>& mood) {
+  PictureCanvas c(128, 128);
   const Shape bubble = Union({Circle({0.5f, 0.56f}, 0.4f), Polygon({{0.38f, 0.2f}, {0.5f, 0.2f}, {0.36f, 0.04f}})});
   c.FillRimmed(bubble, {1, 1, 1, 1}, 0.03f, {0.2f, 0.2f, 0.25f, 0.8f});
   c.Fill(Circle({0.5f, 0.56f}, 0.3f), {1.0f, 0.82f, 0.25f, 1});
@@ -285,13 +110,13 @@ Picture EmojiBubble(const std::function<void(Canvas&)>& mood) {
   return c.Finish({1.3f, 1.3f});
 }
 
-void Eyes(Canvas& c, float radius = 0.04f) {
+void Eyes(PictureCanvas& c, float radius = 0.04f) {
   c.Fill(Union({Circle({0.4f, 0.62f}, radius), Circle({0.6f, 0.62f}, radius)}), kInk);
 }
 
 // Reward card icons: drawn on the card, no face of their own.
-Picture Icon(const std::function<void(Canvas&)>& draw) {
-  Canvas c(128, 128);
+Picture Icon(const std::function<void(PictureCanvas&)>& draw) {
+  PictureCanvas c(128, 128);
   draw(c);
   return c.Finish();
 }
@@ -304,7 +129,7 @@ const std::map<std::string, Painter, std::less<>>& Painters() {
       // Bold, at the front of the roof: the way the vehicle will drive.
       {"Arrow",
        [] {
-         Canvas c(128, 128);
+         PictureCanvas c(128, 128);
          c.FillRimmed(Polygon({{0.5f, 0.97f}, {0.94f, 0.52f}, {0.68f, 0.52f}, {0.68f, 0.06f}, {0.32f, 0.06f},
                                {0.32f, 0.52f}, {0.06f, 0.52f}}),
                       {1, 1, 1, 1}, 0.06f, {0.06f, 0.06f, 0.1f, 0.85f});
@@ -313,7 +138,7 @@ const std::map<std::string, Painter, std::less<>>& Painters() {
       // Over the passenger at the head of the queue: the next to board.
       {"QueueHead",
        [] {
-         Canvas c(128, 128);
+         PictureCanvas c(128, 128);
          c.FillRimmed(Polygon({{0.5f, 0.12f}, {0.88f, 0.78f}, {0.12f, 0.78f}}), {1.0f, 0.82f, 0.15f, 1}, 0.06f,
                       {0.1f, 0.08f, 0.05f, 0.9f});
          return c.Finish({0.9f, 0.9f});
@@ -321,7 +146,7 @@ const std::map<std::string, Painter, std::less<>>& Painters() {
       // Behind the count of passengers still to come: a dark pill with a person on its left.
       {"CountBadge",
        [] {
-         Canvas c(288, 112);
+         PictureCanvas c(288, 112);
          const float w = 288.0f / 112.0f;
          c.FillRimmed(RoundedBox({w * 0.5f, 0.5f}, {w * 0.5f - 0.06f, 0.42f}, 0.4f), {0.12f, 0.16f, 0.26f, 0.92f},
                       0.04f, {1, 1, 1, 0.9f});
@@ -330,14 +155,14 @@ const std::map<std::string, Painter, std::less<>>& Painters() {
        }},
       {"UnKnowCarTag",
        [] {
-         Canvas c(128, 128);
+         PictureCanvas c(128, 128);
          c.FillRimmed(Circle({0.5f, 0.5f}, 0.44f), {0.98f, 0.84f, 0.22f, 1});
          c.Fill(QuestionMark({0.5f, 0.52f}, 1.1f), kInk);
          return c.Finish({1.1f, 1.1f});
        }},
       {"HelicopterTag",
        [] {
-         Canvas c(128, 128);
+         PictureCanvas c(128, 128);
          c.FillRimmed(Circle({0.5f, 0.5f}, 0.44f), {0.2f, 0.52f, 0.95f, 1});
          c.Fill(Union({RoundedBox({0.36f, 0.5f}, {0.05f, 0.22f}, 0.02f), RoundedBox({0.64f, 0.5f}, {0.05f, 0.22f}, 0.02f),
                        RoundedBox({0.5f, 0.5f}, {0.14f, 0.045f}, 0.01f)}),
@@ -346,7 +171,7 @@ const std::map<std::string, Painter, std::less<>>& Painters() {
        }},
       {"Hand",
        [] {
-         Canvas c(128, 128);
+         PictureCanvas c(128, 128);
          const Shape hand = Union({Capsule({0.52f, 0.56f}, {0.52f, 0.1f}, 0.075f),
                                    RoundedBox({0.56f, 0.64f}, {0.2f, 0.15f}, 0.08f),
                                    Capsule({0.38f, 0.66f}, {0.26f, 0.5f}, 0.06f)});
@@ -362,14 +187,14 @@ const std::map<std::string, Painter, std::less<>>& Painters() {
        }},
       {"HitFx",
        [] {
-         Canvas c(128, 128);
+         PictureCanvas c(128, 128);
          c.Fill(Polygon(StarPoints({0.5f, 0.5f}, 8, 0.48f, 0.22f)), {1.0f, 0.55f, 0.1f, 0.95f});
          c.Fill(Polygon(StarPoints({0.5f, 0.5f}, 8, 0.3f, 0.14f, kPi / 2 + 0.2f)), {1.0f, 0.95f, 0.5f, 1});
          return c.Finish({1.4f, 1.4f});
        }},
       {"UnlockFx",
        [] {
-         Canvas c(128, 128);
+         PictureCanvas c(128, 128);
          c.Fill(Outline(Circle({0.5f, 0.5f}, 0.38f), 0.035f), {1.0f, 0.85f, 0.3f, 0.9f}, 0.02f);
          for (Vector2 at : {Vector2(0.5f, 0.9f), Vector2(0.1f, 0.5f), Vector2(0.9f, 0.5f), Vector2(0.5f, 0.1f)})
            c.Fill(Polygon(StarPoints(at, 4, 0.09f, 0.025f)), {1, 1, 0.8f, 1});
@@ -377,7 +202,7 @@ const std::map<std::string, Painter, std::less<>>& Painters() {
        }},
       {"SpotFree",
        [] {
-         Canvas c(128, 256);
+         PictureCanvas c(128, 256);
          const Shape slot = RoundedBox({0.5f, 1.0f}, {0.44f, 0.94f}, 0.12f);
          c.Fill(slot, {1, 1, 1, 0.12f});
          c.Fill(Outline(slot, 0.03f), {1, 1, 1, 0.9f});
@@ -385,7 +210,7 @@ const std::map<std::string, Painter, std::less<>>& Painters() {
        }},
       {"SpotVip",
        [] {
-         Canvas c(128, 256);
+         PictureCanvas c(128, 256);
          const Shape slot = RoundedBox({0.5f, 1.0f}, {0.44f, 0.94f}, 0.12f);
          c.Fill(slot, {1.0f, 0.8f, 0.2f, 0.25f});
          c.Fill(Outline(slot, 0.035f), kGold);
@@ -394,14 +219,14 @@ const std::map<std::string, Painter, std::less<>>& Painters() {
        }},
       {"SpotLock",
        [] {
-         Canvas c(128, 128);
+         PictureCanvas c(128, 128);
          c.Fill(RoundedBox({0.5f, 0.5f}, {0.46f, 0.46f}, 0.12f), {0.1f, 0.1f, 0.14f, 0.55f});
          c.FillRimmed(Padlock({0.5f, 0.5f}, 1.2f), {0.92f, 0.92f, 0.95f, 1});
          return c.Finish({1.6f, 1.6f});
        }},
       {"VideoIcon",
        [] {
-         Canvas c(128, 128);
+         PictureCanvas c(128, 128);
          c.FillRimmed(RoundedBox({0.5f, 0.5f}, {0.42f, 0.32f}, 0.1f), {0.25f, 0.72f, 0.35f, 1}, 0.03f);
          c.Fill(Play({0.5f, 0.5f}, 1.2f), kWhiteInk);
          return c.Finish({1.0f, 1.0f});
@@ -415,7 +240,7 @@ const std::map<std::string, Painter, std::less<>>& Painters() {
       // --- on the widget canvases
       {"Coin",
        [] {
-         Canvas c(128, 128);
+         PictureCanvas c(128, 128);
          c.Fill(Circle({0.5f, 0.5f}, 0.47f), kDeepGold);
          c.Fill(Circle({0.5f, 0.53f}, 0.42f), kGold);
          c.Fill(Outline(Circle({0.5f, 0.53f}, 0.3f), 0.025f), kDeepGold);
@@ -425,11 +250,11 @@ const std::map<std::string, Painter, std::less<>>& Painters() {
       {"CoinBar", [] { return Board(256, 96, {0, 0, 0, 0.45f}, {0, 0, 0, 0.6f}, 0.5f, 46, 0.02f); }},
       {"Setting",
        [] {
-         return RoundIcon({0, 0, 0, 0.4f}, [](Canvas& c) { c.FillRimmed(Gear({0.5f, 0.5f}, 1.0f), {0.97f, 0.97f, 0.97f, 1}); });
+         return RoundIcon({0, 0, 0, 0.4f}, [](PictureCanvas& c) { c.FillRimmed(Gear({0.5f, 0.5f}, 1.0f), {0.97f, 0.97f, 0.97f, 1}); });
        }},
       {"Restart",
        [] {
-         return RoundIcon({0, 0, 0, 0.4f}, [](Canvas& c) {
+         return RoundIcon({0, 0, 0, 0.4f}, [](PictureCanvas& c) {
            const Shape arrow = Union({Arc({0.5f, 0.5f}, 0.24f, 0.055f, kPi * 0.45f, kPi * 2.1f),
                                       Polygon({{0.5f, 0.84f}, {0.5f, 0.6f}, {0.68f, 0.74f}})});
            c.FillRimmed(arrow, {0.97f, 0.97f, 0.97f, 1}, 0.03f);
@@ -437,14 +262,14 @@ const std::map<std::string, Painter, std::less<>>& Painters() {
        }},
       {"Close",
        [] {
-         return RoundIcon({1, 1, 1, 1}, [](Canvas& c) {
+         return RoundIcon({1, 1, 1, 1}, [](PictureCanvas& c) {
            c.Fill(Circle({0.5f, 0.5f}, 0.41f), {0.9f, 0.27f, 0.25f, 1});
            c.Fill(Cross({0.5f, 0.5f}, 0.15f, 0.055f), kWhiteInk);
          });
        }},
       {"PropButtonVisitorRefresh",
        [] {
-         return PropFace([](Canvas& c) {
+         return PropFace([](PictureCanvas& c) {
            c.FillRimmed(Person({0.36f, 0.3f}, 0.7f), {0.95f, 0.45f, 0.6f, 1}, 0.025f);
            c.FillRimmed(Person({0.62f, 0.26f}, 0.8f), {0.3f, 0.55f, 0.95f, 1}, 0.025f);
            c.Fill(Arc({0.5f, 0.5f}, 0.36f, 0.03f, kPi * 0.15f, kPi * 0.75f), {0.85f, 0.45f, 0.08f, 1});
@@ -452,7 +277,7 @@ const std::map<std::string, Painter, std::less<>>& Painters() {
        }},
       {"PropButtonVehicleRefresh",
        [] {
-         return PropFace([](Canvas& c) {
+         return PropFace([](PictureCanvas& c) {
            c.FillRimmed(CarSide({0.5f, 0.5f}, 1.0f), {0.92f, 0.3f, 0.25f, 1}, 0.025f);
            c.Fill(Wheels({0.5f, 0.5f}, 1.0f), kInk);
            c.Fill(Arc({0.5f, 0.5f}, 0.36f, 0.03f, kPi * 1.15f, kPi * 1.85f), {0.85f, 0.45f, 0.08f, 1});
@@ -460,15 +285,15 @@ const std::map<std::string, Painter, std::less<>>& Painters() {
        }},
       {"PropButtonVipParcking",
        [] {
-         return PropFace([](Canvas& c) {
+         return PropFace([](PictureCanvas& c) {
            c.FillRimmed(Crown({0.5f, 0.56f}, 1.0f), kGold, 0.03f, {0.55f, 0.35f, 0.0f, 1});
            c.Fill(RoundedBox({0.5f, 0.3f}, {0.26f, 0.05f}, 0.03f), kDeepGold);
          });
        }},
-      {"PropUnLock", [] { return Canvas(4, 4).Finish(); }},
+      {"PropUnLock", [] { return PictureCanvas(4, 4).Finish(); }},
       {"PropCount",
        [] {
-         Canvas c(96, 96);
+         PictureCanvas c(96, 96);
          c.Fill(Circle({0.5f, 0.5f}, 0.48f), {1, 1, 1, 1});
          c.Fill(Circle({0.5f, 0.5f}, 0.42f), {0.8f, 0.1f, 0.12f, 1});  // white numbers at 4.5 : 1
          return c.Finish();
@@ -476,7 +301,7 @@ const std::map<std::string, Painter, std::less<>>& Painters() {
       {"PropUse", [] { return ButtonFace({0.3f, 0.75f, 0.32f, 1}, {0.15f, 0.45f, 0.18f, 1}); }},
       {"PropLock",
        [] {
-         Canvas c(192, 192);
+         PictureCanvas c(192, 192);
          c.Fill(RoundedBox({0.5f, 0.5f}, {0.47f, 0.47f}, 0.16f), {0.1f, 0.1f, 0.14f, 0.6f});
          c.FillRimmed(Padlock({0.5f, 0.74f}, 0.55f), {0.92f, 0.92f, 0.95f, 1}, 0.025f);
          return c.Finish();
@@ -484,7 +309,7 @@ const std::map<std::string, Painter, std::less<>>& Painters() {
       {"VisitorComingNormal", [] { return Board(512, 160, {1.0f, 0.6f, 0.15f, 0.95f}, {1, 1, 1, 0.95f}, 0.3f, 64); }},
       {"VisitorComingHard", [] { return Board(512, 160, {0.88f, 0.2f, 0.22f, 0.95f}, {1, 0.9f, 0.4f, 0.95f}, 0.3f, 64); }},
       {"PanelBoard", [] { return Board(256, 256, {0.17f, 0.24f, 0.42f, 0.98f}, {0.5f, 0.66f, 0.95f, 1}, 0.14f, 48, 0.03f); }},
-      {"PanelMask", [] { return SpritePainter::White(); }},
+      {"PanelMask", [] { return WhitePicture(); }},
       // Compact notes in the HUD: what is in effect, what the player is choosing.
       {"HudChip", [] { return Board(256, 72, {0.09f, 0.13f, 0.25f, 0.9f}, {0.55f, 0.7f, 1.0f, 0.9f}, 0.5f, 34, 0.05f); }},
       {"HudChipGold", [] { return Board(256, 72, {0.09f, 0.13f, 0.25f, 0.92f}, kGold, 0.5f, 34, 0.06f); }},
@@ -492,7 +317,7 @@ const std::map<std::string, Painter, std::less<>>& Painters() {
       // A star burst over the stop when a level is won.
       {"Burst",
        [] {
-         Canvas c(160, 160);
+         PictureCanvas c(160, 160);
          std::vector<Vector2> star;
          for (int i = 0; i < 16; ++i) {
            const float angle = kPi * 2 * static_cast<float>(i) / 16 + kPi / 2;
@@ -506,7 +331,7 @@ const std::map<std::string, Painter, std::less<>>& Painters() {
       {"LastChanceBoard", [] { return Board(256, 96, {0.16f, 0.06f, 0.08f, 0.9f}, {1.0f, 0.45f, 0.3f, 1}, 0.22f, 40, 0.04f); }},
       {"DownArrow",
        [] {
-         Canvas c(96, 96);
+         PictureCanvas c(96, 96);
          c.FillRimmed(Polygon({{0.5f, 0.08f}, {0.92f, 0.5f}, {0.66f, 0.5f}, {0.66f, 0.92f}, {0.34f, 0.92f},
                                {0.34f, 0.5f}, {0.08f, 0.5f}}),
                       kGold, 0.05f);
@@ -519,14 +344,14 @@ const std::map<std::string, Painter, std::less<>>& Painters() {
       {"PropButton", [] { return ButtonFace({0.33f, 0.33f, 0.82f, 1}, {0.18f, 0.18f, 0.5f, 1}); }},
       {"EmojiHappy",
        [] {
-         return EmojiBubble([](Canvas& c) {
+         return EmojiBubble([](PictureCanvas& c) {
            Eyes(c);
            c.Fill(Arc({0.5f, 0.54f}, 0.14f, 0.025f, kPi * 1.15f, kPi * 1.85f), kInk);
          });
        }},
       {"EmojiLaugh",
        [] {
-         return EmojiBubble([](Canvas& c) {
+         return EmojiBubble([](PictureCanvas& c) {
            c.Fill(Union({Arc({0.4f, 0.6f}, 0.05f, 0.02f, 0.2f, kPi - 0.2f), Arc({0.6f, 0.6f}, 0.05f, 0.02f, 0.2f, kPi - 0.2f)}),
                   kInk);
            c.Fill(Subtract(Circle({0.5f, 0.46f}, 0.13f), RoundedBox({0.5f, 0.56f}, {0.2f, 0.1f}, 0.0f)), {0.55f, 0.12f, 0.12f, 1});
@@ -534,7 +359,7 @@ const std::map<std::string, Painter, std::less<>>& Painters() {
        }},
       {"EmojiImpatient",
        [] {
-         return EmojiBubble([](Canvas& c) {
+         return EmojiBubble([](PictureCanvas& c) {
            Eyes(c, 0.035f);
            c.Fill(RoundedBox({0.5f, 0.44f}, {0.12f, 0.022f}, 0.02f), kInk);
            c.Fill(Union({Circle({0.72f, 0.68f}, 0.045f), Polygon({{0.68f, 0.69f}, {0.76f, 0.69f}, {0.72f, 0.8f}})}),
@@ -543,7 +368,7 @@ const std::map<std::string, Painter, std::less<>>& Painters() {
        }},
       {"EmojiAngry",
        [] {
-         return EmojiBubble([](Canvas& c) {
+         return EmojiBubble([](PictureCanvas& c) {
            c.Fill(Circle({0.5f, 0.56f}, 0.3f), {0.95f, 0.4f, 0.25f, 1});
            Eyes(c, 0.035f);
            c.Fill(Union({Capsule({0.32f, 0.74f}, {0.45f, 0.69f}, 0.022f), Capsule({0.68f, 0.74f}, {0.55f, 0.69f}, 0.022f)}),
@@ -553,7 +378,7 @@ const std::map<std::string, Painter, std::less<>>& Painters() {
        }},
       {"EmojiSad",
        [] {
-         return EmojiBubble([](Canvas& c) {
+         return EmojiBubble([](PictureCanvas& c) {
            Eyes(c);
            c.Fill(Arc({0.5f, 0.36f}, 0.12f, 0.022f, kPi * 0.2f, kPi * 0.8f), kInk);
            c.Fill(Union({Circle({0.38f, 0.5f}, 0.035f), Polygon({{0.35f, 0.51f}, {0.41f, 0.51f}, {0.38f, 0.6f}})}),
@@ -562,7 +387,7 @@ const std::map<std::string, Painter, std::less<>>& Painters() {
        }},
       {"EmojiSleepy",
        [] {
-         return EmojiBubble([](Canvas& c) {
+         return EmojiBubble([](PictureCanvas& c) {
            c.Fill(Union({Capsule({0.35f, 0.6f}, {0.45f, 0.6f}, 0.018f), Capsule({0.55f, 0.6f}, {0.65f, 0.6f}, 0.018f)}), kInk);
            c.Fill(Circle({0.5f, 0.44f}, 0.045f), kInk);
            c.Fill(Union({Capsule({0.7f, 0.86f}, {0.8f, 0.86f}, 0.015f), Capsule({0.8f, 0.86f}, {0.7f, 0.76f}, 0.015f),
@@ -579,7 +404,7 @@ const std::map<std::string, Painter, std::less<>>& Painters() {
       {"RewardCardTop", [] { return Board(256, 384, {0.62f, 0.3f, 0.08f, 1}, kGold, 0.12f, 40, 0.04f); }},
       {"RewardCardSelected",
        [] {
-         Canvas c(256, 384);
+         PictureCanvas c(256, 384);
          const Vector2 e = c.extent();
          c.Fill(Outline(RoundedBox(e * 0.5f, e * 0.5f - Vector2(0.05f), 0.12f), 0.035f), {1, 1, 1, 1}, 0.02f);
          return c.Finish({1, 1}, 48);
@@ -587,7 +412,7 @@ const std::map<std::string, Painter, std::less<>>& Painters() {
       // The dimming over a card not chosen: the card's own rounded shape.
       {"RewardCardMask",
        [] {
-         Canvas c(256, 384);
+         PictureCanvas c(256, 384);
          const Vector2 e = c.extent();
          c.Fill(RoundedBox(e * 0.5f, e * 0.5f - Vector2(0.01f), 0.12f), {1, 1, 1, 1});
          return c.Finish({1, 1}, 40);
@@ -595,22 +420,22 @@ const std::map<std::string, Painter, std::less<>>& Painters() {
       {"StoreItem", [] { return Board(256, 256, {0.24f, 0.33f, 0.55f, 1}, {0.6f, 0.75f, 1.0f, 1}, 0.14f, 40, 0.03f); }},
       {"RewardIcon/VisitorRefresh",
        [] {
-         return Icon([](Canvas& c) {
+         return Icon([](PictureCanvas& c) {
            c.FillRimmed(Person({0.36f, 0.24f}, 0.75f), {0.95f, 0.45f, 0.6f, 1});
            c.FillRimmed(Person({0.64f, 0.2f}, 0.85f), {0.3f, 0.6f, 0.95f, 1});
          });
        }},
       {"RewardIcon/VehicleRefresh",
        [] {
-         return Icon([](Canvas& c) {
+         return Icon([](PictureCanvas& c) {
            c.FillRimmed(CarSide({0.5f, 0.5f}, 1.15f), {0.92f, 0.3f, 0.25f, 1});
            c.Fill(Wheels({0.5f, 0.5f}, 1.15f), kInk);
          });
        }},
-      {"RewardIcon/VipParcking", [] { return Icon([](Canvas& c) { c.FillRimmed(Crown({0.5f, 0.5f}, 1.2f), kGold); }); }},
+      {"RewardIcon/VipParcking", [] { return Icon([](PictureCanvas& c) { c.FillRimmed(Crown({0.5f, 0.5f}, 1.2f), kGold); }); }},
       {"RewardIcon/Helicopter",
        [] {
-         return Icon([](Canvas& c) {
+         return Icon([](PictureCanvas& c) {
            const Shape body = Union({RoundedBox({0.45f, 0.45f}, {0.2f, 0.13f}, 0.12f), Capsule({0.6f, 0.5f}, {0.88f, 0.56f}, 0.035f),
                                      Capsule({0.2f, 0.75f}, {0.7f, 0.75f}, 0.02f), Capsule({0.45f, 0.58f}, {0.45f, 0.75f}, 0.02f),
                                      Capsule({0.3f, 0.25f}, {0.6f, 0.25f}, 0.02f)});
@@ -620,7 +445,7 @@ const std::map<std::string, Painter, std::less<>>& Painters() {
        }},
       {"RewardIcon/QueueCutting",
        [] {
-         return Icon([](Canvas& c) {
+         return Icon([](PictureCanvas& c) {
            c.FillRimmed(Person({0.3f, 0.2f}, 0.6f), {0.6f, 0.6f, 0.65f, 1});
            c.FillRimmed(Person({0.7f, 0.2f}, 0.6f), {0.6f, 0.6f, 0.65f, 1});
            c.FillRimmed(Person({0.5f, 0.42f}, 0.7f), {0.3f, 0.75f, 0.35f, 1});
@@ -629,7 +454,7 @@ const std::map<std::string, Painter, std::less<>>& Painters() {
        }},
       {"RewardIcon/FewerVehicles",
        [] {
-         return Icon([](Canvas& c) {
+         return Icon([](PictureCanvas& c) {
            c.FillRimmed(CarSide({0.45f, 0.45f}, 1.0f), {0.5f, 0.55f, 0.65f, 1});
            c.Fill(Wheels({0.45f, 0.45f}, 1.0f), kInk);
            c.FillRimmed(RoundedBox({0.78f, 0.75f}, {0.14f, 0.05f}, 0.02f), {0.95f, 0.3f, 0.3f, 1});
@@ -637,7 +462,7 @@ const std::map<std::string, Painter, std::less<>>& Painters() {
        }},
       {"RewardIcon/Luck",
        [] {
-         return Icon([](Canvas& c) {
+         return Icon([](PictureCanvas& c) {
            c.FillRimmed(Union({Circle({0.5f, 0.68f}, 0.14f), Circle({0.32f, 0.5f}, 0.14f), Circle({0.68f, 0.5f}, 0.14f),
                                Circle({0.5f, 0.34f}, 0.14f), Capsule({0.5f, 0.4f}, {0.6f, 0.1f}, 0.03f)}),
                         {0.3f, 0.75f, 0.35f, 1});
@@ -645,14 +470,14 @@ const std::map<std::string, Painter, std::less<>>& Painters() {
        }},
       {"RewardIcon/FreeUse",
        [] {
-         return Icon([](Canvas& c) {
+         return Icon([](PictureCanvas& c) {
            c.FillRimmed(Circle({0.5f, 0.5f}, 0.34f), kGold);
            c.Fill(Cross({0.5f, 0.5f}, 0.16f, 0.05f), {0.9f, 0.25f, 0.25f, 1});
          });
        }},
       {"RewardIcon/UnlockSlot",
        [] {
-         return Icon([](Canvas& c) {
+         return Icon([](PictureCanvas& c) {
            c.FillRimmed(Union({RoundedBox({0.5f, 0.38f}, {0.26f, 0.2f}, 0.05f),
                                Arc({0.62f, 0.62f}, 0.15f, 0.045f, 0.1f, kPi)}),
                         {0.95f, 0.85f, 0.35f, 1});
@@ -660,7 +485,7 @@ const std::map<std::string, Painter, std::less<>>& Painters() {
        }},
       {"Shop",
        [] {
-         return RoundIcon({0, 0, 0, 0.4f}, [](Canvas& c) {
+         return RoundIcon({0, 0, 0, 0.4f}, [](PictureCanvas& c) {
            const Shape bag = Union({RoundedBox({0.5f, 0.42f}, {0.24f, 0.2f}, 0.05f),
                                     Arc({0.5f, 0.62f}, 0.11f, 0.035f, 0, kPi)});
            c.FillRimmed(bag, {0.97f, 0.97f, 0.97f, 1}, 0.03f);
@@ -670,14 +495,14 @@ const std::map<std::string, Painter, std::less<>>& Painters() {
       {"SliderBack", [] { return Board(256, 64, {0, 0, 0, 0.45f}, {1, 1, 1, 0.6f}, 0.5f, 30, 0.06f); }},
       {"SliderFill",
        [] {
-         Canvas c(256, 64);
+         PictureCanvas c(256, 64);
          const Vector2 e = c.extent();
          c.Fill(RoundedBox(e * 0.5f, e * 0.5f - Vector2(0.08f), 0.42f), {1, 1, 1, 1});
          return c.Finish({1, 1}, 30);
        }},
       {"TitleBackground",
        [] {
-         Canvas c(128, 256);
+         PictureCanvas c(128, 256);
          c.Gradient({0.33f, 0.7f, 0.95f, 1}, {0.55f, 0.85f, 0.62f, 1});
          for (Vector3 cloud : {Vector3(0.25f, 1.7f, 0.12f), Vector3(0.42f, 1.74f, 0.15f), Vector3(0.6f, 1.7f, 0.11f),
                                Vector3(0.72f, 1.35f, 0.09f), Vector3(0.86f, 1.38f, 0.11f)})
@@ -689,7 +514,7 @@ const std::map<std::string, Painter, std::less<>>& Painters() {
        }},
       {"BusStopSign",
        [] {
-         Canvas c(128, 128);
+         PictureCanvas c(128, 128);
          c.FillRimmed(RoundedBox({0.5f, 0.5f}, {0.4f, 0.4f}, 0.1f), {0.15f, 0.45f, 0.9f, 1}, 0.035f, {1, 1, 1, 1});
          c.Fill(RoundedBox({0.5f, 0.54f}, {0.24f, 0.2f}, 0.06f), kWhiteInk);
          c.Fill(RoundedBox({0.5f, 0.6f}, {0.19f, 0.07f}, 0.02f), {0.15f, 0.45f, 0.9f, 1});
@@ -700,7 +525,7 @@ const std::map<std::string, Painter, std::less<>>& Painters() {
   return painters;
 }
 
-void SymbolShape(Canvas& c, int index) {
+void SymbolShape(PictureCanvas& c, int index) {
   const Vector2 m(0.5f, 0.5f);
   switch (index) {
     case 0: c.FillRimmed(Circle(m, 0.18f), kWhiteInk, 0.06f); break;
@@ -719,61 +544,27 @@ void SymbolShape(Canvas& c, int index) {
 
 }  // namespace
 
-Color Picture::At(int x, int y) const {
-  if (x < 0 || y < 0 || x >= width || y >= height) return Color{0, 0, 0, 0};
-  const uint8_t* p = &rgba[static_cast<size_t>(y * width + x) * 4];
-  return Color{p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
-}
-
-std::optional<int> ColourOfMaterial(std::string_view materialName) {
-  // Longest names first: "DarkBlue" ends with "Blue".
-  static constexpr std::pair<std::string_view, int> kNames[] = {
-      {"DarkBlue", 7}, {"Purple", 3}, {"Yellow", 4}, {"Orange", 5}, {"Green", 1},
-      {"Black", 8},    {"Blue", 2},   {"Pink", 6},   {"Red", 0},
-  };
-  for (const auto& [name, index] : kNames)
-    if (materialName.size() >= name.size() && materialName.substr(materialName.size() - name.size()) == name)
-      return index;
+std::optional<Picture> GamePictures::Paint(std::string_view name) {
+  const auto& painters = Painters();
+  if (const auto found = painters.find(name); found != painters.end()) return found->second();
+  // An age rating badge with the age written on it.
+  if (name.starts_with(kAgeBadgePrefix)) {
+    Picture badge = Board(128, 128, {0.2f, 0.65f, 0.35f, 1}, {1, 1, 1, 1}, 0.2f, 0, 0.05f);
+    badge.caption = std::string(name.substr(kAgeBadgePrefix.size())) + "+";
+    return badge;
+  }
+  // A background is a plain area its colour tints.
+  if (name.ends_with("Background")) return WhitePicture();
   return std::nullopt;
 }
 
-Picture SpritePainter::Paint(std::string_view name, bool* known) {
-  const auto& painters = Painters();
-  const auto found = painters.find(name);
-  if (known) *known = found != painters.end();
-  if (found != painters.end()) return found->second();
-  // An age rating badge; the renderer writes the age on it.
-  if (name.starts_with(kAgeBadgePrefix)) {
-    if (known) *known = true;
-    return Board(128, 128, {0.2f, 0.65f, 0.35f, 1}, {1, 1, 1, 1}, 0.2f, 0, 0.05f);
-  }
-  // A background is a plain area its colour tints.
-  if (name.ends_with("Background")) {
-    if (known) *known = true;
-    return White();
-  }
-  return Board(128, 128, {0.1f, 0.12f, 0.18f, 0.85f}, {1, 1, 1, 0.35f}, 0.18f, 28, 0.02f);
-}
-
-Picture SpritePainter::Symbol(int index) {
-  Canvas canvas(96, 96);
+Picture GamePictures::Symbol(int index) {
+  PictureCanvas canvas(96, 96);
   SymbolShape(canvas, std::clamp(index, 0, kSymbolCount - 1));
   return canvas.Finish();
 }
 
-Picture SpritePainter::Shadow() {
-  Canvas canvas(64, 64);
-  canvas.Fill(Circle({0.5f, 0.5f}, 0.3f), {0, 0, 0, 0.32f}, 0.35f);
-  return canvas.Finish();
-}
-
-Picture SpritePainter::White() {
-  Canvas canvas(4, 4);
-  canvas.Fill([](Vector2) { return -1.0f; }, {1, 1, 1, 1});
-  return canvas.Finish();
-}
-
-std::vector<std::string> SpritePainter::KnownNames() {
+std::vector<std::string> GamePictures::KnownNames() {
   std::vector<std::string> names;
   for (const auto& [name, painter] : Painters()) names.push_back(name);
   return names;
