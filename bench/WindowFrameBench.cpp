@@ -20,6 +20,7 @@
 #include "platform/scene/World.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/window/SdlWindow.h"
+#include "presentation/GameArt.h"
 
 namespace curb {
 namespace {
@@ -40,6 +41,7 @@ struct Stage {
     if (!window) return false;
     GlRendererOptions renderOptions;
     renderOptions.resourceRoot = CURBSIDE_RESOURCES;
+    renderOptions.art = std::make_shared<GameArt>();
     renderer = GlRenderer::Create(renderOptions);
     if (!renderer) {
       error = "no renderer";

@@ -240,7 +240,7 @@ void PropManager::QueueCuttingMoment(CarController* car) {
       Log::Error("无法生成插队的游客, 车辆未坐满");
       return;
     }
-    game->SetTotalSpawnVisitor(game->totalSpawnVisitor() + 1);
+    game->CountSpawnedVisitor();
     game->Board(*fresh, *car);
   }
 }

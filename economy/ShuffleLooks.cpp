@@ -88,8 +88,8 @@ void HeldPropLook::Awake() { play_ = &PlayContext::Of(world()); }
 
 void HeldPropLook::Update() {
   const PlayerPrefsManager* profile = play_->playerPrefsManager.get();
-  if (!profile) return;
-  const int held = prop == 0 ? profile->visitorRefreshNum() : prop == 1 ? profile->vehicleRefreshNum() : profile->vipParckingNum();
+  if (!profile || !IsPropKind(prop)) return;
+  const int held = profile->propNum(static_cast<PropKind>(prop));
   const float shade = held > 0 ? 1.0f : 0.5f;
   if (auto* face = gameObject().GetComponent<Image>()) face->SetColor({shade, shade, shade, face->alpha()});
   for (Text* label : gameObject().GetComponentsInChildren<Text>()) label->SetAlpha(held > 0 ? 1.0f : 0.55f);

@@ -71,7 +71,7 @@ class GameManager : public Component, public LevelRun {
   int pickedUpVisitors() const { return _pickedUpVisitors; }
   void SetPickedUpVisitors(int value);
   int totalSpawnVisitor() const override { return _totalSpawnVisitor; }
-  // The props' queue cutting counts the passengers it makes this way.
+  // Play counts through CountSpawnedVisitor; a scenario sets a running count here.
   void SetTotalSpawnVisitor(int value) { _totalSpawnVisitor = value; }
   // The phase; `isPause`, `canClick` and `gameOver` are read off it. Every
   // change stops or restarts game time, greys or restores the slot icons and

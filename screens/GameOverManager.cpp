@@ -35,14 +35,15 @@ GameOverManager::~GameOverManager() {
 
 void GameOverManager::Awake() {
   if (!TakeSlot(&PlayContext::gameOverManager, *this)) return;
+  UIManager::Awake();
   // The ranking list sits on the loss panel, hidden until the panel opens.
   World& scene = world();
-  gameUIManager = GameUIManager::instance ? GameUIManager::instance : scene.FindObjectOfType<GameUIManager>(true);
+  gameUIManager = play_->gameUIManager ? play_->gameUIManager.get() : scene.FindObjectOfType<GameUIManager>(true);
   rankingListManager = scene.FindObjectOfType<RankingListManager>(true);
   chooseRewardManager = scene.FindObjectOfType<RewardHooks>(true);
   tipsManager = scene.FindObjectOfType<TipsManager>(true);
   busStopStotManager = scene.FindObjectOfType<BusStopStotManager>(true);
-  levelEnded_ = PlayContext::Of(scene).levelEnded.Connect([this](bool isWin) {
+  levelEnded_ = play_->levelEnded.Connect([this](bool isWin) {
     if (isWin)
       Win(true);
     else
@@ -92,8 +93,8 @@ void GameOverManager::Lose(bool b) {
   if (b) {
     LeaveVipChoosing();
     OpenOrClosePanel(losePanel, true, HostState::None, true);
-    if (rankingListManager && GameManager::instance)
-      rankingListManager->ShowRankingList(GameManager::instance->currentLevel());
+    if (const GameManager* game = play_ ? play_->gameManager.get() : nullptr; rankingListManager && game)
+      rankingListManager->ShowRankingList(game->currentLevel());
     else
       Log::Warning("没有排行榜或关卡控制器, 失败面板不显示排行");
     isLosePanelOpend = true;
@@ -104,7 +105,7 @@ void GameOverManager::Lose(bool b) {
 }
 
 void GameOverManager::NextLevel() {
-  if (GameManager* game = GameManager::instance)
+  if (GameManager* game = play_ ? play_->gameManager.get() : nullptr)
     game->NextLevel();
   else
     Log::Error("没有关卡控制器, 无法进入下一关");
@@ -115,15 +116,16 @@ void GameOverManager::GetDoubleMoney() {
     Log::Warning("胜利面板未打开, 不发放双倍奖励");
     return;
   }
-  if (!Constant::instance) {
+  Constant* channel = play_ ? play_->constant.get() : nullptr;
+  if (!channel) {
     Log::Error("没有渠道服务, 无法播放激励视频");
     return;
   }
-  Constant::instance->openVideo([alive = gameObject().weak(), this] {
+  channel->openVideo([alive = gameObject().weak(), this] {
     // Checked again: the cards may have moved the game on while the video ran.
     if (!World::Alive(alive) || !isWinPanelOpened) return;
     Feedback(world()).PopupKey("Popup/DoubleReward");
-    if (PlayerPrefsManager* profile = PlayerPrefsManager::instance)
+    if (PlayerPrefsManager* profile = play_->playerPrefsManager.get())
       profile->SetMoney(profile->money() + kDoubleMoney);
     else
       Log::Error("没有玩家存档, 双倍奖励未发放");
@@ -133,14 +135,15 @@ void GameOverManager::GetDoubleMoney() {
 }
 
 void GameOverManager::GetSuperPropOpening() {
-  if (!Constant::instance) {
+  Constant* channel = play_ ? play_->constant.get() : nullptr;
+  if (!channel) {
     Log::Error("没有渠道服务, 无法播放激励视频");
     return;
   }
-  Constant::instance->openVideo([alive = gameObject().weak()] {
+  channel->openVideo([alive = gameObject().weak(), play = play_] {
     if (!World::Alive(alive)) return;
-    PlayerPrefsManager* profile = PlayerPrefsManager::instance;
-    GameManager* game = GameManager::instance;
+    PlayerPrefsManager* profile = play->playerPrefsManager.get();
+    GameManager* game = play->gameManager.get();
     if (!profile || !game) {
       Log::Error("没有玩家存档或关卡控制器, 超级道具开局未生效");
       return;
@@ -151,14 +154,12 @@ void GameOverManager::GetSuperPropOpening() {
 }
 
 void GameOverManager::InitPropNum() {
-  PlayerPrefsManager* profile = PlayerPrefsManager::instance;
+  PlayerPrefsManager* profile = play_ ? play_->playerPrefsManager.get() : nullptr;
   if (!profile) {
     Log::Error("没有玩家存档, 无法重置道具");
     return;
   }
-  profile->SetVisitorRefreshNum(0);
-  profile->SetVehicleRefreshNum(0);
-  profile->SetVipParckingNum(0);
+  for (const PropInfo& prop : kProps) profile->SetPropNum(prop.kind, 0);
 }
 
 }  // namespace curb

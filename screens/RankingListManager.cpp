@@ -118,7 +118,6 @@ void RankingListManager::UpdateRankingUI(const std::vector<RankingEntry>& list) 
 }
 
 void RankingListManager::WriteRows() {
-  shownLanguage_ = LocalizationManager::GetInstance().language;
   const size_t rows = std::min(rankingList.size(), rankingListInfos.size());
   for (size_t i = 0; i < rows; ++i) {
     const RankingEntry& entry = rankingList[i];
@@ -127,10 +126,12 @@ void RankingListManager::WriteRows() {
   }
 }
 
-void RankingListManager::Update() {
+void RankingListManager::Awake() {
+  UIManager::Awake();
   // A language switch while the list shows rewrites it.
-  if (rankingList.empty() || !LocalizationManager::HasInstance()) return;
-  if (LocalizationManager::GetInstance().language != shownLanguage_) WriteRows();
+  languageShown_ = LocalizationManager::languageChanged().Connect([this](const std::string&) {
+    if (!rankingList.empty()) WriteRows();
+  });
 }
 
 float RankingListManager::CalculateScrollPosition(float targetY) const {

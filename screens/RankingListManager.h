@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Signal.h"
 #include "presentation/LevelCaption.h"
 #include "screens/UIManager.h"
 
@@ -73,7 +74,7 @@ class RankingListManager : public UIManager {
   // The city shown for a level number: index max(level − 2, 0) mod 70.
   static int CityIndex(int level);
 
-  void Update() override;
+  void Awake() override;
 
  private:
   // Writes rankingList into the rows in the current language.
@@ -85,7 +86,7 @@ class RankingListManager : public UIManager {
   RankingListInfo* risingRow_ = nullptr;
   std::weak_ptr<GameObject> risingObject_;
   float risingTargetY_ = 0;
-  std::string shownLanguage_;
+  Connection languageShown_;
 };
 
 }  // namespace curb

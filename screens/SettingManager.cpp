@@ -14,13 +14,18 @@
 namespace curb {
 
 void SettingManager::Start() {
-  audioManager = AudioManager::instance;
+  audioManager = play_ ? play_->audioManager.get() : nullptr;
   if (!audioManager) Log::Warning("设置面板: 没有音频管理器, 开关无效");
   Init();
 }
 
+void SettingManager::Awake() {
+  UIManager::Awake();
+  // The labels follow a language switch.
+  languageShown_ = LocalizationManager::languageChanged().Connect([this](const std::string&) { Init(); });
+}
+
 void SettingManager::Update() {
-  if (LocalizationManager::GetInstance().language != labelsLanguage_) Init();
   const Input& input = world().input();
   if (input.GetKeyDown(Key::Escape) || input.GetKeyDown(Key::Back)) SettingKey();
 }
@@ -37,7 +42,6 @@ void SettingManager::SettingKey() {
 }
 
 void SettingManager::Init() {
-  labelsLanguage_ = LocalizationManager::GetInstance().language;
   const bool soundMuted = audioManager && audioManager->soundMute;
   const bool musicMuted = audioManager && audioManager->musicMute;
   if (soundText) soundText->SetText(Localize(soundMuted ? "Panel/Settings/SoundOff" : "Panel/Settings/SoundOn"));

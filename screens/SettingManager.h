@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "core/Signal.h"
 #include "screens/UIManager.h"
 
 namespace curb {
@@ -38,11 +39,12 @@ class SettingManager : public UIManager {
   // Unpauses and loads the title scene.
   void BackHome();
 
+  void Awake() override;
   void Start() override;
   void Update() override;
 
  private:
-  std::string labelsLanguage_;
+  Connection languageShown_;
   bool panelOpen_ = false;
 };
 

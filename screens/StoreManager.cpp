@@ -16,7 +16,7 @@
 namespace curb {
 
 void StoreManager::Awake() {
-  play_ = &PlayContext::Of(world());
+  UIManager::Awake();
   moneyShown_ = play_->profileChanged.Connect([this](ProfileValue which, int value) {
     if (which == ProfileValue::Money) ShowMoney(value);
   });

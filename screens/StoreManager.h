@@ -31,7 +31,6 @@ class StoreManager : public UIManager {
 
  private:
   void ShowMoney(int money);
-  PlayContext* play_ = nullptr;
   Connection moneyShown_;
 };
 

@@ -24,19 +24,21 @@ namespace curb {
 
 namespace {
 
-PlayerPrefsManager* Profile() {
-  if (!PlayerPrefsManager::instance) Log::Error("没有玩家存档, 无法结算");
-  return PlayerPrefsManager::instance;
+PlayerPrefsManager* Profile(const PlayContext* play) {
+  PlayerPrefsManager* profile = play ? play->playerPrefsManager.get() : nullptr;
+  if (!profile) Log::Error("没有玩家存档, 无法结算");
+  return profile;
 }
 
 // A video's reward arrives later: the manager may be gone with its scene by then.
 template <class F>
-void AfterVideo(GameObject& owner, F reward) {
-  if (!Constant::instance) {
+void AfterVideo(const PlayContext* play, GameObject& owner, F reward) {
+  Constant* channel = play ? play->constant.get() : nullptr;
+  if (!channel) {
     Log::Error("没有渠道服务, 无法播放激励视频");
     return;
   }
-  Constant::instance->openVideo([alive = owner.weak(), reward] {
+  channel->openVideo([alive = owner.weak(), reward] {
     if (World::Alive(alive)) reward();
   });
 }
@@ -44,6 +46,7 @@ void AfterVideo(GameObject& owner, F reward) {
 }  // namespace
 
 void TipsManager::Awake() {
+  UIManager::Awake();
   busStopStotManager = world().FindObjectOfType<BusStopStotManager>();
   visitorSpawnManager = world().FindObjectOfType<VisitorSpawnManager>();
 }
@@ -62,7 +65,7 @@ void TipsManager::OpenOrCloseRestart(bool b) {
 
 void TipsManager::OpenOrCloseUsePanel(GameObject* panel, GameObject* giftButton, FlagGetter given, bool b) {
   if (b && giftButton) {
-    const PlayerPrefsManager* profile = PlayerPrefsManager::instance;
+    const PlayerPrefsManager* profile = play_ ? play_->playerPrefsManager.get() : nullptr;
     giftButton->SetActive(profile && !(profile->*given)());
   }
   OpenOrClosePanel(panel, b, HostState::PropUsePanel, true);
@@ -100,7 +103,7 @@ void TipsManager::OpenOrCloseVipSpotParkingTipsPanel(bool b) {
   if (b) {
     Feedback(world()).ReportState(HostState::RestartPanel);
     // The lot takes no normal tap until the panel has closed again.
-    if (GameManager* game = GameManager::instance) game->Hold(RunHold::VipChoice, vipPanel);
+    if (LevelRun* game = Run()) game->Hold(RunHold::VipChoice, vipPanel);
     vipPanel->SetActive(true);
     vipPanel->transform().SetLocalScale(Vector3(0));
     group->SetAlpha(0);
@@ -115,10 +118,10 @@ void TipsManager::OpenOrCloseVipSpotParkingTipsPanel(bool b) {
       ->Append(tweens.Scale(panel->transform(), 0.0f, kPanelSeconds)->SetEase(Ease::InBack))
       ->Join(FadeGroup(tweens, *group, 0, kPanelSeconds))
       ->SetUpdate(true)
-      ->OnComplete([panel] {
+      ->OnComplete([panel, play = play_] {
         panel->SetActive(false);
         // Ends the choice's hold only: a pausing panel or a level end that came in meanwhile still holds.
-        if (GameManager* game = GameManager::instance) game->Release(RunHold::VipChoice, panel);
+        if (LevelRun* game = play ? play->levelRun.get() : nullptr) game->Release(RunHold::VipChoice, panel);
       });
 }
 
@@ -145,7 +148,7 @@ void TipsManager::CloseLastChancePanels() {
 // ---------------------------------------------------------------- paying
 
 bool TipsManager::PayMoney(int moneyNum) {
-  PlayerPrefsManager* profile = Profile();
+  PlayerPrefsManager* profile = Profile(play_);
   if (!profile) return false;
   if (moneyNum < 0) {
     Log::Error("复活价格无效: " + std::to_string(moneyNum));
@@ -162,7 +165,7 @@ bool TipsManager::PayMoney(int moneyNum) {
 
 // No free revive left: the panel already shows its close and video buttons instead.
 bool TipsManager::SpendRevive() {
-  PlayerPrefsManager* profile = Profile();
+  PlayerPrefsManager* profile = Profile(play_);
   if (!profile || profile->reviveNum() <= 0) return false;
   profile->SetReviveNum(profile->reviveNum() - 1);
   return true;
@@ -199,13 +202,13 @@ void TipsManager::UnLockSpotParkingByMoney(int moneyNum) {
 
 void TipsManager::UnLockSpotParkingByVideo() {
   if (!CanUnlockSpotParking()) return;
-  AfterVideo(gameObject(), [this] {
+  AfterVideo(play_, gameObject(), [this] {
     if (CanUnlockSpotParking()) FinishSpotParkingUnlock();
   });
 }
 
 void TipsManager::UnLockSpotParkingByUse() {
-  PlayerPrefsManager* profile = Profile();
+  PlayerPrefsManager* profile = Profile(play_);
   if (!profile || profile->reviveNum() <= 0) return;
   if (!CanUnlockSpotParking() || !SpendRevive()) return;
   FinishSpotParkingUnlock();
@@ -232,7 +235,7 @@ void TipsManager::UsingVisitorReviveByMoney(int moneyNum) {
 
 void TipsManager::UsingVisitorReviveByVideo() {
   if (!CanReviveVisitors()) return;
-  AfterVideo(gameObject(), [this] {
+  AfterVideo(play_, gameObject(), [this] {
     if (CanReviveVisitors()) FinishVisitorRevive();
   });
 }
@@ -246,7 +249,7 @@ void TipsManager::UsingVisitorReviveByUse() {
 
 void TipsManager::GiveTutorialProp(FlagGetter given, FlagSetter setGiven, CountGetter count, CountSetter setCount,
                                    const char* popupKey, int num, GameObject* usePanel) {
-  if (PlayerPrefsManager* profile = Profile(); profile && !(profile->*given)()) {
+  if (PlayerPrefsManager* profile = Profile(play_); profile && !(profile->*given)()) {
     (profile->*setGiven)(true);
     (profile->*setCount)((profile->*count)() + num);
     Feedback(world()).Popup(LocalizeFormat(popupKey, {std::to_string(num)}));

@@ -12,7 +12,9 @@
 
 namespace curb {
 
-LevelRun* UIManager::Run() const { return PlayContext::RunOf(world()); }
+void UIManager::Awake() { play_ = &PlayContext::Of(world()); }
+
+LevelRun* UIManager::Run() const { return play_ ? play_->levelRun.get() : nullptr; }
 
 bool UIManager::HudActs() const {
   const LevelRun* run = Run();

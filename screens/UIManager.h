@@ -9,6 +9,7 @@ namespace curb {
 
 class GameObject;
 class LevelRun;
+class PlayContext;
 
 class UIManager : public Component {
  public:
@@ -21,9 +22,13 @@ class UIManager : public Component {
   // run on real time, so panels move while the level is paused.
   virtual void OpenOrClosePanel(GameObject* panel, bool isopen, HostState stateNum, bool isPause);
 
+  // Keeps the world's play context; an owner with an Awake of its own calls this first.
+  void Awake() override;
+
  protected:
   // The level run the pause goes to; null outside the level scene.
   LevelRun* Run() const;
+  PlayContext* play_ = nullptr;
   // A HUD button (settings, restart, shop) opens its panel: always outside a
   // level, never once the level has ended (the win delay, the end panels).
   bool HudActs() const;
