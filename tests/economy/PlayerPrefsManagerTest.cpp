@@ -117,6 +117,15 @@ class PlayerPrefsManagerTest : public ::testing::Test {
     for (const auto& [key, value] : values) store->SetInt(key, value);
   }
   int StoredInt(const std::string& key) { return SqliteKeyValueStore::Open(file)->GetInt(key, -1); }
+  // A start from a store holding only `key` = `value`, the log cleared before it.
+  Session& StartFromOnly(const std::string& key, int value) {
+    session.reset();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    Stored({{key, value}});
+    log.Clear();
+    return Start();
+  }
 
   LogCapture log;
   fs::path dir;
@@ -318,12 +327,7 @@ TEST_F(PlayerPrefsManagerTest, StoredValuesOutsideWhatPlayCanReachAreClampedWith
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " = " + std::to_string(c.stored));
-    session.reset();
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    Stored({{c.key, c.stored}});
-    log.Clear();
-    Session& s = Start();
+    Session& s = StartFromOnly(c.key, c.stored);
     const std::map<std::string, int> loaded = {
         {"Money", s.profile->money()},           {"Level", s.profile->level()},
         {"ReviveNum", s.profile->reviveNum()},
@@ -350,12 +354,7 @@ TEST_F(PlayerPrefsManagerTest, StoredFlagsReadNonZeroAsTrueWithoutAWarning) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " = " + std::to_string(c.stored));
-    session.reset();
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    Stored({{c.key, c.stored}});
-    log.Clear();
-    Session& s = Start();
+    Session& s = StartFromOnly(c.key, c.stored);
     const std::string key = c.key;
     if (key == "superPropOpening")  // used up at once: it reads back as the props it gave
       EXPECT_EQ(s.profile->visitorRefreshNum(), c.done ? 1 : 0);
