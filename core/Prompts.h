@@ -17,6 +17,11 @@ class Prompts {
  public:
   // The VIP choice panel (`vipPanel`), or null.
   virtual GameObject* VipPanel() const = 0;
+  // The VIP choice panel showing (also while it closes).
+  virtual bool VipChoiceShowing() const = 0;
+  // Hides the VIP choice panel at once, its animation cut short (a level
+  // start or end drops the choice); false when it was not showing.
+  virtual bool DropVipChoice() = 0;
   virtual void OpenOrCloseVipSpotParkingTipsPanel(bool b) = 0;
   virtual void OpenOrCloseRestart(bool b) = 0;
   virtual void OpenOrCloseSpotParkingRevive(bool b) = 0;

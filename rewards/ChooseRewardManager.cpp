@@ -359,8 +359,7 @@ bool ChooseRewardManager::CanStartVipLift() const {
 
 bool ChooseRewardManager::VipChoiceOver() const {
   if (busStopStotManager && busStopStotManager->isChoosingCar) return false;
-  GameObject* vipPanel = tipsManager ? tipsManager->VipPanel() : nullptr;
-  return !(vipPanel && vipPanel->activeSelf());
+  return !(tipsManager && tipsManager->VipChoiceShowing());
 }
 
 Routine ChooseRewardManager::SuperReinforcement(int num) {

@@ -32,10 +32,7 @@ void BusStopStotManager::Init() {
   StopReviveMonitoring();
   for (SpotParking* slot : spotParkings)
     if (slot) slot->Init();
-  if (GameObject* vipPanel = tipsManager ? tipsManager->VipPanel() : nullptr; vipPanel && vipPanel->activeSelf()) {
-    isChoosingCar = false;
-    vipPanel->SetActive(false);
-  }
+  if (tipsManager && tipsManager->DropVipChoice()) isChoosingCar = false;
   GroyOutParkingSprite(false);
   StartMonitoring();
 }

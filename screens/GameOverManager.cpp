@@ -60,10 +60,7 @@ void GameOverManager::OnDestroy() {
 // drops the choice at once; a closing animation still running must not hand
 // taps back under the end panel.
 void GameOverManager::LeaveVipChoosing() {
-  if (!tipsManager || !tipsManager->vipPanel || !tipsManager->vipPanel->activeSelf()) return;
-  if (busStopStotManager) busStopStotManager->isChoosingCar = false;
-  world().tweens().Kill(tipsManager->vipPanel);
-  tipsManager->vipPanel->SetActive(false);
+  if (tipsManager && tipsManager->DropVipChoice() && busStopStotManager) busStopStotManager->isChoosingCar = false;
 }
 
 void GameOverManager::Win(bool b) {

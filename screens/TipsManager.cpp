@@ -51,6 +51,16 @@ void TipsManager::Awake() {
   visitorSpawnManager = world().FindObjectOfType<VisitorSpawnManager>();
 }
 
+bool TipsManager::VipChoiceShowing() const { return vipPanel && vipPanel->activeSelf(); }
+
+bool TipsManager::DropVipChoice() {
+  if (!VipChoiceShowing()) return false;
+  world().tweens().Kill(vipPanel);
+  vipPanel->SetActive(false);
+  if (LevelRun* game = Run()) game->Release(RunHold::VipChoice, vipPanel);
+  return true;
+}
+
 void TipsManager::CloseUsePanel(PropKind which) {
   GameObject* panel = which == PropKind::VisitorRefresh   ? visitorRefreshUsePanel
                       : which == PropKind::VehicleRefresh ? vehicleRefreshUsePanel

@@ -61,6 +61,8 @@ class TipsManager : public UIManager, public Prompts {
 
   // Play's view of these panels.
   GameObject* VipPanel() const override { return vipPanel; }
+  bool VipChoiceShowing() const override;
+  bool DropVipChoice() override;
   bool SpotParkingReviveOpened() const override { return spotParkingRevivePanelIsOpened; }
   bool VisitorReviveOpened() const override { return visitorRevivePanelIsOpened; }
   void StartLastChanceCountdown(std::function<void()> action) override;
