@@ -12,7 +12,6 @@
 #include "platform/tween/TweenManager.h"
 #include "platform/ui/Widgets.h"
 #include "presentation/AudioManager.h"
-#include "screens/GameUIManager.h"
 #include "presentation/LocalizationManager.h"
 #include "presentation/PopupTextManager.h"
 #include "screens/RankingListManager.h"
@@ -38,7 +37,6 @@ void GameOverManager::Awake() {
   UIManager::Awake();
   // The ranking list sits on the loss panel, hidden until the panel opens.
   World& scene = world();
-  gameUIManager = play_->gameUIManager ? play_->gameUIManager.get() : scene.FindObjectOfType<GameUIManager>(true);
   rankingListManager = scene.FindObjectOfType<RankingListManager>(true);
   chooseRewardManager = scene.FindObjectOfType<RewardHooks>(true);
   tipsManager = scene.FindObjectOfType<TipsManager>(true);

@@ -13,7 +13,6 @@ namespace curb {
 
 class BusStopStotManager;
 class GameObject;
-class GameUIManager;
 class RankingListManager;
 class RewardHooks;
 class TipsManager;
@@ -29,7 +28,6 @@ class GameOverManager : public UIManager, public LevelEnd {
   bool isWinPanelOpened = false;
   bool isLosePanelOpend = false;
 
-  GameUIManager* gameUIManager = nullptr;
   RankingListManager* rankingListManager = nullptr;
   RewardHooks* chooseRewardManager = nullptr;
   TipsManager* tipsManager = nullptr;
