@@ -168,7 +168,7 @@ Routine BusStopStotManager::MonitorGameStatus() {
     if (!game) continue;
     SpotParking* vip = VipSlot();
     const bool stuck = !(vip && vip->currentCar) && !HelicopterBusy() && !FindAvailableParking() &&
-                       !HaveCarisMoving() && !game->canRiding && !game->gameOver();
+                       !HaveCarisMoving() && !game->canRiding() && !game->gameOver();
     if (stuck) {
       game->SetIsWaittingUsePropRevive(true);
       co_return;
@@ -185,7 +185,7 @@ Routine BusStopStotManager::MonitorGameStatusInWaittingRevive() {
     if (!game || game->gameOver()) continue;
     SpotParking* vip = VipSlot();
     const bool free = (vip && vip->currentCar) || HelicopterBusy() || FindAvailableParking() ||
-                      HaveCarisMoving() || game->canRiding;
+                      HaveCarisMoving() || game->canRiding();
     if (free) {
       game->SetIsWaittingUsePropRevive(false);
       co_return;

@@ -194,7 +194,7 @@ void GameManager::StartLevel(bool restart, bool banner) {
   phase_.Reset();
   PhaseMoved();
 
-  canRiding = false;
+  _canRiding = false;
   boardingTimer = 0;
 
   ReviveInit();
@@ -240,14 +240,14 @@ void GameManager::VisitorRiding() {
   VisitorController* head = queue_.front();
   CarController* car = busStopStotManager ? busStopStotManager->FindAvailableCar(*head) : nullptr;
   if (busStopStotManager && busStopStotManager->FindAvailableCarBefore(*head)) {
-    canRiding = true;
+    _canRiding = true;
     boardingTimer = 0;
   }
   if (car) Board(*head, *car);
-  if (canRiding) {
+  if (_canRiding) {
     boardingTimer += kBoardingInterval;
     // 20 steps of 0.1 make 2.0 give or take rounding.
-    if (boardingTimer + 1e-4f >= boardingDuration) canRiding = false;
+    if (boardingTimer + 1e-4f >= boardingDuration) _canRiding = false;
   }
 }
 

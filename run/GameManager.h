@@ -58,7 +58,8 @@ class GameManager : public Component, public LevelRun {
   const int& totalCanSpawnVisitors = _totalCanSpawnVisitors;
   int currentMaxVisitors = kDefaultMaxQueue;
   // A boarding is under way or imminent; the level is never stuck meanwhile.
-  bool canRiding = false;
+  // Only the boarding step writes it.
+  bool canRiding() const { return _canRiding; }
   float boardingTimer = 0;
   std::string currentLevelName;
   bool currentLevelHaveUnknowCar = false;
@@ -163,6 +164,7 @@ class GameManager : public Component, public LevelRun {
   int _pickedUpVisitors = 0;
   int _totalSpawnVisitor = 0;
   int _currentLevel = 0;
+  bool _canRiding = false;
   RunPhase phase_;
 };
 

@@ -417,7 +417,7 @@ int Bot::Choose(const Picture& now, bool somethingUnderWay) {
 // Boarding, a vehicle on its way to a slot or a full one about to leave: the
 // picture will change without a tap.
 bool Bot::SomethingUnderWay(const GameManager& game) const {
-  if (game.canRiding) return true;
+  if (game.canRiding()) return true;
   const BusStopStotManager* slots = game.busStopStotManager;
   if (!slots) return false;
   if (slots->HaveCarisMoving()) return true;

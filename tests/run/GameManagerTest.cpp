@@ -75,7 +75,7 @@ TEST_F(GameManagerTest, AVehicleStillDrivingToItsSlotIsNotBoardedButKeepsTheLeve
   Queue(Red);
   Advance(3.2f);
   EXPECT_TRUE(driving->visitors.empty());
-  EXPECT_TRUE(game->canRiding);
+  EXPECT_TRUE(game->canRiding());
   EXPECT_FALSE(game->isWaittingUsePropRevive());
 }
 
@@ -170,11 +170,11 @@ TEST_F(GameManagerTest, AStuckLevelGetsTheLastChanceAndAnUnlockedSlotReturnsToPl
   Queue(Red);
   Queue(Blue);
 
-  ASSERT_TRUE(RunUntil([&] { return game->canRiding; }, 0.2f));
+  ASSERT_TRUE(RunUntil([&] { return game->canRiding(); }, 0.2f));
   bool raisedEarly = false;
   ASSERT_TRUE(RunUntil([&] {
     raisedEarly |= game->isWaittingUsePropRevive();
-    return !game->canRiding;
+    return !game->canRiding();
   }, 2.3f));
   EXPECT_FALSE(raisedEarly) << "no last chance while a boarding is imminent";
   ASSERT_TRUE(RunUntil([&] { return game->isWaittingUsePropRevive(); }, 1.55f));

@@ -458,12 +458,12 @@ TEST_F(GameSceneTest, AStuckLevelRaisesTheLastChanceWithinAMonitorStepAndUnlocki
   Queue(Blue);
 
   ASSERT_TRUE(RunUntil([&] { return red->visitors.size() == 1; }, 8));
-  ASSERT_TRUE(game->canRiding);
+  ASSERT_TRUE(game->canRiding());
   bool raisedEarly = false;
   ASSERT_TRUE(RunUntil(
       [&] {
         raisedEarly = raisedEarly || game->isWaittingUsePropRevive();
-        return !game->canRiding;
+        return !game->canRiding();
       },
       3));
   EXPECT_FALSE(raisedEarly);
