@@ -27,12 +27,6 @@ class LevelRun {
   // banner) until it lets go; a second hold by the same holder is one hold.
   virtual void Hold(RunHold kind, const void* holder) = 0;
   virtual void Release(RunHold kind, const void* holder) = 0;
-  // Every pausing panel's hold ends at once: the scene is being left.
-  virtual void Unpause() = 0;
-  virtual int currentLevel() const = 0;
-  // The queue's member at `index` as a scene object (the emoji bubbles pick
-  // from it); null outside the queue.
-  virtual GameObject* QueueMember(int index) const = 0;
   // The level has disguised vehicles (`currentLevelHaveUnknowCar`); a restart disguises again.
   virtual bool LevelHasUnknowCar() const = 0;
   virtual void SetLevelHasUnknowCar(bool value) = 0;

@@ -80,9 +80,10 @@ class GameManager : public Component, public LevelRun {
   const RunPhase& phase() const override { return phase_; }
   void Hold(RunHold kind, const void* holder) override;
   void Release(RunHold kind, const void* holder) override;
-  void Unpause() override;
+  // Every pausing panel's hold ends at once: the scene is being left.
+  void Unpause();
   // Setting writes the level caption.
-  int currentLevel() const override { return _currentLevel; }
+  int currentLevel() const { return _currentLevel; }
   void SetCurrentLevel(int value);
   // True starts the last chance; false returns to normal play (also from
   // a revive on offer).
@@ -92,7 +93,9 @@ class GameManager : public Component, public LevelRun {
   // The level caption for level `level` (the display writes it).
   static std::string LevelCaption(int level);
 
-  GameObject* QueueMember(int index) const override;
+  // The queue's member at `index` as a scene object (the emoji bubbles pick
+  // from it); null outside the queue.
+  GameObject* QueueMember(int index) const;
   bool LevelHasUnknowCar() const override { return currentLevelHaveUnknowCar; }
   void SetLevelHasUnknowCar(bool value) override { currentLevelHaveUnknowCar = value; }
 

@@ -9,6 +9,8 @@
 
 namespace curb {
 
+class PlayContext;
+
 class EmojiManager : public Component {
  public:
   static constexpr int kMinWaitSeconds = 10;
@@ -23,6 +25,7 @@ class EmojiManager : public Component {
   void Awake() override;
 
  private:
+  PlayContext* play_ = nullptr;
   Connection levelStarted_;
 };
 

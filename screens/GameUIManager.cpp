@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/LevelRun.h"
+#include "run/GameManager.h"
 #include "platform/render/Renderers.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
@@ -173,7 +173,7 @@ void GameUIManager::ShowVisitorComingPanel(bool openOrClose) {
     if (visitorComingPanel_Hard) visitorComingPanel_Hard->SetActive(false);
     return;
   }
-  const LevelRun* run = play_ ? play_->levelRun.get() : nullptr;
+  const GameManager* run = play_ ? play_->gameManager.get() : nullptr;
   const int level = run ? run->currentLevel() : 0;
   // Without a level manager every layout counts as a normal one.
   const bool normalLayout = normalLayout_;

@@ -1,6 +1,7 @@
 #include "screens/SettingManager.h"
 
 #include "core/LevelRun.h"
+#include "run/GameManager.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/render/Renderer.h"
@@ -91,7 +92,7 @@ void SettingManager::MusicMute() {
 }
 
 void SettingManager::BackHome() {
-  if (LevelRun* game = Run()) game->Unpause();
+  if (GameManager* game = play_ ? play_->gameManager.get() : nullptr) game->Unpause();
   SceneLoader::LoadScene(world(), "Main");
 }
 
