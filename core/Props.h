@@ -37,18 +37,24 @@ struct PropInfo {
   std::string_view gotKey;       // "{0}" of it given (a gift)
   // Its button rests through the last chance too, not only while the lot is held.
   bool restsInLastChance = false;
+  // The prompts' name for it: "<prompt>UsePanel" and "<prompt>GiftButton" in
+  // the scene, "TipsManager.OpenOrCloseUse<Prompt>Prop" and
+  // "TipsManager.Get<Prompt>Reward" on its buttons.
+  std::string_view promptName = {};
+  // The tutorial level whose guide gifts it on its use panel (0: none).
+  int giftGuideLevel = 0;
 };
 
 inline constexpr std::array<PropInfo, 3> kProps = {{
     {PropKind::VisitorRefresh, "visitorRefresh", "VisitorRefreshNum", 100, "PropButtonVisitorRefresh",
      "Hud/Prop/VisitorRefresh", "Panel/Store/Item/VisitorRefresh", "Popup/NoVisitorRefreshProp",
-     "Popup/BuyVisitorRefreshSuccess", "Popup/GotVisitorRefreshProp"},
+     "Popup/BuyVisitorRefreshSuccess", "Popup/GotVisitorRefreshProp", false, "visitorRefresh", 2},
     {PropKind::VehicleRefresh, "vehicleRefresh", "VehicleRefreshNum", 100, "PropButtonVehicleRefresh",
      "Hud/Prop/VehicleRefresh", "Panel/Store/Item/VehicleRefresh", "Popup/NoVehicleRefreshProp",
-     "Popup/BuyVehicleRefreshSuccess", "Popup/GotVehicleRefreshProp", true},
+     "Popup/BuyVehicleRefreshSuccess", "Popup/GotVehicleRefreshProp", true, "vehicleRefresh", 3},
     {PropKind::VipParcking, "vipParcking", "VipParckingNum", 120, "PropButtonVipParcking", "Hud/Prop/VipParcking",
      "Panel/Store/Item/VipParcking", "Popup/NoVipParckingProp", "Popup/BuyVipParckingSuccess",
-     "Popup/GotVipParckingProp"},
+     "Popup/GotVipParckingProp", false, "vipSpotParking", 4},
 }};
 
 inline constexpr int kPropCount = static_cast<int>(kProps.size());

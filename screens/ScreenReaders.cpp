@@ -1,5 +1,6 @@
 #include "screens/ScreenReaders.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,6 +63,13 @@ void AddAmountCall(ComponentRegistry& registry, const char* name, void (T::*oper
   });
 }
 
+// "vipSpotParking" -> "VipSpotParking", for the names of a prop's actions.
+std::string CapitalFirst(std::string_view name) {
+  std::string capital(name);
+  if (!capital.empty() && capital[0] >= 'a' && capital[0] <= 'z') capital[0] = static_cast<char>(capital[0] - 'a' + 'A');
+  return capital;
+}
+
 void ReadPropButton(SceneContext& context, const Json& data, const std::string& key, PropButton* button) {
   auto found = data.find(key);
   if (found == data.end() || !found->is_object()) return;
@@ -117,9 +125,18 @@ void RegisterReaders(ComponentRegistry& registry) {
   registry.Add("TipsManager", [](GameObject& object, const Json& data, SceneContext& context) {
     auto* tips = object.AddComponent<TipsManager>();
     ObjectRef(context, data, "restartPanel", &tips->restartPanel);
-    ObjectRef(context, data, "visitorRefreshUsePanel", &tips->visitorRefreshUsePanel);
-    ObjectRef(context, data, "vehicleRefreshUsePanel", &tips->vehicleRefreshUsePanel);
-    ObjectRef(context, data, "vipSpotParkingUsePanel", &tips->vipSpotParkingUsePanel);
+    // Kept for good: a reference wired later still names its key.
+    static const auto keys = [] {
+      std::array<std::array<std::string, 2>, kPropCount> made;
+      for (const PropInfo& prop : kProps)
+        made[PropIndex(prop.kind)] = {std::string(prop.promptName) + "UsePanel", std::string(prop.promptName) + "GiftButton"};
+      return made;
+    }();
+    for (const PropInfo& prop : kProps) {
+      const size_t i = PropIndex(prop.kind);
+      ObjectRef(context, data, keys[i][0].c_str(), &tips->usePanels[i]);
+      ObjectRef(context, data, keys[i][1].c_str(), &tips->giftButtons[i]);
+    }
     ObjectRef(context, data, "vipPanel", &tips->vipPanel);
     ObjectRef(context, data, "spotParkingRevivePanel", &tips->spotParkingRevivePanel);
     ObjectRef(context, data, "visitorRevivePanel", &tips->visitorRevivePanel);
@@ -128,9 +145,6 @@ void RegisterReaders(ComponentRegistry& registry) {
     ObjectRef(context, data, "usePropTip", &tips->usePropTip);
     ObjectRef(context, data, "currentRewardPanel", &tips->currentRewardPanel);
     ComponentRef<Text>(context, data, "currentRewardText", &tips->currentRewardText);
-    ObjectRef(context, data, "visitorRefreshGiftButton", &tips->visitorRefreshGiftButton);
-    ObjectRef(context, data, "vehicleRefreshGiftButton", &tips->vehicleRefreshGiftButton);
-    ObjectRef(context, data, "vipSpotParkingGiftButton", &tips->vipSpotParkingGiftButton);
   });
   registry.Add("GameOverManager", [](GameObject& object, const Json& data, SceneContext& context) {
     auto* end = object.AddComponent<GameOverManager>();
@@ -165,12 +179,19 @@ void RegisterActions(ComponentRegistry& registry) {
   AddPlain<GameOverManager>(registry, "GameOverManager.NextLevel", &GameOverManager::NextLevel);
 
   AddSwitch<TipsManager>(registry, "TipsManager.OpenOrCloseRestart", &TipsManager::OpenOrCloseRestart);
-  AddSwitch<TipsManager>(registry, "TipsManager.OpenOrCloseUseVisitorRefreshProp",
-                         &TipsManager::OpenOrCloseUseVisitorRefreshProp);
-  AddSwitch<TipsManager>(registry, "TipsManager.OpenOrCloseUseVehicleRefreshProp",
-                         &TipsManager::OpenOrCloseUseVehicleRefreshProp);
-  AddSwitch<TipsManager>(registry, "TipsManager.OpenOrCloseUseVipSpotParkingProp",
-                         &TipsManager::OpenOrCloseUseVipSpotParkingProp);
+  // Each prop's use panel and tutorial gift, named after the prop.
+  for (const PropInfo& prop : kProps) {
+    const std::string name = CapitalFirst(prop.promptName);
+    const PropKind kind = prop.kind;
+    const std::string open = "TipsManager.OpenOrCloseUse" + name + "Prop";
+    AddCall<TipsManager>(registry, open, [open, kind](TipsManager& tips, const Json& arg) {
+      tips.OpenOrCloseUseProp(kind, ArgBool(arg, true, open));
+    });
+    const std::string gift = "TipsManager.Get" + name + "Reward";
+    AddCall<TipsManager>(registry, gift, [gift, kind](TipsManager& tips, const Json& arg) {
+      if (std::optional<int> amount = Amount(arg, gift.c_str())) tips.GetPropReward(kind, *amount);
+    });
+  }
   AddSwitch<TipsManager>(registry, "TipsManager.OpenOrCloseSpotParkingRevive",
                          &TipsManager::OpenOrCloseSpotParkingRevive);
   AddSwitch<TipsManager>(registry, "TipsManager.OpenOrCloseVisitorRevive", &TipsManager::OpenOrCloseVisitorRevive);
@@ -184,9 +205,6 @@ void RegisterActions(ComponentRegistry& registry) {
   AddAmountCall(registry, "TipsManager.UsingVisitorReviveByMoney", &TipsManager::UsingVisitorReviveByMoney);
   AddCall(registry, "TipsManager.UsingVisitorReviveByVideo", &TipsManager::UsingVisitorReviveByVideo);
   AddCall(registry, "TipsManager.UsingVisitorReviveByUse", &TipsManager::UsingVisitorReviveByUse);
-  AddAmountCall(registry, "TipsManager.GetVisitorRefreshReward", &TipsManager::GetVisitorRefreshReward);
-  AddAmountCall(registry, "TipsManager.GetVehicleRefreshReward", &TipsManager::GetVehicleRefreshReward);
-  AddAmountCall(registry, "TipsManager.GetVipSpotParkingReward", &TipsManager::GetVipSpotParkingReward);
 
   AddCall(registry, "GameOverManager.GetDoubleMoney", &GameOverManager::GetDoubleMoney);
   AddCall(registry, "GameOverManager.GetSuperPropOpening", &GameOverManager::GetSuperPropOpening);

@@ -62,9 +62,8 @@ bool TipsManager::DropVipChoice() {
 }
 
 void TipsManager::CloseUsePanel(PropKind which) {
-  GameObject* panel = which == PropKind::VisitorRefresh   ? visitorRefreshUsePanel
-                      : which == PropKind::VehicleRefresh ? vehicleRefreshUsePanel
-                                                           : vipSpotParkingUsePanel;
+  if (!IsPropKind(which)) return;
+  GameObject* panel = usePanels[PropIndex(which)];
   if (panel && panel->activeSelf()) OpenOrClosePanel(panel, false, HostState::PropUsePanel, true);
 }
 
@@ -73,22 +72,15 @@ void TipsManager::OpenOrCloseRestart(bool b) {
   OpenOrClosePanel(restartPanel, b, HostState::RestartPanel, true);
 }
 
-void TipsManager::OpenOrCloseUsePanel(GameObject* panel, GameObject* giftButton, FlagGetter given, bool b) {
-  if (b && giftButton) {
+void TipsManager::OpenOrCloseUseProp(PropKind kind, bool b) {
+  if (!IsPropKind(kind)) return;
+  const size_t i = PropIndex(kind);
+  if (b && giftButtons[i]) {
     const PlayerPrefsManager* profile = play_ ? play_->playerPrefsManager.get() : nullptr;
-    giftButton->SetActive(profile && !(profile->*given)());
+    const int guide = PropOf(kind).giftGuideLevel;
+    giftButtons[i]->SetActive(profile && guide > 0 && !profile->guideLevel(guide));
   }
-  OpenOrClosePanel(panel, b, HostState::PropUsePanel, true);
-}
-
-void TipsManager::OpenOrCloseUseVisitorRefreshProp(bool b) {
-  OpenOrCloseUsePanel(visitorRefreshUsePanel, visitorRefreshGiftButton, &PlayerPrefsManager::guideLevel2, b);
-}
-void TipsManager::OpenOrCloseUseVehicleRefreshProp(bool b) {
-  OpenOrCloseUsePanel(vehicleRefreshUsePanel, vehicleRefreshGiftButton, &PlayerPrefsManager::guideLevel3, b);
-}
-void TipsManager::OpenOrCloseUseVipSpotParkingProp(bool b) {
-  OpenOrCloseUsePanel(vipSpotParkingUsePanel, vipSpotParkingGiftButton, &PlayerPrefsManager::guideLevel4, b);
+  OpenOrClosePanel(usePanels[i], b, HostState::PropUsePanel, true);
 }
 
 void TipsManager::OpenOrCloseSpotParkingRevive(bool b) {
@@ -257,32 +249,16 @@ void TipsManager::UsingVisitorReviveByUse() {
 
 // ---------------------------------------------------------------- tutorial gifts
 
-void TipsManager::GiveTutorialProp(FlagGetter given, FlagSetter setGiven, CountGetter count, CountSetter setCount,
-                                   const char* popupKey, int num, GameObject* usePanel) {
-  if (PlayerPrefsManager* profile = Profile(play_); profile && !(profile->*given)()) {
-    (profile->*setGiven)(true);
-    (profile->*setCount)((profile->*count)() + num);
-    Feedback(world()).Popup(LocalizeFormat(popupKey, {std::to_string(num)}));
+void TipsManager::GetPropReward(PropKind kind, int num) {
+  if (!IsPropKind(kind)) return;
+  const PropInfo& prop = PropOf(kind);
+  if (PlayerPrefsManager* profile = Profile(play_);
+      profile && prop.giftGuideLevel > 0 && !profile->guideLevel(prop.giftGuideLevel)) {
+    profile->SetGuideLevel(prop.giftGuideLevel, true);
+    profile->SetPropNum(kind, profile->propNum(kind) + num);
+    Feedback(world()).Popup(LocalizeFormat(prop.gotKey, {std::to_string(num)}));
   }
-  OpenOrClosePanel(usePanel, false, HostState::PropUsePanel, true);
-}
-
-void TipsManager::GetVisitorRefreshReward(int num) {
-  GiveTutorialProp(&PlayerPrefsManager::guideLevel2, &PlayerPrefsManager::SetGuideLevel2,
-                   &PlayerPrefsManager::visitorRefreshNum, &PlayerPrefsManager::SetVisitorRefreshNum,
-                   "Popup/GotVisitorRefreshProp", num, visitorRefreshUsePanel);
-}
-
-void TipsManager::GetVehicleRefreshReward(int num) {
-  GiveTutorialProp(&PlayerPrefsManager::guideLevel3, &PlayerPrefsManager::SetGuideLevel3,
-                   &PlayerPrefsManager::vehicleRefreshNum, &PlayerPrefsManager::SetVehicleRefreshNum,
-                   "Popup/GotVehicleRefreshProp", num, vehicleRefreshUsePanel);
-}
-
-void TipsManager::GetVipSpotParkingReward(int num) {
-  GiveTutorialProp(&PlayerPrefsManager::guideLevel4, &PlayerPrefsManager::SetGuideLevel4,
-                   &PlayerPrefsManager::vipParckingNum, &PlayerPrefsManager::SetVipParckingNum,
-                   "Popup/GotVipParckingProp", num, vipSpotParkingUsePanel);
+  OpenOrClosePanel(usePanels[PropIndex(kind)], false, HostState::PropUsePanel, true);
 }
 
 // ---------------------------------------------------------------- reward banner

@@ -4,6 +4,7 @@
 // revive choices made on those panels (coins, a video or a free revive) and
 // hands out the one-time prop gifts of the tutorial levels.
 
+#include <array>
 #include <functional>
 #include <string>
 
@@ -23,9 +24,16 @@ class TipsManager : public UIManager, public Prompts {
   static constexpr int kCountdownFrom = 5;
 
   GameObject* restartPanel = nullptr;
-  GameObject* visitorRefreshUsePanel = nullptr;
-  GameObject* vehicleRefreshUsePanel = nullptr;
-  GameObject* vipSpotParkingUsePanel = nullptr;
+  // Each prop's use panel, and the tutorial gift on it (shown while the gift
+  // is still to take), by kind; the names below are views of them.
+  std::array<GameObject*, kPropCount> usePanels{};
+  std::array<GameObject*, kPropCount> giftButtons{};
+  GameObject*& visitorRefreshUsePanel = usePanels[PropIndex(PropKind::VisitorRefresh)];
+  GameObject*& vehicleRefreshUsePanel = usePanels[PropIndex(PropKind::VehicleRefresh)];
+  GameObject*& vipSpotParkingUsePanel = usePanels[PropIndex(PropKind::VipParcking)];
+  GameObject*& visitorRefreshGiftButton = giftButtons[PropIndex(PropKind::VisitorRefresh)];
+  GameObject*& vehicleRefreshGiftButton = giftButtons[PropIndex(PropKind::VehicleRefresh)];
+  GameObject*& vipSpotParkingGiftButton = giftButtons[PropIndex(PropKind::VipParcking)];
   GameObject* vipPanel = nullptr;
   GameObject* spotParkingRevivePanel = nullptr;
   GameObject* visitorRevivePanel = nullptr;
@@ -34,10 +42,6 @@ class TipsManager : public UIManager, public Prompts {
   GameObject* usePropTip = nullptr;
   GameObject* currentRewardPanel = nullptr;
   Text* currentRewardText = nullptr;
-  // The tutorial gift on each prop-use panel, shown while the gift is still to take.
-  GameObject* visitorRefreshGiftButton = nullptr;
-  GameObject* vehicleRefreshGiftButton = nullptr;
-  GameObject* vipSpotParkingGiftButton = nullptr;
 
   bool spotParkingRevivePanelIsOpened = false;
   bool visitorRevivePanelIsOpened = false;
@@ -48,9 +52,11 @@ class TipsManager : public UIManager, public Prompts {
   void Awake() override;
 
   void OpenOrCloseRestart(bool b) override;
-  void OpenOrCloseUseVisitorRefreshProp(bool b);
-  void OpenOrCloseUseVehicleRefreshProp(bool b);
-  void OpenOrCloseUseVipSpotParkingProp(bool b);
+  // A prop's use panel; opening shows its gift while the gift is still to take.
+  void OpenOrCloseUseProp(PropKind kind, bool b);
+  void OpenOrCloseUseVisitorRefreshProp(bool b) { OpenOrCloseUseProp(PropKind::VisitorRefresh, b); }
+  void OpenOrCloseUseVehicleRefreshProp(bool b) { OpenOrCloseUseProp(PropKind::VehicleRefresh, b); }
+  void OpenOrCloseUseVipSpotParkingProp(bool b) { OpenOrCloseUseProp(PropKind::VipParcking, b); }
   void OpenOrCloseSpotParkingRevive(bool b) override;
   void OpenOrCloseVisitorRevive(bool b) override;
   // The VIP choice panel: opening refuses taps (the choosing tap still works).
@@ -81,21 +87,18 @@ class TipsManager : public UIManager, public Prompts {
   void UsingVisitorReviveByVideo();
   void UsingVisitorReviveByUse();
 
-  // Tutorial gifts of levels 2, 3 and 4: `num` props once (the level's
-  // guide flag remembers it); the prop's use panel closes every time.
-  void GetVisitorRefreshReward(int num);
-  void GetVehicleRefreshReward(int num);
-  void GetVipSpotParkingReward(int num);
+  // A prop's tutorial gift (levels 2, 3 and 4): `num` of it once (the
+  // level's guide flag remembers it); its use panel closes every time.
+  void GetPropReward(PropKind kind, int num);
+  void GetVisitorRefreshReward(int num) { GetPropReward(PropKind::VisitorRefresh, num); }
+  void GetVehicleRefreshReward(int num) { GetPropReward(PropKind::VehicleRefresh, num); }
+  void GetVipSpotParkingReward(int num) { GetPropReward(PropKind::VipParcking, num); }
 
   // The banner naming the reward effect in progress; false hides it.
   void ShowCurrentReward(const std::string& rewardName, bool b) override;
   void CloseUsePanel(PropKind which) override;
 
  private:
-  using CountGetter = int (PlayerPrefsManager::*)() const;
-  using CountSetter = void (PlayerPrefsManager::*)(int);
-  using FlagGetter = bool (PlayerPrefsManager::*)() const;
-  using FlagSetter = void (PlayerPrefsManager::*)(bool);
 
   bool CanUnlockSpotParking();
   void FinishSpotParkingUnlock();
@@ -104,10 +107,6 @@ class TipsManager : public UIManager, public Prompts {
   // Takes `moneyNum` coins with the coin sound; false (and the shortage popup) when they are not there.
   bool PayMoney(int moneyNum);
   bool SpendRevive();
-  // Opens or closes a prop-use panel, its gift button shown while `given` is false.
-  void OpenOrCloseUsePanel(GameObject* panel, GameObject* giftButton, FlagGetter given, bool b);
-  void GiveTutorialProp(FlagGetter given, FlagSetter setGiven, CountGetter count, CountSetter setCount,
-                        const char* popupKey, int num, GameObject* usePanel);
 
   // Opened by ShowCurrentReward and not closed since (a closing banner is still active).
   bool rewardBannerShown_ = false;

@@ -55,9 +55,6 @@ int CardWorth(const RewardInfo& card) {
   return worth * 10 + static_cast<int>(card.rewardLevel);
 }
 
-// The prompts keep one use panel per prop, in the props list's order.
-constexpr std::array<GameObject* TipsManager::*, kPropCount> kUsePanels = {
-    &TipsManager::visitorRefreshUsePanel, &TipsManager::vehicleRefreshUsePanel, &TipsManager::vipSpotParkingUsePanel};
 
 }  // namespace
 
@@ -87,7 +84,7 @@ bool Bot::UseProp(GameManager& game, PropKind prop) {
   if (!ui || !tips || !profile || !props || !IsPropKind(prop)) return false;
 
   const PropButton& button = ui->PropPanel(prop);
-  GameObject* panel = tips->*kUsePanels[PropIndex(prop)];
+  GameObject* panel = tips->usePanels[PropIndex(prop)];
   const int held = profile->propNum(prop);
   const int price = props->Price(prop);
   if (!button.propButton || !Press(&button.propButton->gameObject(), "", recorder_)) return false;

@@ -9,7 +9,9 @@
 #include <string>
 
 #include "core/Props.h"
+#include "economy/PlayerPrefsManager.h"
 #include "screens/StoreManager.h"
+#include "screens/TipsManager.h"
 #include "platform/log/Log.h"
 #include "platform/storage/ResourceStore.h"
 #include "platform/ui/Widgets.h"
@@ -88,6 +90,42 @@ TEST_F(PropsInTheScene, EachPropShowsTheListsPictureCaptionShopLineAndPrice) {
     Transform* price = line->transform().Find("BuyButton/Price");
     ASSERT_TRUE(price && price->gameObject().GetComponent<Text>());
     EXPECT_EQ(price->gameObject().GetComponent<Text>()->text, std::to_string(prop.price));
+
+    // The prompts find its use panel and gift by the list's name, and the
+    // panel's buttons call the actions named after it (a name nobody knows
+    // would have logged an error while the scene loaded).
+    const size_t i = PropIndex(prop.kind);
+    EXPECT_NE(tips->usePanels[i], nullptr) << prop.promptName << "UsePanel";
+    if (prop.giftGuideLevel > 0) {
+      EXPECT_NE(tips->giftButtons[i], nullptr) << prop.promptName << "GiftButton";
+    }
+  }
+  EXPECT_EQ(loadErrors, "");
+}
+
+// Its tutorial gift comes once, from its own tutorial level's flag, and the
+// use panel's gift button shows only while it is still to take.
+TEST_F(PropsInTheScene, EachPropsTutorialGiftComesOnceAndItsButtonFollowsTheFlag) {
+  ASSERT_TRUE(loaded);
+  auto* profile = PlayerPrefsManager::instance.get();
+  ASSERT_NE(profile, nullptr);
+  for (const PropInfo& prop : kProps) {
+    if (prop.giftGuideLevel == 0) continue;
+    SCOPED_TRACE(prop.name);
+    const size_t i = PropIndex(prop.kind);
+    profile->SetGuideLevel(prop.giftGuideLevel, false);
+    const int before = profile->propNum(prop.kind);
+    tips->OpenOrCloseUseProp(prop.kind, true);
+    EXPECT_TRUE(tips->giftButtons[i]->activeSelf());
+    tips->GetPropReward(prop.kind, 2);
+    tips->GetPropReward(prop.kind, 2);
+    EXPECT_EQ(profile->propNum(prop.kind), before + 2);
+    EXPECT_TRUE(profile->guideLevel(prop.giftGuideLevel));
+    Advance(0.6f);
+    tips->OpenOrCloseUseProp(prop.kind, true);
+    EXPECT_FALSE(tips->giftButtons[i]->activeSelf());
+    tips->OpenOrCloseUseProp(prop.kind, false);
+    Advance(0.6f);
   }
 }
 
