@@ -1,10 +1,10 @@
 #pragma once
 // What the folders below the level run read and ask of it: its phase (the
 // pause, the permission to tap, the level's end), the holds on the lot, the
-// level being played and the passenger queue.
+// layout's disguise flag and the passenger queue.
 // GameManager is the run; these are its own members, reached through the
-// play context by the code below it (the panels, the display, the banners,
-// the fleet setup and the passenger supply).
+// play context by the code below it (the vehicles, the banner, the fleet
+// setup and its refresh, the passenger supply). The screens above use the run itself.
 
 #include <vector>
 
@@ -13,7 +13,6 @@
 
 namespace curb {
 
-class GameObject;
 class LevelDataManager;
 
 class LevelRun {
@@ -24,7 +23,8 @@ class LevelRun {
   bool canClick() const { return phase().TakesTaps(); }
   bool gameOver() const { return phase().ended(); }
   // `holder` holds the lot (a pausing panel, the VIP choice, a refresh, the
-  // banner) until it lets go; a second hold by the same holder is one hold.
+  // banner) until it lets go; a second hold by the same holder is one hold,
+  // and a level start ends them all.
   virtual void Hold(RunHold kind, const void* holder) = 0;
   virtual void Release(RunHold kind, const void* holder) = 0;
   // The level has disguised vehicles (`currentLevelHaveUnknowCar`); a restart disguises again.
