@@ -14,21 +14,15 @@
 #include "level/VisitorSpawnManager.h"
 #include "platform/log/Log.h"
 #include "platform/navigation/NavAgent.h"
-#include "platform/render/Renderers.h"
-#include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
-#include "platform/scenes/SceneManager.h"
-#include "platform/ui/Widgets.h"
 #include "presentation/AudioManager.h"
+#include "presentation/Feedback.h"
 #include "presentation/LevelCaption.h"
-#include "presentation/LocalizationManager.h"
 #include "vehicles/CarController.h"
 #include "vehicles/HelicopterManager.h"
 #include "vehicles/UndergroundParkingManager.h"
-#include "presentation/Feedback.h"
 
 namespace curb {
-
 
 namespace {
 template <class T>
