@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "economy/PlayerPrefsManager.h"
 #include "screens/EmojiManager.h"
 #include "screens/GameOverManager.h"
 #include "platform/navigation/NavAgent.h"
@@ -643,6 +645,41 @@ TEST_F(GameSceneTest, ATapOnTheScreenOverALockedVideoSlotUnlocksItThroughAVideo)
   EXPECT_FALSE(SlotAt(Video1)->isUnlocked);
   ASSERT_TRUE(RunUntil([&] { return !slot->spotLockSprite->activeSelf(); }, 1));
   EXPECT_TRUE(slot->spotSprite->activeSelf());
+}
+
+// A revive bought with coins charges what its button shows, read off the scene.
+TEST_F(GameSceneTest, TheRevivePanelsCoinButtonsChargeThePriceTheirLabelsShow) {
+  PlayerPrefsManager* profile = PlayerPrefsManager::instance;
+  ASSERT_NE(profile, nullptr);
+  const struct {
+    const char* revive;
+    GameObject* panel;
+    std::function<void()> open;
+    std::function<bool()> done;
+  } revives[] = {
+      {"a slot unlocked", tips->spotParkingRevivePanel, [&] { tips->OpenOrCloseSpotParkingRevive(true); },
+       [&] { return SlotAt(Video1)->isUnlocked && !tips->spotParkingRevivePanelIsOpened; }},
+      {"the passengers refreshed", tips->visitorRevivePanel, [&] { tips->OpenOrCloseVisitorRevive(true); },
+       [&] { return !tips->visitorRevivePanelIsOpened; }},
+  };
+  for (const auto& r : revives) {
+    SCOPED_TRACE(r.revive);
+    ASSERT_NE(r.panel, nullptr);
+    Transform* label = r.panel->transform().Find("MoneyButton/Price");
+    Transform* button = r.panel->transform().Find("MoneyButton");
+    ASSERT_TRUE(label && label->gameObject().GetComponent<Text>());
+    ASSERT_TRUE(button && button->gameObject().GetComponent<Button>());
+    const std::string shown = label->gameObject().GetComponent<Text>()->text;
+    EXPECT_EQ(shown, "200");
+
+    profile->SetMoney(1000);
+    r.open();
+    Advance(0.6f);
+    ASSERT_TRUE(button->gameObject().GetComponent<Button>()->Click());
+    world.Tick(kFrame);
+    EXPECT_TRUE(r.done());
+    EXPECT_EQ(std::to_string(1000 - profile->money()), shown) << "charged what the label shows";
+  }
 }
 
 TEST_F(GameSceneTest, AFreshPlayReloadsTheSceneAndStartsOverOnAWholeNewSet) {
