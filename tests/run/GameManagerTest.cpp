@@ -101,9 +101,14 @@ TEST_F(GameManagerTest, NoLastChanceWhileAVehicleStillDrivesIntoASlot) {
   for (Slot slot : {Free2, Free3, Free4}) Park(slot, Green);
   Queue(Red);
 
-  Advance(2 * BusStopStotManager::kMonitorSeconds + 0.2f);
+  // Watched every frame: a last chance raised and dropped within a frame still flashes its panel.
+  bool raised = false;
+  RunUntil([&] {
+    raised |= game->isWaittingUsePropRevive();
+    return false;
+  }, 2 * BusStopStotManager::kMonitorSeconds + 0.2f);
+  EXPECT_FALSE(raised);
   EXPECT_FALSE(game->canRiding()) << "nothing of the head's colour: only the drive keeps the level alive";
-  EXPECT_FALSE(game->isWaittingUsePropRevive());
 
   driving->SetCarState(CarState::PickVisitor);
   EXPECT_TRUE(RunUntil([&] { return game->isWaittingUsePropRevive(); }, BusStopStotManager::kMonitorSeconds + kFrame))

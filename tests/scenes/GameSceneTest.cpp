@@ -647,6 +647,30 @@ TEST_F(GameSceneTest, ATapOnTheScreenOverALockedVideoSlotUnlocksItThroughAVideo)
   EXPECT_TRUE(slot->spotSprite->activeSelf());
 }
 
+// Moving on from tutorial level n stores that its tutorial is done, so a
+// later start does not play it again.
+TEST_F(GameSceneTest, MovingOnFromATutorialLevelStoresItsTutorialDone) {
+  PlayerPrefsManager* profile = PlayerPrefsManager::instance;
+  ASSERT_NE(profile, nullptr);
+  const struct {
+    int level;
+    std::function<bool()> done;
+  } levels[] = {
+      {2, [&] { return profile->guideLevel2(); }},
+      {3, [&] { return profile->guideLevel3(); }},
+      {4, [&] { return profile->guideLevel4(); }},
+  };
+  for (const auto& l : levels) {
+    SCOPED_TRACE("level " + std::to_string(l.level));
+    for (int n = 2; n <= 4; ++n) profile->SetGuideLevel(n, false);
+    game->SetCurrentLevel(l.level);
+    game->NextLevel();
+    EXPECT_TRUE(l.done());
+    EXPECT_EQ(game->currentLevel(), l.level + 1);
+    EXPECT_EQ(store->GetInt("guideLevel" + std::to_string(l.level), 0), 1) << "kept in the store";
+  }
+}
+
 // A revive bought with coins charges what its button shows, read off the scene.
 TEST_F(GameSceneTest, TheRevivePanelsCoinButtonsChargeThePriceTheirLabelsShow) {
   PlayerPrefsManager* profile = PlayerPrefsManager::instance;
