@@ -139,6 +139,7 @@ TEST_F(StoreFaultTest, AFaultAtAnyPointOfOpeningLosesNothingAndMovesNothing) {
     MakeProfile();
     const std::string before = FileBytes(file);
     FaultVfs::Arm(plan);
+    const int looksBefore = quiet.Count("trying once more");
     auto store = SqliteKeyValueStore::Open(file, options);
     injected += FaultVfs::Injected();
     FaultVfs::Disarm();
@@ -146,6 +147,11 @@ TEST_F(StoreFaultTest, AFaultAtAnyPointOfOpeningLosesNothingAndMovesNothing) {
 
     EXPECT_FALSE(AnythingMovedAside()) << "a healthy file was moved aside";
     EXPECT_NE(store->openState(), SqliteKeyValueStore::OpenState::Recovered);
+    // Every fault here fails the first look; the second finds the file again
+    // unless the fault stays.
+    EXPECT_EQ(quiet.Count("trying once more") - looksBefore, 1) << "one more look, and only one";
+    EXPECT_EQ(store->inMemory(), plan.sticky) << (plan.sticky ? "a lasting fault keeps the run in memory"
+                                                              : "a passing fault is outlived by the second look");
     if (store->inMemory()) {
       ++ranInMemory;
       EXPECT_EQ(FileBytes(file), before) << "the file is left as it was";

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "platform/json/Json.h"
 #include "platform/log/Log.h"
@@ -152,6 +154,56 @@ TEST(CosmeticsScene, TheLevelSceneCarriesMaterialsCameraFitAndSound) {
   EXPECT_FLOAT_EQ(Camera::Main(scene.world)->fieldOfView, CameraManager::FieldOfView(scene.world.ui().screenSize()));
   ASSERT_NE(AudioManager::instance, nullptr);
   EXPECT_EQ(AudioManager::instance->bgms.size(), 3u);
+}
+
+// CIE L*a*b* (D65) of an sRGB colour: distances in it follow what the eye tells apart.
+Vector3 Lab(const Color& colour) {
+  auto linear = [](float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); };
+  const float r = linear(colour.r), g = linear(colour.g), b = linear(colour.b);
+  const float x = (0.4124f * r + 0.3576f * g + 0.1805f * b) / 0.95047f;
+  const float y = 0.2126f * r + 0.7152f * g + 0.0722f * b;
+  const float z = (0.0193f * r + 0.1192f * g + 0.9505f * b) / 1.08883f;
+  auto f = [](float t) { return t > 0.008856f ? std::cbrt(t) : 7.787f * t + 16.0f / 116.0f; };
+  return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
+}
+
+// A player matches a passenger to a vehicle by colour alone (the symbols are
+// for colour-blind players): the nine must differ at a glance, and each must
+// be one colour on every body. 25 in L*a*b* is several times a just-visible
+// difference (about 2.3); the closest pair, Purple and DarkBlue, is about 34.
+TEST(BodyColours, TheNineStandClearlyApartAndEachIsOneColourOnEveryBody) {
+  constexpr float kApart = 25;
+  constexpr float kSame = 1;
+  World bare;
+  auto* defaults = bare.CreateObject("MaterialManager")->AddComponent<MaterialManager>();
+  scenetest::GameScene scene;
+  ASSERT_TRUE(scene.loaded);
+  auto* fromScene = scene.world.FindObjectOfType<MaterialManager>();
+  ASSERT_NE(fromScene, nullptr);
+  const struct {
+    const char* where;
+    const MaterialManager* materials;
+  } sources[] = {{"the game's defaults", defaults}, {"the level scene", fromScene}};
+  for (const auto& source : sources) {
+    SCOPED_TRACE(source.where);
+    for (const char* kind : {"Man", "Bus", "Van", "Car"}) {
+      SCOPED_TRACE(kind);
+      std::vector<Vector3> lab;
+      for (int i = 0; i < kColourCount; ++i) {
+        auto material = source.materials->GetMaterial(MaterialManager::MaterialName(kind, VisitorType(i)));
+        ASSERT_NE(material, nullptr);
+        lab.push_back(Lab(material->color));
+        auto passenger = source.materials->GetMaterial(MaterialManager::MaterialName("Man", VisitorType(i)));
+        ASSERT_NE(passenger, nullptr);
+        EXPECT_LT(Distance(lab.back(), Lab(passenger->color)), kSame)
+            << ToString(VisitorType(i)) << " looks the same on a passenger";
+      }
+      for (int i = 0; i < kColourCount; ++i)
+        for (int j = i + 1; j < kColourCount; ++j)
+          EXPECT_GE(Distance(lab[i], lab[j]), kApart)
+              << ToString(VisitorType(i)) << " and " << ToString(VisitorType(j));
+    }
+  }
 }
 
 }  // namespace

@@ -225,8 +225,12 @@ TEST(LanguageTable, HoldsEveryKeyTheCodeAndScenesAskFor) {
       }
     }
   };
-  for (const char* folder : {"core", "play", "level", "vehicles", "economy", "rewards", "presentation", "app"})
-    if (fs::is_directory(root / folder)) scan(root / folder, inCode, ".cpp");
+  // Every game folder and the programs; a folder that moves must move here too, not drop out unseen.
+  for (const char* folder :
+       {"core", "presentation", "vehicles", "level", "run", "economy", "rewards", "screens", "app"}) {
+    ASSERT_TRUE(fs::is_directory(root / folder)) << folder << " is not a folder";
+    scan(root / folder, inCode, ".cpp");
+  }
   scan(root / "resources" / "Scenes", inScene, ".json");
   EXPECT_GT(keys, 20);
 }

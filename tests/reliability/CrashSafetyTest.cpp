@@ -149,21 +149,27 @@ TEST(CrashSafety, StoreHoldsTheLastWriteAfterEveryKill) {
     // other odd kills wait for a write under way so the kill lands in the
     // commit itself, and the even ones fall anywhere once the game has reached
     // its store.
+    // A wait that runs out would turn an aimed kill into a random one: it fails the run, after the kill.
+    bool reached = false;
+    const char* awaited = "";
     if (run % 4 == 3 && moneySeen.size() < 2) {
+      awaited = "a change of coins";
       std::optional<int> coins;
       if (auto money = state.find("Money"); money != state.end())
         if (const int* held = std::get_if<int>(&money->second)) coins = *held;
-      WaitForJournal(journal, std::chrono::seconds(120),
-                     [&](const fs::path& file) { return CoinsChanged(file, state, coins); });
+      reached = WaitForJournal(journal, std::chrono::seconds(120),
+                               [&](const fs::path& file) { return CoinsChanged(file, state, coins); });
     } else if (run % 2 == 1) {
+      awaited = "a write under way";
       const int wanted = writeNumber(random);
-      WaitForJournal(journal, std::chrono::seconds(20), [&](const fs::path& file) {
+      reached = WaitForJournal(journal, std::chrono::seconds(20), [&](const fs::path& file) {
         const auto [begun, inWrite] = WritesBegun(file);
         return begun >= wanted && inWrite;
       });
     } else {
-      WaitForJournal(journal, std::chrono::seconds(30),
-                     [](const fs::path& file) { return WritesBegun(file).first > 0; });
+      awaited = "a first write";
+      reached = WaitForJournal(journal, std::chrono::seconds(30),
+                               [](const fs::path& file) { return WritesBegun(file).first > 0; });
       std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
     }
     int status = 0;
@@ -172,6 +178,7 @@ TEST(CrashSafety, StoreHoldsTheLastWriteAfterEveryKill) {
     ::kill(pid, SIGKILL);
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "run " << run << " status " << status;
+    ASSERT_TRUE(reached) << "run " << run << ": the journal showed no " << awaited << " in time";
 
     const JournalReplay replay = ReplayStoreJournal(journal, state);
     ASSERT_TRUE(replay.readable) << "run " << run << ": " << replay.problem;

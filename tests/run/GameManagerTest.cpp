@@ -79,6 +79,42 @@ TEST_F(GameManagerTest, AVehicleStillDrivingToItsSlotIsNotBoardedButKeepsTheLeve
   EXPECT_FALSE(game->isWaittingUsePropRevive());
 }
 
+// The window counts 20 boarding steps of 0.1 s from the step that found the
+// vehicle, that step included: it lapses 1.9 s after the boarding it began with.
+TEST_F(GameManagerTest, ABoardingKeepsTheLevelAliveForTwoSecondsToTheFrame) {
+  CarController* red = Park(Free1, Red, CarType::Car, 2);
+  for (Slot slot : {Free2, Free3, Free4}) Park(slot, Green);
+  Queue(Red);
+  Queue(Blue);  // nothing of its colour: only the window keeps the level alive
+
+  ASSERT_TRUE(RunUntil([&] { return red->visitors.size() == 1; }, 0.2f));
+  ASSERT_TRUE(game->canRiding());
+  const double boardedAt = world.time().time();
+  ASSERT_TRUE(RunUntil([&] { return !game->canRiding(); }, 3));
+  EXPECT_NEAR(world.time().time() - boardedAt, 2.0 - 0.1, kFrame / 2);
+}
+
+// A vehicle still driving to its slot may free the lot when it gets there,
+// whatever its colour: the level is not stuck until it has arrived.
+TEST_F(GameManagerTest, NoLastChanceWhileAVehicleStillDrivesIntoASlot) {
+  CarController* driving = Park(Free1, Green, CarType::Car, 4, CarState::Moving);
+  for (Slot slot : {Free2, Free3, Free4}) Park(slot, Green);
+  Queue(Red);
+
+  // Watched every frame: a last chance raised and dropped within a frame still flashes its panel.
+  bool raised = false;
+  RunUntil([&] {
+    raised |= game->isWaittingUsePropRevive();
+    return false;
+  }, 2 * BusStopStotManager::kMonitorSeconds + 0.2f);
+  EXPECT_FALSE(raised);
+  EXPECT_FALSE(game->canRiding()) << "nothing of the head's colour: only the drive keeps the level alive";
+
+  driving->SetCarState(CarState::PickVisitor);
+  EXPECT_TRUE(RunUntil([&] { return game->isWaittingUsePropRevive(); }, BusStopStotManager::kMonitorSeconds + kFrame))
+      << "stuck once it stands";
+}
+
 TEST_F(GameManagerTest, EmptyingTheQueueWinsAndTheWinPanelFollowsTwoRealSecondsLaterEvenWhenPaused) {
   Advance(1.0f);
   EXPECT_FALSE(game->gameOver()) << "a queue nobody has joined yet wins nothing";

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "economy/PlayerPrefsManager.h"
 #include "screens/EmojiManager.h"
 #include "screens/GameOverManager.h"
 #include "platform/navigation/NavAgent.h"
@@ -643,6 +645,65 @@ TEST_F(GameSceneTest, ATapOnTheScreenOverALockedVideoSlotUnlocksItThroughAVideo)
   EXPECT_FALSE(SlotAt(Video1)->isUnlocked);
   ASSERT_TRUE(RunUntil([&] { return !slot->spotLockSprite->activeSelf(); }, 1));
   EXPECT_TRUE(slot->spotSprite->activeSelf());
+}
+
+// Moving on from tutorial level n stores that its tutorial is done, so a
+// later start does not play it again.
+TEST_F(GameSceneTest, MovingOnFromATutorialLevelStoresItsTutorialDone) {
+  PlayerPrefsManager* profile = PlayerPrefsManager::instance;
+  ASSERT_NE(profile, nullptr);
+  const struct {
+    int level;
+    std::function<bool()> done;
+  } levels[] = {
+      {2, [&] { return profile->guideLevel2(); }},
+      {3, [&] { return profile->guideLevel3(); }},
+      {4, [&] { return profile->guideLevel4(); }},
+  };
+  for (const auto& l : levels) {
+    SCOPED_TRACE("level " + std::to_string(l.level));
+    for (int n = 2; n <= 4; ++n) profile->SetGuideLevel(n, false);
+    game->SetCurrentLevel(l.level);
+    game->NextLevel();
+    EXPECT_TRUE(l.done());
+    EXPECT_EQ(game->currentLevel(), l.level + 1);
+    EXPECT_EQ(store->GetInt("guideLevel" + std::to_string(l.level), 0), 1) << "kept in the store";
+  }
+}
+
+// A revive bought with coins charges what its button shows, read off the scene.
+TEST_F(GameSceneTest, TheRevivePanelsCoinButtonsChargeThePriceTheirLabelsShow) {
+  PlayerPrefsManager* profile = PlayerPrefsManager::instance;
+  ASSERT_NE(profile, nullptr);
+  const struct {
+    const char* revive;
+    GameObject* panel;
+    std::function<void()> open;
+    std::function<bool()> done;
+  } revives[] = {
+      {"a slot unlocked", tips->spotParkingRevivePanel, [&] { tips->OpenOrCloseSpotParkingRevive(true); },
+       [&] { return SlotAt(Video1)->isUnlocked && !tips->spotParkingRevivePanelIsOpened; }},
+      {"the passengers refreshed", tips->visitorRevivePanel, [&] { tips->OpenOrCloseVisitorRevive(true); },
+       [&] { return !tips->visitorRevivePanelIsOpened; }},
+  };
+  for (const auto& r : revives) {
+    SCOPED_TRACE(r.revive);
+    ASSERT_NE(r.panel, nullptr);
+    Transform* label = r.panel->transform().Find("MoneyButton/Price");
+    Transform* button = r.panel->transform().Find("MoneyButton");
+    ASSERT_TRUE(label && label->gameObject().GetComponent<Text>());
+    ASSERT_TRUE(button && button->gameObject().GetComponent<Button>());
+    const std::string shown = label->gameObject().GetComponent<Text>()->text;
+    EXPECT_EQ(shown, "200");
+
+    profile->SetMoney(1000);
+    r.open();
+    Advance(0.6f);
+    ASSERT_TRUE(button->gameObject().GetComponent<Button>()->Click());
+    world.Tick(kFrame);
+    EXPECT_TRUE(r.done());
+    EXPECT_EQ(std::to_string(1000 - profile->money()), shown) << "charged what the label shows";
+  }
 }
 
 TEST_F(GameSceneTest, AFreshPlayReloadsTheSceneAndStartsOverOnAWholeNewSet) {

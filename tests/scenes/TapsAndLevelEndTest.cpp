@@ -9,6 +9,7 @@
 #include "screens/GameOverManager.h"
 #include "economy/PropManager.h"
 #include "screens/StoreManager.h"
+#include "platform/render/Renderers.h"
 #include "platform/ui/Widgets.h"
 #include "screens/SettingManager.h"
 #include "screens/GameUIManager.h"
@@ -136,6 +137,13 @@ TEST_F(TapsAndLevelEndTest, APausingPanelClosingReturnsToWhatHeldBeforeItOpened)
     EXPECT_EQ(game->canClick(), c.lotTakesTaps);
     EXPECT_FALSE(vehicleRefresh.propButton->interactable) << "the vehicle refresh stays unusable";
     EXPECT_FALSE(game->phase().VehicleRefreshActs());
+    int greyIcons = 0;
+    for (SpotParking* slot : slots->spotParkings) {
+      if (!slot->spotVideoSprite) continue;
+      EXPECT_FLOAT_EQ(slot->spotVideoSprite->color.a, SpotParking::kGreyAlpha) << "the slot icons stay grey";
+      ++greyIcons;
+    }
+    EXPECT_EQ(greyIcons, 2) << "both Video slots carry an icon";
   }
 }
 

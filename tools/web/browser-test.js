@@ -35,6 +35,33 @@ async function waitState(test, ms, what) {
   return lastState();
 }
 
+// Waits until IndexedDB holds the store file as last written: no copy under
+// way or asked for, and the saved file's time no older than the file's own.
+async function waitCopied(page, ms) {
+  const t0 = Date.now();
+  for (;;) {
+    const state = await page.evaluate(() => new Promise((done) => {
+      if (Module.curbsideSyncing || Module.curbsideSyncAgain) return done('a copy is under way');
+      let written;
+      try { written = +FS.stat('/data/store.db').mtime; } catch (e) { return done('no store file yet'); }
+      const open = indexedDB.open('/data');
+      open.onerror = () => done('IndexedDB: ' + open.error);
+      open.onsuccess = () => {
+        const get = open.result.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA').get('/data/store.db');
+        get.onerror = () => { open.result.close(); done('IndexedDB: ' + get.error); };
+        get.onsuccess = () => {
+          open.result.close();
+          const saved = get.result;
+          done(!saved ? 'not in IndexedDB yet' : +saved.timestamp >= written ? 'copied' : 'an older copy in IndexedDB');
+        };
+      };
+    }));
+    if (state === 'copied') return;
+    if (Date.now() - t0 > ms) fail(`timed out waiting for the last write's copy to IndexedDB: ${state}`);
+    await sleep(100);
+  }
+}
+
 // Share of the picture in the lot's grey (asphalt and pavement), and the mean change in a box.
 async function look(page, png, box, other) {
   return page.evaluate(async (a, b, box) => {
@@ -120,7 +147,7 @@ withChromium(async (browser) => {
       await sleep(300);
     }
     if (!leftSeen) fail('no tapped vehicle left the lot');
-    await sleep(1500);  // the last write's copy to IndexedDB
+    await waitCopied(page, 10000);
     const played = lastState();
     console.log(`${taps} taps; before the reload: ${JSON.stringify(played)}`);
     if (played.money === 100 && played.guide.every((g) => !g)) fail('the play changed neither the coins nor a tutorial flag');
