@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # The long runs: a headless bot play of LEVELS level attempts (1000 unless
-# given) under AddressSanitizer + UndefinedBehaviorSanitizer (optimised clang
-# build, preset asan-release) that must end with no report, a bounded object
-# pool and a flat heap; then the crash-safety check with KILLS kills
+# given, 30 at least) under AddressSanitizer + UndefinedBehaviorSanitizer
+# (optimised clang build, preset asan-release) that must end with no report,
+# every object pool within its bound and a heap trend after the warm-up of at
+# most 2 KB per attempt (curbside-soak fails the run otherwise, naming the
+# figure and its bound); then the crash-safety check with KILLS kills
 # (200 unless CURBSIDE_KILLS says otherwise; 0 skips it).
 #   tools/run-soak.sh [LEVELS]
+# To see the judge fail: CURBSIDE_SOAK_LEAK_KB=4 keeps 4 KB more per attempt,
+# CURBSIDE_SOAK_POOL_BOUND=N lowers every pool bound to N.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
