@@ -2,6 +2,9 @@
 // whatever OpenGL the machine has (Mesa's software renderer in CI: run with
 // SDL_VIDEODRIVER=offscreen, which this sets when nothing else is chosen).
 // The camera takes a pose that shows the whole lot, so every vehicle is drawn.
+// Mesa's software renderer draws on the calling thread (LP_NUM_THREADS=0), so
+// the frame's CPU time is the whole frame on one core, whatever else the
+// machine runs; its worker threads would leave the wall time to the load.
 //
 //   build/default/curbside_bench --benchmark_filter=WindowFrame
 
@@ -37,6 +40,7 @@ struct Stage {
   bool Build(std::string& error) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("LP_NUM_THREADS", "0", 0);
     window = SdlWindow::Open(WindowOptions{.vsync = false}, error);
     if (!window) return false;
     GlRendererOptions renderOptions;
