@@ -27,7 +27,8 @@ flags=(-I "$build/folders/platform")
 for ((i = 0; i + 1 < ${#folders[@]}; ++i)); do
   folder=${folders[i]}
   lib=curbside_$folder
-  above=$(cd "$root" && ls "${folders[i + 1]}"/*.h | head -1)
+  headers=("$root/${folders[i + 1]}"/*.h)
+  above=${headers[0]#"$root/"}
   [ -d "$build/folders/$lib" ] || { echo "no include root for $lib (is the build configured?)"; exit 2; }
   flags+=(-I "$build/folders/$lib")
   printf '#include "%s"\n' "$above" >"$tmp/up.cpp"
