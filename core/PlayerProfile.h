@@ -15,6 +15,10 @@ class PlayerProfile {
   virtual void SetGuideLevel2(bool value) = 0;
   virtual void SetGuideLevel3(bool value) = 0;
   virtual void SetGuideLevel4(bool value) = 0;
+  // The flag of tutorial level 1..4 by its number; false, and nothing set,
+  // for another number.
+  bool guideLevel(int level) const;
+  void SetGuideLevel(int level, bool value);
   virtual int visitorRefreshNum() const = 0;
   virtual int vehicleRefreshNum() const = 0;
   virtual int vipParckingNum() const = 0;

@@ -69,11 +69,9 @@ class RunPhase {
   bool ReleaseAll(RunHold kind) {
     return std::erase_if(holds_, [kind](const Entry& hold) { return hold.first == kind; }) > 0;
   }
-  bool Reset() {
-    const bool changed = state_ != RunState::Playing || !holds_.empty();
+  void Reset() {
     state_ = RunState::Playing;
     holds_.clear();
-    return changed;
   }
 
  private:

@@ -117,26 +117,6 @@ void PlayerPrefsManager::SetSuperPropOpening(bool value) {
   Write("superPropOpening", value ? 1 : 0);
 }
 
-bool PlayerPrefsManager::guideLevel(int level) const {
-  switch (level) {
-    case 1: return guideLevel1();
-    case 2: return guideLevel2();
-    case 3: return guideLevel3();
-    case 4: return guideLevel4();
-    default: return false;
-  }
-}
-
-void PlayerPrefsManager::SetGuideLevel(int level, bool value) {
-  switch (level) {
-    case 1: SetGuideLevel1(value); break;
-    case 2: SetGuideLevel2(value); break;
-    case 3: SetGuideLevel3(value); break;
-    case 4: SetGuideLevel4(value); break;
-    default: Log::Warning("没有第 " + std::to_string(level) + " 关的引导标记"); break;
-  }
-}
-
 void PlayerPrefsManager::Init() {
   SetMoney(ReadChecked("Money", kDefaultMoney, 0, kMaxMoney));
   SetLevel(ReadChecked("Level", kDefaultLevel, 1, kMaxLevel));

@@ -65,9 +65,6 @@ class PlayerPrefsManager : public Component, public PlayerProfile {
   void SetGuideLevel3(bool value) override;
   bool guideLevel4() const override { return _guideLevel4; }
   void SetGuideLevel4(bool value) override;
-  // The guide flag of tutorial level 1..4; false and nothing set for another number.
-  bool guideLevel(int level) const;
-  void SetGuideLevel(int level, bool value);
   bool superPropOpening() const { return _superPropOpening; }
   void SetSuperPropOpening(bool value);
 

@@ -149,10 +149,8 @@ void GameManager::Init() { StartLevel(false, false); }
 
 void GameManager::StartAtLevel(int level) {
   if (PlayerProfile* profile = play_ ? play_->profile.get() : nullptr) {
-    if (level > 1 && !profile->guideLevel1()) profile->SetGuideLevel1(true);
-    if (level > 2 && !profile->guideLevel2()) profile->SetGuideLevel2(true);
-    if (level > 3 && !profile->guideLevel3()) profile->SetGuideLevel3(true);
-    if (level > 4 && !profile->guideLevel4()) profile->SetGuideLevel4(true);
+    for (int tutorial = 1; tutorial <= kTutorialLevels && tutorial < level; ++tutorial)
+      if (!profile->guideLevel(tutorial)) profile->SetGuideLevel(tutorial, true);
   }
   SetCurrentLevel(level);
   Init();
@@ -162,12 +160,8 @@ void GameManager::RestartInit() { StartLevel(true, false); }
 
 void GameManager::NextLevel() {
   if (PlayerProfile* profile = play_ ? play_->profile.get() : nullptr) {
-    switch (currentLevel()) {
-      case 2: profile->SetGuideLevel2(true); break;
-      case 3: profile->SetGuideLevel3(true); break;
-      case 4: profile->SetGuideLevel4(true); break;
-      default: break;
-    }
+    // Level 1 stores its own flag when its guide finishes.
+    if (currentLevel() >= 2 && currentLevel() <= kTutorialLevels) profile->SetGuideLevel(currentLevel(), true);
   }
   SetCurrentLevel(currentLevel() + 1);
   StartLevel(false, true);

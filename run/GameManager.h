@@ -35,6 +35,8 @@ class GameManager : public Component, public LevelRun {
   static constexpr float boardingDuration = 2.0f;  // grace time of canRiding
   static constexpr float kWinDelay = 2.0f;         // real time
   static constexpr int kDefaultMaxQueue = 25;
+  // A new player's first levels are the tutorial's.
+  static constexpr int kTutorialLevels = 4;
 
   PointManager* pointManager = nullptr;
   BusStopStotManager* busStopStotManager = nullptr;
