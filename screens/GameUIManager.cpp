@@ -42,6 +42,7 @@ void GameUIManager::Awake() {
   });
   languageShown_ = LocalizationManager::languageChanged().Connect([this](const std::string&) {
     if (captionLevel_ > 0) ShowLevelCaptions(captionLevel_);
+    if (revivesShown_ >= 0) ShowProfile(ProfileValue::ReviveNum, revivesShown_);
   });
   world().DontDestroyOnLoad(&root);
   // A scene without a display of its own (the title scene) leaves the old
@@ -117,6 +118,7 @@ void GameUIManager::ShowProfile(ProfileValue which, int value) {
       if (gameMoneyText) gameMoneyText->SetText(std::to_string(value));
       return;
     case ProfileValue::ReviveNum:
+      revivesShown_ = value;
       ShowRevives(spotParkingRevivePanel, value);
       ShowRevives(visitorRefreshRevivePanel, value);
       return;

@@ -90,6 +90,8 @@ class GameUIManager : public Component {
   bool displayInThisScene_ = true;
   // What the captions show now; level 0 when nothing has been written.
   int captionLevel_ = 0;
+  // The free revives the revive panels show; -1 before the profile told.
+  int revivesShown_ = -1;
 };
 
 }  // namespace curb

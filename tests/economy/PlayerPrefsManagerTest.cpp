@@ -255,6 +255,18 @@ TEST_F(PlayerPrefsManagerTest, RunningOutOfFreeRevivesSwapsBothRevivePanelsToClo
   }
 }
 
+// The line is written when the count changes, so a switch in between must
+// write it again in the new language.
+TEST_F(PlayerPrefsManagerTest, TheFreeReviveLineFollowsALanguageSwitch) {
+  Stored({{"ReviveNum", 2}});
+  Session& s = Start();
+  LocalizationManager::GetInstance().SwitchLanguage();
+  for (RevivePanel* panel : {&s.hud->spotParkingRevivePanel, &s.hud->visitorRefreshRevivePanel})
+    EXPECT_EQ(panel->reviveNumText->text, "(Free revives left: 2)");
+  LocalizationManager::GetInstance().SwitchLanguage();
+  EXPECT_EQ(s.hud->visitorRefreshRevivePanel.reviveNumText->text, "（免费复活次数剩余2次）");
+}
+
 TEST_F(PlayerPrefsManagerTest, UnLockPropBelowLevelTwoHidesBothOverlaysAndGivesNothing) {
   Session& s = Start();
   s.profile->UnLockProp();
