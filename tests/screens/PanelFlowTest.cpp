@@ -429,6 +429,48 @@ TEST_F(PanelFlow, TheWinPanelsNextControlGoesOnWithTheChosenCardAndNotWithout) {
   EXPECT_FALSE(game->isPause());
 }
 
+// A card chosen and then the coin video taken gave the coins and silently
+// dropped the card. The panel says it is one or the other, in both
+// languages, and the coin button pays the number its label names.
+TEST_F(PanelFlow, TheWinPanelSaysItIsACardOrTheCoinsAndTheCoinButtonPaysWhatItSays) {
+  GameOverManager* end = GameOverManager::instance;
+  PlayerPrefsManager* profile = PlayerPrefsManager::instance;
+  ASSERT_TRUE(end && profile);
+  struct Case {
+    const char* language;
+    const char* card;    // the subtitle names both sides
+    const char* coins;   // ... and the coin button's label too, with the amount
+    const char* noCard;  // the coin button says the card is left behind
+    const char* doubling;
+  };
+  for (const Case& c : {Case{"zh", "卡", "70金币", "不要卡", "双倍"}, Case{"en", "card", "70 coins", "No card", "ouble"}}) {
+    SCOPED_TRACE(c.language);
+    LocalizationManager::GetInstance().setLang(c.language);
+    end->Win(true);
+    Advance(0.55f);
+    const std::string pick = At<Text>(world, "Panels/WinPanel/Board/Subtitle")->text;
+    const std::string coinLabel = At<Text>(world, "Panels/WinPanel/DoubleMoneyButton/Label")->text;
+    EXPECT_NE(pick.find(c.card), std::string::npos) << pick;
+    EXPECT_NE(pick.find(c.coins), std::string::npos) << pick;
+    EXPECT_NE(coinLabel.find(c.noCard), std::string::npos) << coinLabel;
+    EXPECT_NE(coinLabel.find(c.coins), std::string::npos) << coinLabel;
+    for (const std::string& text : {pick, coinLabel}) EXPECT_EQ(text.find(c.doubling), std::string::npos) << text;
+
+    int promised = 0;
+    for (char ch : coinLabel)
+      if (ch >= '0' && ch <= '9') promised = promised * 10 + (ch - '0');
+    At<Toggle>(world, "Panels/WinPanel/RewardCards/Card0")->Click();
+    const int money = profile->money();
+    const int props = profile->visitorRefreshNum() + profile->vehicleRefreshNum() + profile->vipParckingNum();
+    ASSERT_TRUE(ButtonAt("Panels/WinPanel/DoubleMoneyButton")->Click());
+    EXPECT_EQ(profile->money() - money, promised);
+    EXPECT_FALSE(end->isWinPanelOpened);
+    Advance(2.5f);
+    EXPECT_EQ(profile->visitorRefreshNum() + profile->vehicleRefreshNum() + profile->vipParckingNum(), props)
+        << "the card stayed behind, as the panel said";
+  }
+}
+
 // A super prop start shows where the props went: a "+1" rises from each of
 // the three prop counts, in the scene's own floating text.
 TEST_F(PanelFlow, ASuperPropStartFloatsAPlusOneFromEachPropCount) {
