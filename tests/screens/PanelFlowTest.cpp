@@ -117,6 +117,36 @@ TEST_F(SceneFlow, TheTitleScenePassesOnToTheLevelSceneBehindABarThatFillsInTwoSe
   EXPECT_EQ(LoadingManager::instance, loading);
 }
 
+// The title and the loading screen over it name the best run, read again
+// each time the loading screen comes back; a stored value no play can leave
+// is logged and read as none.
+TEST_F(SceneFlow, TheTitleNamesTheBestRunAndABadStoredOneAsNone) {
+  store->SetInt("BestRun", 7);
+  ASSERT_TRUE(scenes.LoadSceneNow("Main"));
+  world.Tick(kFrame);
+  Text* title = At<Text>(world, "Canvas/BestRun");
+  Text* loading = At<Text>(world, "Loading/LoadingPanel/BestRun");
+  ASSERT_TRUE(title && loading);
+  EXPECT_EQ(title->text, "最佳：第7站");
+  EXPECT_EQ(loading->text, "最佳：第7站");
+  ASSERT_TRUE(RunUntil([&] { return InLevelScene() && !LoadingManager::instance->loadingPanel->activeInHierarchy(); }, 4));
+
+  store->SetInt("BestRun", 9);
+  GameManager::instance->RestartGame();  // a new play, through the loading screen
+  world.Tick(kFrame);
+  ASSERT_TRUE(LoadingManager::instance->loadingPanel->activeInHierarchy());
+  EXPECT_EQ(loading->text, "最佳：第9站");
+
+  for (const int bad : {-4, PlayerPrefsManager::kMaxLevel + 1}) {
+    SCOPED_TRACE(bad);
+    store->SetInt("BestRun", bad);
+    log.Clear();
+    EXPECT_EQ(PlayerPrefsManager::ReadBestRun(store.get()), bad < 0 ? 0 : PlayerPrefsManager::kMaxLevel);
+    EXPECT_TRUE(log.Contains("存档中 BestRun", LogLevel::Warning));
+  }
+  EXPECT_EQ(PlayerPrefsManager::ReadBestRun(nullptr), 0);
+}
+
 TEST_F(SceneFlow, AfterGoingHomeAndBackOneDisplayAndOneLoadingScreenServeTheNewScene) {
   ASSERT_TRUE(scenes.LoadSceneNow("Main"));
   ASSERT_TRUE(RunUntil([&] { return InLevelScene(); }, 3));
@@ -469,6 +499,41 @@ TEST_F(PanelFlow, TheWinPanelSaysItIsACardOrTheCoinsAndTheCoinButtonPaysWhatItSa
     EXPECT_EQ(profile->visitorRefreshNum() + profile->vehicleRefreshNum() + profile->vipParckingNum(), props)
         << "the card stayed behind, as the panel said";
   }
+}
+
+// A play always starts at the warm-up, which read as progress lost: the
+// warm-up says a run starts there and names the best run, the loss panel
+// names it too, and says so when this play has set it.
+TEST_F(PanelFlow, TheWarmUpStartsARunAndTheLossPanelNamesTheBestRun) {
+  Text* runLine = At<Text>(world, "UI/GameUI/TopBar/RunText");
+  Text* lossLine = At<Text>(world, "Panels/LosePanel/BestRun");
+  ASSERT_TRUE(runLine && lossLine);
+  EXPECT_EQ(runLine->text, "新的一程从这里出发") << "a fresh profile has no best yet";
+
+  store->SetInt("BestRun", 3);
+  PlayerPrefsManager::instance->Init();  // the next play
+  game->SetCurrentLevel(1);
+  EXPECT_EQ(runLine->text, "新的一程从这里出发 · 最佳：第3站");
+  struct Case {
+    int level;
+    const char* lossLine;
+    const char* english;
+  };
+  for (const Case& c : {Case{3, "最佳：第3站", "best: stop 3"}, Case{6, "新纪录！最佳：第5站", "New best: stop 5!"}}) {
+    SCOPED_TRACE(c.level);
+    game->SetCurrentLevel(c.level);
+    game->RestartInit();
+    game->GameOver(false);
+    Advance(0.55f);
+    ASSERT_TRUE(GameOverManager::instance->isLosePanelOpend);
+    EXPECT_EQ(lossLine->text, c.lossLine);
+    LocalizationManager::GetInstance().SwitchLanguage();
+    EXPECT_EQ(lossLine->text, c.english) << "the open panel follows a language switch";
+    LocalizationManager::GetInstance().SwitchLanguage();
+    GameOverManager::instance->Lose(false);
+    Advance(0.55f);
+  }
+  EXPECT_EQ(runLine->text, "最佳：第5站");
 }
 
 // A super prop start shows where the props went: a "+1" rises from each of
