@@ -71,7 +71,9 @@ class Slot {
 
 // Profile values the display and the shop show (a prop's count: propCountChanged).
 // PropsUnlocked: 1 once the props are shown unlocked, 0 when both looks are hidden.
-enum class ProfileValue { Money, ReviveNum, PropsUnlocked };
+// BestRun: the furthest stop any play has reached. NewBest: this play has just
+// passed the best it started with (once a play), with the stop reached.
+enum class ProfileValue { Money, ReviveNum, PropsUnlocked, BestRun, NewBest };
 // Values of the level run the display shows.
 enum class RunValue { Level, PassengersLeft };
 

@@ -1,5 +1,6 @@
 #include "economy/PlayerPrefsManager.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/log/Log.h"
@@ -20,9 +21,13 @@ void PlayerPrefsManager::Awake() {
   if (!TakeSlot(&PlayContext::playerPrefsManager, *this)) return;
   play_ = &PlayContext::Of(world());
   play_->profile.Claim(this);
+  runShown_ = play_->runChanged.Connect([this](RunValue which, int value) {
+    if (which == RunValue::Level) RecordRun(StopOf(value));
+  });
 }
 
 void PlayerPrefsManager::OnDestroy() {
+  runShown_.Disconnect();
   LeaveSlot(&PlayContext::playerPrefsManager, *this);
   if (PlayContext* context = PlayContext::Find(world())) context->profile.Release(this);
 }
@@ -44,13 +49,22 @@ int PlayerPrefsManager::Read(const std::string& key, int fallback) const {
   return store ? store->GetInt(key, fallback) : fallback;
 }
 
-int PlayerPrefsManager::ReadChecked(const std::string& key, int fallback, int low, int high) const {
-  const int value = Read(key, fallback);
+namespace {
+int Checked(const std::string& key, int value, int low, int high) {
   if (value >= low && value <= high) return value;
   const int clamped = value < low ? low : high;
   Log::Warning("存档中 " + key + " 的值 " + std::to_string(value) + " 超出范围 [" + std::to_string(low) + ", " +
                std::to_string(high) + "]，已改为 " + std::to_string(clamped));
   return clamped;
+}
+}  // namespace
+
+int PlayerPrefsManager::ReadChecked(const std::string& key, int fallback, int low, int high) const {
+  return Checked(key, Read(key, fallback), low, high);
+}
+
+int PlayerPrefsManager::ReadBestRun(KeyValueStore* store) {
+  return store ? Checked("BestRun", store->GetInt("BestRun", 0), 0, kMaxLevel) : 0;
 }
 
 // Any non-zero integer is true, as the flags have always been read; a flag is never clamped.
@@ -117,6 +131,16 @@ void PlayerPrefsManager::SetSuperPropOpening(bool value) {
   Write("superPropOpening", value ? 1 : 0);
 }
 
+void PlayerPrefsManager::RecordRun(int stop) {
+  if (!loaded_ || stop <= _bestRun) return;
+  _bestRun = std::min(stop, kMaxLevel);
+  Write("BestRun", _bestRun);
+  Changed(ProfileValue::BestRun, _bestRun);
+  if (newBestThisPlay_ || bestAtPlayStart_ <= 0) return;
+  newBestThisPlay_ = true;
+  Changed(ProfileValue::NewBest, _bestRun);
+}
+
 void PlayerPrefsManager::Init() {
   SetMoney(ReadChecked("Money", kDefaultMoney, 0, kMaxMoney));
   SetLevel(ReadChecked("Level", kDefaultLevel, 1, kMaxLevel));
@@ -143,6 +167,13 @@ void PlayerPrefsManager::Init() {
       for (const PropInfo& prop : kProps) play_->propGained.Raise(prop.kind, props);
   }
   SetReviveNum(ReadChecked("ReviveNum", kDefaultReviveNum, 0, kDefaultReviveNum));
+  // A start of the level scene is a new play.
+  _bestRun = ReadChecked("BestRun", 0, 0, kMaxLevel);
+  Write("BestRun", _bestRun);
+  bestAtPlayStart_ = _bestRun;
+  newBestThisPlay_ = false;
+  loaded_ = true;
+  Changed(ProfileValue::BestRun, _bestRun);
   if (KeyValueStore* store = Store()) store->Save();
 }
 

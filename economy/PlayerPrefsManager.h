@@ -10,7 +10,8 @@
 //
 // Keys: "Money", "Level", each prop's key of the props list
 // ("VisitorRefreshNum", "VehicleRefreshNum", "VipParckingNum"), "ReviveNum",
-// "guideLevel1".."guideLevel4", "superPropOpening" (flags as 1 or 0). The
+// "guideLevel1".."guideLevel4", "superPropOpening" (flags as 1 or 0),
+// "BestRun" (the furthest stop reached in any play; it only rises). The
 // prop counts are written but never read back: each start of the level scene
 // begins with none, or one of each after a super prop start.
 
@@ -38,6 +39,10 @@ class PlayerPrefsManager : public Component, public PlayerProfile {
   static constexpr int kMaxMoney = 9'999'999;
   static constexpr int kMaxLevel = 9'999;
 
+
+  // A play always starts at the warm-up; the stop a level is numbered by
+  // is its level number less one.
+  static int StopOf(int level) { return level - 1; }
 
   int money() const { return _money; }
   void SetMoney(int value);
@@ -67,6 +72,15 @@ class PlayerPrefsManager : public Component, public PlayerProfile {
   void SetGuideLevel4(bool value) override;
   bool superPropOpening() const { return _superPropOpening; }
   void SetSuperPropOpening(bool value);
+  // The best run: raised (and stored) when this play reaches a stop past it;
+  // never lowered. The first pass of the best this play started with is the
+  // new-best moment, once a play, and only when there was a best to pass.
+  int bestRun() const { return _bestRun; }
+  void RecordRun(int stop);
+  bool newBestThisPlay() const { return newBestThisPlay_; }
+  // The stored best run for a screen without a profile (the title), checked
+  // as Init checks it; 0 without a store.
+  static int ReadBestRun(KeyValueStore* store);
 
   // Loads the profile at the start of the level scene.
   void Init() override;
@@ -101,7 +115,13 @@ class PlayerPrefsManager : public Component, public PlayerProfile {
   bool _guideLevel3 = false;
   bool _guideLevel4 = false;
   bool _superPropOpening = false;
+  int _bestRun = 0;
   bool propsUnlocked_ = false;
+  // Init has run: the run's level reports count from then on.
+  bool loaded_ = false;
+  int bestAtPlayStart_ = 0;
+  bool newBestThisPlay_ = false;
+  Connection runShown_;
 };
 
 }  // namespace curb

@@ -93,10 +93,15 @@ void CameraFraming::Update() {
   if (!camera_ || !game) return;
   const Vector2 screen = world().ui().screenSize();
   if (game->levelStarts == seenStarts_ && screen == seenScreen_) return;
+  const bool newLevel = game->levelStarts != seenStarts_;
+  // A level that follows another glides; a new screen jumps there at once.
   const bool animate = seenStarts_ >= 0 && screen == seenScreen_;
   seenStarts_ = game->levelStarts;
   seenScreen_ = screen;
-  Reframe(animate);
+  if (newLevel)
+    Reframe(animate);
+  else
+    FrameOn(framed_, false);
 }
 
 std::vector<Vector3> CameraFraming::PointsInUse() const {
@@ -130,13 +135,17 @@ std::vector<Vector3> CameraFraming::PointsInUse() const {
 }
 
 void CameraFraming::Reframe(bool animate) {
+  framed_ = PointsInUse();
+  FrameOn(framed_, animate);
+}
+
+void CameraFraming::FrameOn(const std::vector<Vector3>& points, bool animate) {
   if (!camera_) return;
   Transform& t = camera_->transform();
   if (!home_) {
     home_ = t.position();
     homeFar_ = camera_->farClip;
   }
-  const std::vector<Vector3> points = PointsInUse();
   const Vector2 screen = world().ui().screenSize();
   if (screen.x <= 0 || screen.y <= 0) return;
   const float canvasHeight = 1080.0f * screen.y / screen.x;

@@ -3,7 +3,9 @@
 // bus stop and the queue, inside the part of the screen the HUD leaves free.
 // Only the camera's position moves (its angle and field of view stay), at
 // each level start; a small early level thus fills the screen instead of
-// standing tiny in an empty lot. The far plane stays where it was in the
+// standing tiny in an empty lot. A new screen shape frames again what the
+// level started with, so a resize shows what a fresh start at that size
+// would, however many vehicles have left since. The far plane stays where it was in the
 // world, so what waits out of reach (under a garage) stays out of reach.
 
 #include <optional>
@@ -35,15 +37,18 @@ class CameraFraming : public Component {
   void Awake() override;
   void Start() override;
   void Update() override;
-  // Frames what stands in the lot now, at once (with nothing there, the whole lot).
+  // Frames what stands in the lot now, at once (with nothing there, the
+  // whole lot), and keeps it as what a later resize frames.
   void Reframe(bool animate = false);
 
  private:
   std::vector<Vector3> PointsInUse() const;
+  void FrameOn(const std::vector<Vector3>& points, bool animate);
 
   Camera* camera_ = nullptr;
   std::optional<Vector3> home_;  // the scene's camera position, where every frame starts from
   float homeFar_ = 0;            // its far clip: the far plane keeps its place in the world
+  std::vector<Vector3> framed_;  // what the level started with
   int seenStarts_ = -1;
   Vector2 seenScreen_{0, 0};
   PlayContext* play_ = nullptr;

@@ -47,11 +47,15 @@ void GameOverManager::Awake() {
     else
       Lose(true);
   });
+  languageShown_ = LocalizationManager::languageChanged().Connect([this](const std::string&) {
+    if (isLosePanelOpend) ShowBestRun();
+  });
 }
 
 void GameOverManager::OnDestroy() {
   LeaveSlot(&PlayContext::gameOverManager, *this);
   levelEnded_.Disconnect();
+  languageShown_.Disconnect();
 }
 
 // A level that ends while the player is picking a vehicle for the VIP slot
@@ -93,10 +97,23 @@ void GameOverManager::Lose(bool b) {
     else
       Log::Warning("没有排行榜或关卡控制器, 失败面板不显示排行");
     isLosePanelOpend = true;
+    ShowBestRun();
     return;
   }
   isLosePanelOpend = false;
   OpenOrClosePanel(losePanel, false, HostState::None, true);
+}
+
+void GameOverManager::ShowBestRun() {
+  if (!bestRunText) return;
+  const PlayerPrefsManager* profile = play_ ? play_->playerPrefsManager.get() : nullptr;
+  const int best = profile ? profile->bestRun() : 0;
+  if (best <= 0) {
+    bestRunText->SetText("");
+    return;
+  }
+  const bool beaten = profile->newBestThisPlay();
+  bestRunText->SetText(LocalizeFormat(beaten ? "Run/NewBest" : "Run/Best", {std::to_string(best)}));
 }
 
 void GameOverManager::NextLevel() {

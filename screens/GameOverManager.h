@@ -7,6 +7,7 @@
 
 #include "core/PlayContext.h"
 #include "core/LevelEnd.h"
+#include "platform/scene/Ref.h"
 #include "screens/UIManager.h"
 
 namespace curb {
@@ -16,6 +17,7 @@ class GameObject;
 class RankingListManager;
 class RewardHooks;
 class TipsManager;
+class Text;
 
 class GameOverManager : public UIManager, public LevelEnd {
  public:
@@ -25,6 +27,8 @@ class GameOverManager : public UIManager, public LevelEnd {
 
   GameObject* winPanel = nullptr;
   GameObject* losePanel = nullptr;
+  // On the loss panel: the best run, or the new best this play set.
+  Ref<Text> bestRunText;
   bool isWinPanelOpened = false;
   bool isLosePanelOpend = false;
 
@@ -55,8 +59,10 @@ class GameOverManager : public UIManager, public LevelEnd {
 
  private:
   void LeaveVipChoosing();
+  void ShowBestRun();
 
   Connection levelEnded_;
+  Connection languageShown_;
 };
 
 }  // namespace curb

@@ -9,6 +9,7 @@
 #include "platform/scene/World.h"
 #include "platform/scenes/SceneManager.h"
 #include "platform/ui/Widgets.h"
+#include "presentation/Feedback.h"
 #include "presentation/LevelCaption.h"
 #include "presentation/LocalizationManager.h"
 #include "presentation/PopupTextManager.h"
@@ -42,6 +43,7 @@ void GameUIManager::Awake() {
   });
   languageShown_ = LocalizationManager::languageChanged().Connect([this](const std::string&) {
     if (captionLevel_ > 0) ShowLevelCaptions(captionLevel_);
+    if (revivesShown_ >= 0) ShowProfile(ProfileValue::ReviveNum, revivesShown_);
   });
   world().DontDestroyOnLoad(&root);
   // A scene without a display of its own (the title scene) leaves the old
@@ -85,6 +87,7 @@ void GameUIManager::Adopt(GameUIManager& copy) {
   take(gameMoneyText, copy.gameMoneyText);
   take(gameCurrentLevelText, copy.gameCurrentLevelText);
   take(gameOverCurrentLevelText, copy.gameOverCurrentLevelText);
+  take(runText, copy.runText);
   for (const PropInfo& prop : kProps) takeProp(PropPanel(prop.kind), copy.PropPanel(prop.kind));
   take(visitorComingPanel_Normal, copy.visitorComingPanel_Normal);
   take(visitorComingPanel_Hard, copy.visitorComingPanel_Hard);
@@ -93,6 +96,13 @@ void GameUIManager::Adopt(GameUIManager& copy) {
 }
 
 std::string GameUIManager::LevelCaption(int level) { return curb::LevelCaption(level); }
+
+std::string GameUIManager::RunLine(int level, int best) {
+  const std::string bestLine = best > 0 ? LocalizeFormat("Run/Best", {std::to_string(best)}) : "";
+  if (level > 1) return bestLine;
+  const std::string starts = Localize("Run/Starts");
+  return bestLine.empty() ? starts : starts + " · " + bestLine;
+}
 
 namespace {
 void Show(const Ref<GameObject>& object, bool visible) {
@@ -117,8 +127,16 @@ void GameUIManager::ShowProfile(ProfileValue which, int value) {
       if (gameMoneyText) gameMoneyText->SetText(std::to_string(value));
       return;
     case ProfileValue::ReviveNum:
+      revivesShown_ = value;
       ShowRevives(spotParkingRevivePanel, value);
       ShowRevives(visitorRefreshRevivePanel, value);
+      return;
+    case ProfileValue::BestRun:
+      bestShown_ = value;
+      if (runText) runText->SetText(RunLine(captionLevel_, bestShown_));
+      return;
+    case ProfileValue::NewBest:
+      Feedback(play_).Popup(LocalizeFormat("Run/NewBest", {std::to_string(value)}));
       return;
     case ProfileValue::PropsUnlocked:
       // Below stored level 2 neither look shows.
@@ -165,6 +183,7 @@ void GameUIManager::ShowLevelCaptions(int level) {
   if (gameCurrentLevelText) gameCurrentLevelText->SetText(caption);
   if (gameOverCurrentLevelText) gameOverCurrentLevelText->SetText(caption);
   captionLevel_ = level;
+  if (runText) runText->SetText(RunLine(level, bestShown_));
 }
 
 void GameUIManager::ShowVisitorComingPanel(bool openOrClose) {

@@ -32,6 +32,8 @@ class GameUIManager : public Component {
   Ref<Text> gameMoneyText;
   Ref<Text> gameCurrentLevelText;
   Ref<Text> gameOverCurrentLevelText;
+  // Under the caption: the best run, and at the warm-up that a run starts.
+  Ref<Text> runText;
   // One button per prop of the props list, in its order; the scene names
   // each "<name>Panel".
   std::array<PropButton, kPropCount> propPanels;
@@ -54,6 +56,8 @@ class GameUIManager : public Component {
   void ShowLevelCaptions(int level);
   // "准备阶段" on level 1, else the stop's number and city.
   static std::string LevelCaption(int level);
+  // The run line for `level` with the best run `best` (0: none yet).
+  static std::string RunLine(int level, int best);
 
   ~GameUIManager() override;
   // Captions follow a change of level (the run's) or of language (the localisation's).
@@ -90,6 +94,9 @@ class GameUIManager : public Component {
   bool displayInThisScene_ = true;
   // What the captions show now; level 0 when nothing has been written.
   int captionLevel_ = 0;
+  // The free revives the revive panels show; -1 before the profile told.
+  int revivesShown_ = -1;
+  int bestShown_ = 0;
 };
 
 }  // namespace curb

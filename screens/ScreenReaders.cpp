@@ -13,6 +13,7 @@
 #include "platform/scenes/SceneReferences.h"
 #include "platform/ui/Widgets.h"
 #include "presentation/SceneActions.h"
+#include "screens/BestRunLabel.h"
 #include "screens/Emoji.h"
 #include "screens/EmojiManager.h"
 #include "screens/GameOverManager.h"
@@ -101,6 +102,9 @@ void RegisterReaders(ComponentRegistry& registry) {
   registry.Add("MainUIManager", [](GameObject& object, const Json&, SceneContext&) {
     object.AddComponent<MainUIManager>();
   });
+  registry.Add("BestRunLabel", [](GameObject& object, const Json&, SceneContext&) {
+    object.AddComponent<BestRunLabel>();
+  });
   registry.Add("SettingManager", [](GameObject& object, const Json& data, SceneContext& context) {
     auto* settings = object.AddComponent<SettingManager>();
     ComponentRef<Text>(context, data, "soundText", &settings->soundText);
@@ -115,6 +119,7 @@ void RegisterReaders(ComponentRegistry& registry) {
     ComponentRef<Text>(context, data, "gameMoneyText", &hud->gameMoneyText);
     ComponentRef<Text>(context, data, "gameCurrentLevelText", &hud->gameCurrentLevelText);
     ComponentRef<Text>(context, data, "gameOverCurrentLevelText", &hud->gameOverCurrentLevelText);
+    ComponentRef<Text>(context, data, "runText", &hud->runText);
     for (const PropInfo& prop : kProps)
       ReadPropButton(context, data, std::string(prop.name) + "Panel", &hud->PropPanel(prop.kind));
     ObjectRef(context, data, "visitorComingPanel_Normal", &hud->visitorComingPanel_Normal);
@@ -150,6 +155,7 @@ void RegisterReaders(ComponentRegistry& registry) {
     auto* end = object.AddComponent<GameOverManager>();
     ObjectRef(context, data, "winPanel", &end->winPanel);
     ObjectRef(context, data, "losePanel", &end->losePanel);
+    ComponentRef<Text>(context, data, "bestRunText", &end->bestRunText);
   });
   registry.Add("StoreManager", [](GameObject& object, const Json& data, SceneContext& context) {
     auto* store = object.AddComponent<StoreManager>();

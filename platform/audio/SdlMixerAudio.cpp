@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include "platform/audio/MixLimiter.h"
 #include "platform/log/Log.h"
 
 namespace curb {
@@ -14,6 +15,13 @@ bool OpenDevice() {
   if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) return true;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   return false;
+}
+
+// Runs on the mixer's thread, after every channel is summed.
+void LimitMix(void* limiter, Uint8* stream, int bytes) {
+  if (!limiter || !stream || bytes <= 0) return;
+  static_cast<MixLimiter*>(limiter)->Process(reinterpret_cast<int16_t*>(stream),
+                                             static_cast<size_t>(bytes) / sizeof(int16_t));
 }
 
 }  // namespace
@@ -36,11 +44,21 @@ std::unique_ptr<SdlMixerAudio> SdlMixerAudio::Open() {
   int channels = 0;
   Mix_QuerySpec(&audio->frequency_, &format, &channels);
   audio->bytesPerFrame_ = static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8) * channels;
+  // Headroom on every channel and a limiter on the sum; the limiter reads
+  // 16-bit samples, so another format gets the headroom alone.
+  Mix_Volume(-1, MixLimiter::kChannelVolume);
+  if (format == AUDIO_S16SYS) {
+    audio->limiter_ = std::make_unique<MixLimiter>(audio->frequency_, channels);
+    Mix_SetPostMix(LimitMix, audio->limiter_.get());
+  } else {
+    Log::Warning("声音格式不是 16 位, 混音不限幅: " + std::to_string(format));
+  }
   Log::Info("声音驱动: " + audio->driver_);
   return audio;
 }
 
 SdlMixerAudio::~SdlMixerAudio() {
+  Mix_SetPostMix(nullptr, nullptr);
   Mix_HaltChannel(-1);
   for (auto& [name, chunk] : chunks_) Mix_FreeChunk(chunk);
   Mix_CloseAudio();

@@ -3,7 +3,8 @@
 // Each source owns one reserved mixer channel for Play; one-shots take any
 // free channel and remember their source, so Stop silences them too. With no
 // sound device the mixer opens SDL's dummy driver and the game carries on
-// silent.
+// silent. Every channel plays with headroom and the sum goes through a
+// limiter (MixLimiter), so a burst of clips never saturates.
 
 #include <map>
 #include <memory>
@@ -15,6 +16,8 @@
 struct Mix_Chunk;
 
 namespace curb {
+
+class MixLimiter;
 
 class SdlMixerAudio : public AudioBackend {
  public:
@@ -34,6 +37,8 @@ class SdlMixerAudio : public AudioBackend {
 
   // The SDL audio driver in use ("pulseaudio", "alsa", "dummy"...).
   const std::string& driver() const { return driver_; }
+  // The sum goes through the limiter (the device took 16-bit samples).
+  bool limited() const { return limiter_ != nullptr; }
 
  private:
   SdlMixerAudio() = default;
@@ -46,6 +51,8 @@ class SdlMixerAudio : public AudioBackend {
   std::vector<int> channelOwner_ = std::vector<int>(kChannels, 0);
   int frequency_ = 0;
   int bytesPerFrame_ = 0;
+  // Read on the mixer's thread from the post-mix hook; lives until the device closes.
+  std::unique_ptr<MixLimiter> limiter_;
 };
 
 }  // namespace curb

@@ -255,6 +255,52 @@ TEST_F(PlayerPrefsManagerTest, RunningOutOfFreeRevivesSwapsBothRevivePanelsToClo
   }
 }
 
+// The line is written when the count changes, so a switch in between must
+// write it again in the new language.
+TEST_F(PlayerPrefsManagerTest, TheFreeReviveLineFollowsALanguageSwitch) {
+  Stored({{"ReviveNum", 2}});
+  Session& s = Start();
+  LocalizationManager::GetInstance().SwitchLanguage();
+  for (RevivePanel* panel : {&s.hud->spotParkingRevivePanel, &s.hud->visitorRefreshRevivePanel})
+    EXPECT_EQ(panel->reviveNumText->text, "(Free revives left: 2)");
+  LocalizationManager::GetInstance().SwitchLanguage();
+  EXPECT_EQ(s.hud->visitorRefreshRevivePanel.reviveNumText->text, "（免费复活次数剩余2次）");
+}
+
+// The run reports each level it starts; the profile keeps the furthest stop
+// (level less one) over every play, and a play that passes the best it
+// started with gets its moment once.
+TEST_F(PlayerPrefsManagerTest, TheBestRunOutlivesTheStoreOnlyRisesAndItsMomentComesOncePerPlay) {
+  auto reach = [&](Session& s, int level) { PlayContext::Of(s.world).runChanged.Raise(RunValue::Level, level); };
+  auto moments = [](Session& s) {
+    int count = 0;
+    for (const std::string& message : s.popups->shownMessages()) count += message.rfind("新纪录", 0) == 0;
+    return count;
+  };
+  Session& first = Start();
+  EXPECT_EQ(first.profile->bestRun(), 0);
+  for (int level : {1, 2, 5, 3}) reach(first, level);
+  EXPECT_EQ(first.profile->bestRun(), 4);
+  EXPECT_EQ(moments(first), 0) << "a first play has no best to pass";
+  EXPECT_FALSE(first.profile->newBestThisPlay());
+
+  Session& second = Start();  // the store is closed and opened again
+  EXPECT_EQ(second.profile->bestRun(), 4);
+  for (int level : {1, 2, 3, 4, 5}) reach(second, level);
+  EXPECT_EQ(moments(second), 0) << "equal is not better";
+  for (int level : {6, 7, 8}) reach(second, level);
+  EXPECT_EQ(second.profile->bestRun(), 7);
+  EXPECT_EQ(second.popups->shownMessages().back(), "新纪录！最佳：第5站");
+  EXPECT_EQ(moments(second), 1);
+  EXPECT_TRUE(second.profile->newBestThisPlay());
+  reach(second, 2);  // a restart of the warm-up within the play
+  EXPECT_EQ(StoredInt("BestRun"), 7);
+
+  Session& third = Start();
+  EXPECT_FALSE(third.profile->newBestThisPlay());
+  EXPECT_EQ(third.profile->bestRun(), 7);
+}
+
 TEST_F(PlayerPrefsManagerTest, UnLockPropBelowLevelTwoHidesBothOverlaysAndGivesNothing) {
   Session& s = Start();
   s.profile->UnLockProp();
@@ -324,13 +370,16 @@ TEST_F(PlayerPrefsManagerTest, StoredValuesOutsideWhatPlayCanReachAreClampedWith
       {"ReviveNum", -1, 0},
       {"ReviveNum", 500, 3},
       {"ReviveNum", 0, 0},
+      {"BestRun", -7, 0},
+      {"BestRun", INT_MAX, PlayerPrefsManager::kMaxLevel},
+      {"BestRun", 12, 12},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " = " + std::to_string(c.stored));
     Session& s = StartFromOnly(c.key, c.stored);
     const std::map<std::string, int> loaded = {
         {"Money", s.profile->money()},           {"Level", s.profile->level()},
-        {"ReviveNum", s.profile->reviveNum()},
+        {"ReviveNum", s.profile->reviveNum()}, {"BestRun", s.profile->bestRun()},
     };
     EXPECT_EQ(loaded.at(c.key), c.loaded);
     const bool outside = c.stored != c.loaded;

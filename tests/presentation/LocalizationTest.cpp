@@ -279,9 +279,10 @@ TEST(LanguageTable, EveryShippedLineHasBothLanguagesWithTheSamePlaceholders) {
   }
 }
 
-// English texts that once told the player something else than what happens:
-// the unlock line also shows for a passenger revive, the double-coin video
-// pays a flat 70, the free-use cards are about props. The Chinese stays as written.
+// Texts that once told the player something else than what happens: the
+// unlock line also shows for a passenger revive, the coin video pays a flat
+// 70 instead of the card (a plain win pays nothing to double), the free-use
+// cards are about props.
 TEST(LanguageTable, ShippedTextsSayWhatThePlayerGets) {
   ResourceStore resources(CURBSIDE_RESOURCES);
   ScopedLocalization scope(&resources, "zh");
@@ -293,7 +294,7 @@ TEST(LanguageTable, ShippedTextsSayWhatThePlayerGets) {
   };
   const Case cases[] = {
       {"Popup/UnlockNoMoney", "金币不足，解锁失败", "Not enough coins"},
-      {"Panel/Win/DoubleMoney", "看视频领双倍金币", "Watch a video for 70 coins"},
+      {"Panel/Win/DoubleMoney", "不要卡，看视频领70金币", "No card: watch a video for 70 coins"},
       {"Popup/DoubleReward", "恭喜获得双倍奖励", "70 coins collected!"},
       {"Panel/Vip/Choose", "请选择一辆车", "Tap a vehicle to fly it to the VIP Space"},
       {"Reward/18/Desc", "高级奖励概率+8%，顶级奖励概率+3%", "Advanced cards 8% and top cards 3% more likely"},

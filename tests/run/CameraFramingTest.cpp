@@ -81,6 +81,37 @@ TEST_F(CameraFramingScene, ASmallLotComesCloserThanAFullOneAndEverythingStaysInV
   EXPECT_LT(Angle(camera->transform().rotation(), rotation), 0.01f);
 }
 
+// Vehicles leave during a level; a resize then must not frame only what is
+// left (the left road cut in a narrow window, a shifted view back at the
+// first size) but what a level started at that size shows.
+TEST_F(CameraFramingScene, AfterAnyResizeTheViewIsAFreshStartsAtThatSize) {
+  const std::vector<Vector3> lot = {{-11, 0, 2}, {-9, 0, 8}, {-11, 0, 16}, {4, 0, 10}, {9, 0, 20}};
+  const std::vector<Vector2> shapes = {{540, 960}, {300, 1000}, {1080, 2400}, {960, 540}, {540, 960}};
+  std::vector<CarController*> cars;
+  auto start = [&](Vector2 shape) {
+    world.ui().SetScreenSize(shape);
+    ClearLevel();
+    cars.clear();
+    for (const Vector3& at : lot) cars.push_back(Place(CarType::Bus, VisitorType::Blue, at));
+    ++game->levelStarts;
+    Advance(1.0f);
+  };
+  std::vector<Vector3> fresh;
+  for (const Vector2& shape : shapes) {
+    start(shape);
+    fresh.push_back(camera->transform().position());
+  }
+
+  start(shapes[0]);
+  for (int left = 0; left < 3; ++left) cars[left]->Init();  // the left side has driven off
+  for (size_t i = 0; i < shapes.size(); ++i) {
+    SCOPED_TRACE(testing::Message() << "resized to " << shapes[i].x << " x " << shapes[i].y);
+    world.ui().SetScreenSize(shapes[i]);
+    Advance(0.1f);
+    EXPECT_LT(glm::distance(camera->transform().position(), fresh[i]), 0.01f);
+  }
+}
+
 TEST(CameraFraming, NothingToFrameOrNoRoomKeepsTheCamera) {
   const Quaternion down = Euler(66, 0, 0);
   EXPECT_FALSE(CameraFraming::Frame({0, 100, -50}, down, 27, 0.5625f, {}, 0.1f, 0.8f));

@@ -117,6 +117,36 @@ TEST_F(SceneFlow, TheTitleScenePassesOnToTheLevelSceneBehindABarThatFillsInTwoSe
   EXPECT_EQ(LoadingManager::instance, loading);
 }
 
+// The title and the loading screen over it name the best run, read again
+// each time the loading screen comes back; a stored value no play can leave
+// is logged and read as none.
+TEST_F(SceneFlow, TheTitleNamesTheBestRunAndABadStoredOneAsNone) {
+  store->SetInt("BestRun", 7);
+  ASSERT_TRUE(scenes.LoadSceneNow("Main"));
+  world.Tick(kFrame);
+  Text* title = At<Text>(world, "Canvas/BestRun");
+  Text* loading = At<Text>(world, "Loading/LoadingPanel/BestRun");
+  ASSERT_TRUE(title && loading);
+  EXPECT_EQ(title->text, "最佳：第7站");
+  EXPECT_EQ(loading->text, "最佳：第7站");
+  ASSERT_TRUE(RunUntil([&] { return InLevelScene() && !LoadingManager::instance->loadingPanel->activeInHierarchy(); }, 4));
+
+  store->SetInt("BestRun", 9);
+  GameManager::instance->RestartGame();  // a new play, through the loading screen
+  world.Tick(kFrame);
+  ASSERT_TRUE(LoadingManager::instance->loadingPanel->activeInHierarchy());
+  EXPECT_EQ(loading->text, "最佳：第9站");
+
+  for (const int bad : {-4, PlayerPrefsManager::kMaxLevel + 1}) {
+    SCOPED_TRACE(bad);
+    store->SetInt("BestRun", bad);
+    log.Clear();
+    EXPECT_EQ(PlayerPrefsManager::ReadBestRun(store.get()), bad < 0 ? 0 : PlayerPrefsManager::kMaxLevel);
+    EXPECT_TRUE(log.Contains("存档中 BestRun", LogLevel::Warning));
+  }
+  EXPECT_EQ(PlayerPrefsManager::ReadBestRun(nullptr), 0);
+}
+
 TEST_F(SceneFlow, AfterGoingHomeAndBackOneDisplayAndOneLoadingScreenServeTheNewScene) {
   ASSERT_TRUE(scenes.LoadSceneNow("Main"));
   ASSERT_TRUE(RunUntil([&] { return InLevelScene(); }, 3));
@@ -427,6 +457,83 @@ TEST_F(PanelFlow, TheWinPanelsNextControlGoesOnWithTheChosenCardAndNotWithout) {
   EXPECT_EQ(game->currentLevel(), level + 1);
   EXPECT_FALSE(end->isWinPanelOpened);
   EXPECT_FALSE(game->isPause());
+}
+
+// A card chosen and then the coin video taken gave the coins and silently
+// dropped the card. The panel says it is one or the other, in both
+// languages, and the coin button pays the number its label names.
+TEST_F(PanelFlow, TheWinPanelSaysItIsACardOrTheCoinsAndTheCoinButtonPaysWhatItSays) {
+  GameOverManager* end = GameOverManager::instance;
+  PlayerPrefsManager* profile = PlayerPrefsManager::instance;
+  ASSERT_TRUE(end && profile);
+  struct Case {
+    const char* language;
+    const char* card;    // the subtitle names both sides
+    const char* coins;   // ... and the coin button's label too, with the amount
+    const char* noCard;  // the coin button says the card is left behind
+    const char* doubling;
+  };
+  for (const Case& c : {Case{"zh", "卡", "70金币", "不要卡", "双倍"}, Case{"en", "card", "70 coins", "No card", "ouble"}}) {
+    SCOPED_TRACE(c.language);
+    LocalizationManager::GetInstance().setLang(c.language);
+    end->Win(true);
+    Advance(0.55f);
+    const std::string pick = At<Text>(world, "Panels/WinPanel/Board/Subtitle")->text;
+    const std::string coinLabel = At<Text>(world, "Panels/WinPanel/DoubleMoneyButton/Label")->text;
+    EXPECT_NE(pick.find(c.card), std::string::npos) << pick;
+    EXPECT_NE(pick.find(c.coins), std::string::npos) << pick;
+    EXPECT_NE(coinLabel.find(c.noCard), std::string::npos) << coinLabel;
+    EXPECT_NE(coinLabel.find(c.coins), std::string::npos) << coinLabel;
+    for (const std::string& text : {pick, coinLabel}) EXPECT_EQ(text.find(c.doubling), std::string::npos) << text;
+
+    int promised = 0;
+    for (char ch : coinLabel)
+      if (ch >= '0' && ch <= '9') promised = promised * 10 + (ch - '0');
+    At<Toggle>(world, "Panels/WinPanel/RewardCards/Card0")->Click();
+    const int money = profile->money();
+    const int props = profile->visitorRefreshNum() + profile->vehicleRefreshNum() + profile->vipParckingNum();
+    ASSERT_TRUE(ButtonAt("Panels/WinPanel/DoubleMoneyButton")->Click());
+    EXPECT_EQ(profile->money() - money, promised);
+    EXPECT_FALSE(end->isWinPanelOpened);
+    Advance(2.5f);
+    EXPECT_EQ(profile->visitorRefreshNum() + profile->vehicleRefreshNum() + profile->vipParckingNum(), props)
+        << "the card stayed behind, as the panel said";
+  }
+}
+
+// A play always starts at the warm-up, which read as progress lost: the
+// warm-up says a run starts there and names the best run, the loss panel
+// names it too, and says so when this play has set it.
+TEST_F(PanelFlow, TheWarmUpStartsARunAndTheLossPanelNamesTheBestRun) {
+  Text* runLine = At<Text>(world, "UI/GameUI/TopBar/RunText");
+  Text* lossLine = At<Text>(world, "Panels/LosePanel/BestRun");
+  ASSERT_TRUE(runLine && lossLine);
+  EXPECT_EQ(runLine->text, "新的一程从这里出发") << "a fresh profile has no best yet";
+
+  store->SetInt("BestRun", 3);
+  PlayerPrefsManager::instance->Init();  // the next play
+  game->SetCurrentLevel(1);
+  EXPECT_EQ(runLine->text, "新的一程从这里出发 · 最佳：第3站");
+  struct Case {
+    int level;
+    const char* lossLine;
+    const char* english;
+  };
+  for (const Case& c : {Case{3, "最佳：第3站", "best: stop 3"}, Case{6, "新纪录！最佳：第5站", "New best: stop 5!"}}) {
+    SCOPED_TRACE(c.level);
+    game->SetCurrentLevel(c.level);
+    game->RestartInit();
+    game->GameOver(false);
+    Advance(0.55f);
+    ASSERT_TRUE(GameOverManager::instance->isLosePanelOpend);
+    EXPECT_EQ(lossLine->text, c.lossLine);
+    LocalizationManager::GetInstance().SwitchLanguage();
+    EXPECT_EQ(lossLine->text, c.english) << "the open panel follows a language switch";
+    LocalizationManager::GetInstance().SwitchLanguage();
+    GameOverManager::instance->Lose(false);
+    Advance(0.55f);
+  }
+  EXPECT_EQ(runLine->text, "最佳：第5站");
 }
 
 // A super prop start shows where the props went: a "+1" rises from each of

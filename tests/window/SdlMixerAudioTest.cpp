@@ -24,6 +24,7 @@ std::unique_ptr<SdlMixerAudio> OpenSilent() {
 TEST(SdlMixerAudio, ClipLengthsMatchTheirFiles) {
   auto audio = OpenSilent();
   ASSERT_NE(audio, nullptr);
+  EXPECT_TRUE(audio->limited()) << "the mix has its limiter";
   const fs::path folder = fs::path(CURBSIDE_RESOURCES) / "Audio";
   int clips = 0;
   for (const auto& entry : fs::directory_iterator(folder)) {
