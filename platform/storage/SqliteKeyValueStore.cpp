@@ -394,6 +394,7 @@ Salvage SalvageFromCopy(const fs::path& file, const StoreOpenOptions& options) {
     }
   }
   salvage.copied = true;
+  if (options.onRecoveryStep) options.onRecoveryStep("copied");
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READWRITE, VfsName(options)) == SQLITE_OK) {
     sqlite3_extended_result_codes(db, 1);

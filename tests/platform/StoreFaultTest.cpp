@@ -272,6 +272,69 @@ TEST_F(StoreFaultTest, WritesStillQueuedAtCloseAreSavedThen) {
   EXPECT_EQ(SqliteKeyValueStore::Open(file)->GetInt("Money"), 320);
 }
 
+TEST_F(StoreFaultTest, AFullDiskDuringARecoveryLeavesNoPartialFileAndLosesNoReadableValue) {
+  // The profile with its key index zeroed: damaged, every value still in the table.
+  const auto makeDamaged = [&] {
+    for (const auto& entry : fs::directory_iterator(dir))
+      if (entry.path().filename() != "profile.db") fs::remove_all(entry.path());
+    MakeProfile();
+    std::fstream io(file, std::ios::in | std::ios::out | std::ios::binary);
+    io.seekp(4096 * 2);
+    const std::string zeros(4096, '\0');
+    io.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+  };
+  makeDamaged();
+  const std::string damaged = FileBytes(file);
+  int writes = 0;
+  {
+    LogCapture quiet;
+    FaultVfs::Arm(FaultPlan{.op = FaultOp::Open, .nth = 1 << 30});
+    auto clean = SqliteKeyValueStore::Open(file, options);
+    writes = FaultVfs::Calls(FaultOp::Write);
+    FaultVfs::Disarm();
+    ASSERT_EQ(clean->openState(), SqliteKeyValueStore::OpenState::Recovered);
+    ASSERT_EQ(ProfileMismatch(*clean, 260), "");
+  }
+  const auto leftOver = [&] {
+    std::string names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      const std::string name = entry.path().filename().string();
+      // The store's own SQLite side files (a journal to roll back) are its business.
+      if (name != "store.db" && name != "profile.db" && name != "store.db.corrupt-1" && name.rfind("store.db-", 0) != 0)
+        names += " " + name;
+    }
+    return names;
+  };
+  int cases = 0, injected = 0;
+  for (bool sticky : {false, true})
+    for (int nth = 1; nth <= writes; ++nth) {
+      SCOPED_TRACE("disk full at write #" + std::to_string(nth) + (sticky ? " (sticky)" : ""));
+      makeDamaged();
+      LogCapture log;
+      FaultVfs::Arm(FaultPlan{.op = FaultOp::Write, .nth = nth, .code = SQLITE_FULL, .sticky = sticky});
+      auto store = SqliteKeyValueStore::Open(file, options);
+      injected += FaultVfs::Injected();
+      FaultVfs::Disarm();
+      ++cases;
+      EXPECT_TRUE(store->inMemory());
+      EXPECT_EQ(ProfileMismatch(*store, 260), "") << "plays from the values that could be read";
+      EXPECT_TRUE(log.Contains("disk is full", LogLevel::Error));
+      EXPECT_EQ(store->TakeNotice(), StoreNotice::NotSaving);
+      EXPECT_EQ(leftOver(), "") << "no partial file is left to fill the disk";
+      // Either the damaged file is still in place, or the whole rebuilt one is and the damaged one lies beside it.
+      if (!fs::exists(dir / "store.db.corrupt-1")) {
+        EXPECT_TRUE(FileBytes(file) == damaged) << "the original is kept";
+      } else {
+        EXPECT_TRUE(FileBytes(dir / "store.db.corrupt-1") == damaged);
+      }
+      store.reset();
+      auto next = SqliteKeyValueStore::Open(file);
+      EXPECT_FALSE(next->inMemory()) << "the next start with room saves again";
+      EXPECT_EQ(ProfileMismatch(*next, 260), "");
+    }
+  std::printf("full disk during a recovery: %d cases, %d faults injected, nothing lost\n", cases, injected);
+}
+
 // Page `page` of `file` (1-based), as bytes.
 std::string Page(const fs::path& file, int page, int pageSize) {
   return FileBytes(file).substr(static_cast<size_t>(page - 1) * pageSize, pageSize);
