@@ -405,6 +405,17 @@ Salvage SalvageFromCopy(const fs::path& file, const StoreOpenOptions& options) {
   return salvage;
 }
 
+#ifdef __EMSCRIPTEN__
+// In the browser the file lives in memory and every write copies the changed
+// files to IndexedDB whole (StoreSync.h). With a rollback journal the committed
+// store is the one small file at every copy; write-ahead logging would copy its
+// log and shared-memory files as well on each write (about eight times the
+// bytes) and lean on the emulated shared memory at every page load.
+constexpr const char* kJournalMode = "delete";
+#else
+constexpr const char* kJournalMode = "wal";
+#endif
+
 // Resets a statement when the call that used it returns.
 struct ResetOnExit {
   sqlite3_stmt* statement;
@@ -438,15 +449,19 @@ void BindValue(sqlite3_stmt* set, const Value& value) {
 }
 
 // Makes a whole store holding `rows` at `path` (which must not be in use):
-// the schema and every row in one transaction, with a rollback journal so the
-// file alone holds it all once closed. The SQLite result; a failed build is removed.
+// the schema and every row in one transaction. It is made in the store's own
+// journal mode, so that the starts opening it need not switch modes (two
+// starts switching at once lock each other out); closing folds the log into
+// the file, which alone then holds it all. The SQLite result; a failed build
+// is removed.
 int BuildStore(const fs::path& path, const Rows& rows, const StoreOpenOptions& options, std::string& detail) {
   RemoveWithSideFiles(path);
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, VfsName(options));
   if (rc == SQLITE_OK) {
     sqlite3_extended_result_codes(db, 1);
-    rc = sqlite3_exec(db, (std::string("PRAGMA synchronous = FULL; BEGIN IMMEDIATE;") + kCreateSchema).c_str(),
+    rc = sqlite3_exec(db, (std::string("PRAGMA journal_mode = ") + kJournalMode + "; PRAGMA synchronous = FULL;" +
+                           "BEGIN IMMEDIATE;" + kCreateSchema).c_str(),
                       nullptr, nullptr, nullptr);
   }
   sqlite3_stmt* set = nullptr;
@@ -460,8 +475,14 @@ int BuildStore(const fs::path& path, const Rows& rows, const StoreOpenOptions& o
   }
   sqlite3_finalize(set);
   if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  // Folded in now rather than at close, where a failure would go unseen.
+  if (rc == SQLITE_OK) rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
   if (rc != SQLITE_OK) detail = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   sqlite3_close(db);
+  if (rc == SQLITE_OK && Exists(Beside(path, "-wal"))) {
+    rc = SQLITE_IOERR;
+    detail = "its write-ahead log was not folded in when it closed";
+  }
   if (rc != SQLITE_OK) RemoveWithSideFiles(path);
   return rc;
 }
@@ -494,16 +515,6 @@ std::optional<Problem> CreateFresh(const fs::path& file, const StoreOpenOptions&
   return std::nullopt;
 }
 
-#ifdef __EMSCRIPTEN__
-// In the browser the file lives in memory and every write copies the changed
-// files to IndexedDB whole (StoreSync.h). With a rollback journal the committed
-// store is the one small file at every copy; write-ahead logging would copy its
-// log and shared-memory files as well on each write (about eight times the
-// bytes) and lean on the emulated shared memory at every page load.
-constexpr const char* kJournalMode = "delete";
-#else
-constexpr const char* kJournalMode = "wal";
-#endif
 
 // Opens `file` as a store ready for use, or says why it cannot be one.
 sqlite3* OpenStore(const fs::path& file, const StoreOpenOptions& options, Problem& problem) {

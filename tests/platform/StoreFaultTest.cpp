@@ -335,6 +335,64 @@ TEST_F(StoreFaultTest, AFullDiskDuringARecoveryLeavesNoPartialFileAndLosesNoRead
   std::printf("full disk during a recovery: %d cases, %d faults injected, nothing lost\n", cases, injected);
 }
 
+TEST_F(StoreFaultTest, WritesStillWaitingWhenALockOutlastsTheCloseAreSavedByTheNextStart) {
+  MakeProfile();
+  StoreOpenOptions plain;
+  plain.lockWaitOutsidePlay = std::chrono::milliseconds(50);
+  LogCapture log;
+  {
+    auto store = SqliteKeyValueStore::Open(file, plain);
+    store->SetInt("Tmp", 1);
+    LockHolder other(file);
+    ASSERT_TRUE(other.held());
+    for (int money = 300; money < 310; ++money) store->SetInt("Money", money);
+    store->DeleteKey("Tmp");
+    store->SetString("lang", "zh");
+    store->SetString("note", std::string("a\0 b\n", 5));
+    EXPECT_EQ(store->pendingWrites(), 13u);
+    store.reset();  // the other process still holds the file
+    EXPECT_TRUE(log.Contains("13 writes could not be saved before closing", LogLevel::Error));
+    EXPECT_TRUE(log.Contains("saved at the next start", LogLevel::Error)) << "and says where they went";
+  }
+  ASSERT_TRUE(fs::exists(dir / "store.db.waiting"));
+  {
+    auto next = SqliteKeyValueStore::Open(file, plain);
+    EXPECT_TRUE(log.Contains("saving 13 writes the last run could not save", LogLevel::Warning));
+    EXPECT_EQ(next->pendingWrites(), 0u);
+    EXPECT_FALSE(fs::exists(dir / "store.db.waiting")) << "gone once saved";
+  }
+  auto again = SqliteKeyValueStore::Open(file);
+  EXPECT_EQ(again->GetInt("Money"), 309);
+  EXPECT_FALSE(again->HasKey("Tmp"));
+  EXPECT_EQ(again->GetString("lang"), "zh");
+  EXPECT_EQ(again->GetString("note"), std::string("a\0 b\n", 5));
+  EXPECT_EQ(again->GetInt("ReviveNum"), 2) << "the rest of the profile as it was";
+}
+
+TEST_F(StoreFaultTest, WaitingWritesStayQueuedWhileTheNextStartIsLockedOutToo) {
+  MakeProfile();
+  StoreOpenOptions plain;
+  plain.lockWaitOutsidePlay = std::chrono::milliseconds(50);
+  LogCapture log;
+  {
+    // Forked before this process opens the file: a child must not inherit an open connection.
+    LockHolder other(file);
+    ASSERT_TRUE(other.held());
+    auto store = SqliteKeyValueStore::Open(file, plain);
+    store->SetInt("Money", 400);
+    store.reset();
+    auto next = SqliteKeyValueStore::Open(file, plain);
+    EXPECT_EQ(next->GetInt("Money"), 400) << "reads see the landed writes while they wait";
+    EXPECT_EQ(next->pendingWrites(), 1u);
+    EXPECT_TRUE(fs::exists(dir / "store.db.waiting")) << "kept until they are saved";
+    other.Release();
+    next->RetryPending();
+    EXPECT_EQ(next->pendingWrites(), 0u);
+    EXPECT_FALSE(fs::exists(dir / "store.db.waiting"));
+  }
+  EXPECT_EQ(SqliteKeyValueStore::Open(file)->GetInt("Money"), 400);
+}
+
 // Page `page` of `file` (1-based), as bytes.
 std::string Page(const fs::path& file, int page, int pageSize) {
   return FileBytes(file).substr(static_cast<size_t>(page - 1) * pageSize, pageSize);
