@@ -1,6 +1,7 @@
 #include "platform/storage/SqliteKeyValueStore.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -647,10 +649,41 @@ bool Rename(const fs::path& from, const fs::path& to) {
   return true;
 }
 
+// Held while a recovery, or the tidying after one cut short, runs: two starts
+// on one damaged store take turns instead of removing each other's files.
+class RecoveryLock {
+ public:
+  RecoveryLock(const fs::path& file, std::chrono::milliseconds wait) {
+    fd_ = ::open(Beside(file, ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const auto end = std::chrono::steady_clock::now() + wait;
+    while (fd_ >= 0 && !held_) {
+      held_ = ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+      if (held_ || std::chrono::steady_clock::now() >= end) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  ~RecoveryLock() {
+    if (fd_ >= 0) ::close(fd_);  // lets go of the lock
+  }
+  RecoveryLock(const RecoveryLock&) = delete;
+  RecoveryLock& operator=(const RecoveryLock&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  int fd_ = -1;
+  bool held_ = false;
+};
+
+bool RecoveryLeftovers(const fs::path& file) {
+  for (const char* name : {".salvage", ".rebuilding", ".rebuilt"})
+    if (Exists(Beside(file, name))) return true;
+  return false;
+}
+
 // A recovery cut short (a kill, a power cut) leaves its own files beside the
 // store. Before its fresh store was whole the damaged file is still in place
 // and is simply recovered again; after, the rebuilt store is put in place.
-// True when that was done.
+// True when that was done. Call with the RecoveryLock held.
 bool FinishCutShortRecovery(const fs::path& file) {
   RemoveWithSideFiles(Beside(file, ".salvage"));
   RemoveWithSideFiles(Beside(file, ".rebuilding"));
@@ -708,7 +741,12 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const fs::path& f
     return store;
   };
 
-  const bool finished = FinishCutShortRecovery(file);
+  bool finished = false;
+  if (RecoveryLeftovers(file)) {
+    // Another start holding the lock is recovering right now: its files are not leftovers.
+    RecoveryLock lock(file, std::chrono::milliseconds(0));
+    if (lock.held()) finished = FinishCutShortRecovery(file);
+  }
   if (auto store = openHere()) {
     if (finished) {
       store->_openState = OpenState::Recovered;
@@ -735,6 +773,21 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const fs::path& f
 
   // The damaged file stays in place until a whole fresh store stands beside it.
   const std::string damaged = "Store " + Quoted(file) + " " + problem.what;
+  RecoveryLock lock(file, options.lockWaitOutsidePlay);
+  if (!lock.held()) {
+    return inMemory(ReadWhatCanBeRead(file, options),
+                    damaged + " and another start is recovering it; the file is left to it and the next start");
+  }
+  // Whoever held the lock before may have recovered it meanwhile.
+  FinishCutShortRecovery(file);
+  if (auto store = openHere()) {
+    store->LandWaitingWrites();
+    return store;
+  }
+  if (!problem.moveAside) {
+    return inMemory(ReadWhatCanBeRead(file, options),
+                    "Store " + Quoted(file) + " " + problem.what + "; the file is left as it is for the next start");
+  }
   const auto step = [&](std::string_view name) {
     if (options.onRecoveryStep) options.onRecoveryStep(name);
   };

@@ -11,7 +11,8 @@
 //   <file>.corrupt-<n> and the rebuilt one renamed into place. A kill at any
 //   step leaves either the damaged file in place (the next start recovers it
 //   again) or a whole <file>.rebuilt (the next start puts it in place). The
-//   newest kKeptDamagedCopies damaged files are kept, older ones removed;
+//   newest kKeptDamagedCopies damaged files are kept, older ones removed.
+//   Starts take turns at a recovery by an empty <file>.lock (flock);
 // - a file that cannot be used for other reasons (I/O errors, no space, no
 //   permission, read-only media, locked at start) is left exactly as it is:
 //   the run keeps its values in memory, starting from whatever could be read

@@ -300,7 +300,8 @@ TEST_F(StoreFaultTest, AFullDiskDuringARecoveryLeavesNoPartialFileAndLosesNoRead
     for (const auto& entry : fs::directory_iterator(dir)) {
       const std::string name = entry.path().filename().string();
       // The store's own SQLite side files (a journal to roll back) are its business.
-      if (name != "store.db" && name != "profile.db" && name != "store.db.corrupt-1" && name.rfind("store.db-", 0) != 0)
+      if (name != "store.db" && name != "profile.db" && name != "store.db.corrupt-1" && name != "store.db.lock" &&
+          name.rfind("store.db-", 0) != 0)
         names += " " + name;
     }
     return names;

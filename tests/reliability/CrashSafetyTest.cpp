@@ -326,7 +326,7 @@ TEST(CrashSafety, ARecoveryKilledAtAnyPointLosesNoReadableValue) {
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(dir)) {
       const std::string name = entry.path().filename().string();
-      if (entry.path() == damagedFile || name == "store.db") continue;
+      if (entry.path() == damagedFile || name == "store.db" || name == "store.db.lock") continue;
       left.push_back(name);
       if (name.find(".corrupt-") != std::string::npos) {
         EXPECT_EQ(Bytes(entry.path()), damaged) << name;
