@@ -502,10 +502,13 @@ std::optional<Problem> CreateFresh(const fs::path& file, const StoreOpenOptions&
   const int rc = BuildStore(made, {}, options, detail);
   if (rc != SQLITE_OK) return Problem{"could not be created (" + DiskFullOrSqlite(rc, detail) + ")", false};
   bool placed = ::link(made.c_str(), file.c_str()) == 0;
+  int failure = placed ? 0 : errno;
   // EEXIST: another start made it first, and that one is used. A file system
   // without hard links takes a rename instead.
-  if (!placed && errno != EEXIST && !Exists(file)) placed = ::rename(made.c_str(), file.c_str()) == 0;
-  const int failure = errno;
+  if (!placed && failure != EEXIST && !Exists(file)) {
+    placed = ::rename(made.c_str(), file.c_str()) == 0;
+    failure = placed ? 0 : errno;
+  }
   std::error_code error;
   fs::remove(made, error);
   if (placed) {
