@@ -731,6 +731,7 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const fs::path& f
     // What a failing read falls back on; the integrity check has just read every page.
     ReadRows(db, store->_known);
     sqlite3_busy_timeout(db, 0);  // from here on a lock makes a write wait in the queue, never the frame
+    store->LandWaitingWrites();
     return store;
   };
   // Values of a file this run cannot use, kept in memory for the run.
@@ -756,16 +757,12 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const fs::path& f
       store->_salvagedKeys = static_cast<int>(store->_known.size());
       store->Notify(StoreNotice::Recovered);
     }
-    store->LandWaitingWrites();
     return store;
   }
   // One failed read or open can be a passing fault: look once more (a lock was waited for already).
   if (!problem.moveAside && !problem.locked) {
     Log::Warning("Store " + Quoted(file) + " " + problem.what + "; trying once more");
-    if (auto store = openHere()) {
-      store->LandWaitingWrites();
-      return store;
-    }
+    if (auto store = openHere()) return store;
   }
   if (!Exists(file)) return inMemory({}, "Store " + Quoted(file) + " " + problem.what);
   if (!problem.moveAside) {
@@ -783,10 +780,7 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const fs::path& f
   }
   // Whoever held the lock before may have recovered it meanwhile.
   FinishCutShortRecovery(file);
-  if (auto store = openHere()) {
-    store->LandWaitingWrites();
-    return store;
-  }
+  if (auto store = openHere()) return store;
   if (!problem.moveAside) {
     return inMemory(ReadWhatCanBeRead(file, options),
                     "Store " + Quoted(file) + " " + problem.what + "; the file is left as it is for the next start");
@@ -835,7 +829,6 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const fs::path& f
   store->Notify(StoreNotice::Recovered);
   Log::Error(damaged + "; moved it to " + Quoted(*movedTo) + " and started a fresh store with the " +
              std::to_string(salvage.rows.size()) + " values still readable");
-  store->LandWaitingWrites();
   return store;
 }
 
