@@ -1094,7 +1094,7 @@ std::optional<std::string> Unhex(const std::string& text) {
   if (text.size() % 2 != 0) return std::nullopt;
   std::string out;
   for (size_t i = 0; i < text.size(); i += 2) {
-    int value = 0;
+    unsigned value = 0;  // unsigned: no sign is taken
     const auto [at, failed] = std::from_chars(text.data() + i, text.data() + i + 2, value, 16);
     if (failed != std::errc() || at != text.data() + i + 2) return std::nullopt;
     out += static_cast<char>(value);
@@ -1158,13 +1158,15 @@ void SqliteKeyValueStore::LandWaitingWrites() {
     }
     const std::optional<std::string> key = fields.size() > 1 ? Unhex(fields[1]) : std::nullopt;
     int number = 0;
+    const auto wholeNumber = [&](const std::string& text) {
+      const auto [at, failed] = std::from_chars(text.data(), text.data() + text.size(), number);
+      return !text.empty() && failed == std::errc() && at == text.data() + text.size();
+    };
     if (fields[0] == "a" && fields.size() == 1) {
       writes.push_back(Write{Write::DeleteAll, {}, 0});
     } else if (fields[0] == "d" && fields.size() == 2 && key) {
       writes.push_back(Write{Write::Delete, *key, 0});
-    } else if (fields[0] == "i" && fields.size() == 3 && key &&
-               std::from_chars(fields[2].data(), fields[2].data() + fields[2].size(), number).ptr ==
-                   fields[2].data() + fields[2].size() && !fields[2].empty()) {
+    } else if (fields[0] == "i" && fields.size() == 3 && key && wholeNumber(fields[2])) {
       writes.push_back(Write{Write::Set, *key, number});
     } else if (const std::optional<std::string> value = fields.size() == 3 ? Unhex(fields[2]) : std::nullopt;
                fields[0] == "s" && key && value) {

@@ -394,6 +394,32 @@ TEST_F(StoreFaultTest, WaitingWritesStayQueuedWhileTheNextStartIsLockedOutToo) {
   EXPECT_EQ(SqliteKeyValueStore::Open(file)->GetInt("Money"), 400);
 }
 
+TEST_F(StoreFaultTest, AWaitingWritesFileThisGameCannotReadIsLeftAloneAndNothingOfItApplied) {
+  const std::string header = "curbside waiting writes 1\n";
+  const std::string money = "4d6f6e6579";  // "Money" in hex
+  const std::pair<const char*, std::string> cases[] = {
+      {"no header", "i " + money + " 5\n"},
+      {"another version", "curbside waiting writes 2\ni " + money + " 5\n"},
+      {"a key not in hex", header + "i " + money + " 5\ni zz 5\n"},
+      {"a number out of range", header + "i " + money + " 5\ni " + money + " 99999999999\n"},
+      {"a number with junk", header + "i " + money + " 5x\n"},
+      {"an unknown line", header + "i " + money + " 5\nq " + money + "\n"},
+      {"a field too many", header + "d " + money + " 5\n"},
+  };
+  for (const auto& [name, text] : cases) {
+    SCOPED_TRACE(name);
+    MakeProfile();
+    std::ofstream(dir / "store.db.waiting", std::ios::binary | std::ios::trunc) << text;
+    LogCapture log;
+    auto store = SqliteKeyValueStore::Open(file);
+    EXPECT_EQ(ProfileMismatch(*store, 260), "") << "none of it applied";
+    EXPECT_TRUE(log.Contains("does not hold writes this game can read", LogLevel::Error));
+    EXPECT_EQ(FileBytes(dir / "store.db.waiting"), text) << "left for a look";
+    store.reset();
+    fs::remove(dir / "store.db.waiting");
+  }
+}
+
 // Page `page` of `file` (1-based), as bytes.
 std::string Page(const fs::path& file, int page, int pageSize) {
   return FileBytes(file).substr(static_cast<size_t>(page - 1) * pageSize, pageSize);
