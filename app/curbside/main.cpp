@@ -125,7 +125,18 @@ void PrintAttempt(const AttemptResult& attempt) {
 std::string DataFileAt(const std::filesystem::path& recording, const std::filesystem::path& dataDir) {
   namespace fs = std::filesystem;
   std::error_code error;
-  if (!fs::exists(recording, error)) return {};
+  if (!fs::exists(recording, error)) {
+    // A link to nothing yet makes its target when written: that must not be in the data folder either.
+    fs::path target = recording;
+    for (int hop = 0; hop < 40 && fs::is_symlink(fs::symlink_status(target, error)); ++hop) {
+      const fs::path next = fs::read_symlink(target, error);
+      if (error) break;
+      target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    std::error_code unknown;
+    if (target != recording && fs::equivalent(target.parent_path(), dataDir, unknown)) return target.string();
+    return {};
+  }
   const fs::path store = DefaultStorePath(dataDir);
   std::vector<fs::path> files = {store};
   for (const char* side : {"-wal", "-shm", "-journal"}) files.push_back(store.string() + side);

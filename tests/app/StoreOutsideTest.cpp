@@ -263,6 +263,11 @@ TEST(StoreOutside, ARecordingNeverWritesOverTheStoreWhateverNameReachesIt) {
          return std::vector<std::string>{"--data", (d / "data-link").string(), "--record",
                                          (d / "data" / "store.db").string()};
        }},
+      {"a link to a file the store has yet to make",
+       [](const fs::path& d) {
+         fs::create_symlink(d / "data" / "store.db-journal", d / "play.rec");
+         return std::vector<std::string>{"--data", (d / "data").string(), "--record", (d / "play.rec").string()};
+       }},
       {"the store a link to the recording",
        [](const fs::path& d) {
          fs::rename(d / "data" / "store.db", d / "play.rec");
