@@ -155,6 +155,7 @@ TEST(StoreOutside, APathThatCannotBeLookedUpEndsNothingAndPlaysInMemory) {
       EXPECT_NE(run.err.find("keeping settings in memory"), std::string::npos) << run.err;
     }
   }
+  fs::permissions(d / "locked", fs::perms::owner_all);  // so the folder can be removed
 }
 
 TEST(StoreOutside, AHealthyProfileInAFolderThatCannotBeWrittenIsPlayedReadOnly) {
