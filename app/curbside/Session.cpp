@@ -88,6 +88,7 @@ const char* StoreNoticeKey(StoreNotice notice) {
     case StoreNotice::NotSaving: return "Store/NotSaving";
     case StoreNotice::Recovered: return "Store/Recovered";
     case StoreNotice::WritesWaiting: return "Store/WritesWaiting";
+    case StoreNotice::DiskFull: return "Store/DiskFull";
   }
   return "Store/NotSaving";
 }

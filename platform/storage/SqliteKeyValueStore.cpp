@@ -76,6 +76,7 @@ struct Problem {
   std::string what;
   bool moveAside = true;
   bool locked = false;  // another process holds the file; it was waited for already
+  bool diskFull = false;
 };
 
 Problem FromSqlite(sqlite3* db, int rc, const char* doing) {
@@ -86,6 +87,7 @@ Problem FromSqlite(sqlite3* db, int rc, const char* doing) {
     case SQLITE_CORRUPT: return {"is damaged (" + detail + ")"};
     case SQLITE_BUSY:
     case SQLITE_LOCKED: return {"is locked by another process (" + detail + ")", false, true};
+    case SQLITE_FULL: return {"cannot be used: the disk is full (" + detail + ")", false, false, true};
     default: return {std::string("failed while ") + doing + " (" + detail + ")", false};
   }
 }
@@ -373,6 +375,7 @@ struct Salvage {
   Rows rows;
   bool copied = false;
   std::string why;  // when not copied
+  bool diskFull = false;
 };
 
 // A copy of the damaged file and its write-ahead log, read and removed
@@ -392,6 +395,7 @@ Salvage SalvageFromCopy(const fs::path& file, const StoreOpenOptions& options) {
     if (failure != 0) {
       RemoveWithSideFiles(copy);
       salvage.why = "could not be copied to salvage it: " + DiskFullOr(failure, std::strerror(failure));
+      salvage.diskFull = failure == ENOSPC || failure == EDQUOT;
       return salvage;
     }
   }
@@ -500,7 +504,8 @@ std::optional<Problem> CreateFresh(const fs::path& file, const StoreOpenOptions&
   const fs::path made = Beside(file, ".new-" + std::to_string(::getpid()));
   std::string detail;
   const int rc = BuildStore(made, {}, options, detail);
-  if (rc != SQLITE_OK) return Problem{"could not be created (" + DiskFullOrSqlite(rc, detail) + ")", false};
+  if (rc != SQLITE_OK)
+    return Problem{"could not be created (" + DiskFullOrSqlite(rc, detail) + ")", false, false, (rc & 0xff) == SQLITE_FULL};
   bool placed = ::link(made.c_str(), file.c_str()) == 0;
   int failure = placed ? 0 : errno;
   // EEXIST: another start made it first, and that one is used. A file system
@@ -735,11 +740,11 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const fs::path& f
     return store;
   };
   // Values of a file this run cannot use, kept in memory for the run.
-  auto inMemory = [&](const Rows& rows, const std::string& why) {
+  auto inMemory = [&](const Rows& rows, const std::string& why, bool diskFull = false) {
     std::unique_ptr<SqliteKeyValueStore> store = OpenInMemory();
     if (!rows.empty() && store->Fill(rows)) store->_salvagedKeys = static_cast<int>(rows.size());
     store->_openState = OpenState::InMemory;
-    store->Notify(StoreNotice::NotSaving);
+    store->Notify(diskFull ? StoreNotice::DiskFull : StoreNotice::NotSaving);
     Log::Error(why + "; nothing of this run will be saved: keeping settings in memory, starting from " +
                (rows.empty() ? std::string("defaults") : std::to_string(rows.size()) + " values read from it"));
     return store;
@@ -764,11 +769,12 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const fs::path& f
     Log::Warning("Store " + Quoted(file) + " " + problem.what + "; trying once more");
     if (auto store = openHere()) return store;
   }
-  if (!Exists(file)) return inMemory({}, "Store " + Quoted(file) + " " + problem.what);
+  if (!Exists(file)) return inMemory({}, "Store " + Quoted(file) + " " + problem.what, problem.diskFull);
   if (!problem.moveAside) {
     // Trouble, not damage: the file may be fine the next time it is opened.
     return inMemory(ReadWhatCanBeRead(file, options),
-                    "Store " + Quoted(file) + " " + problem.what + "; the file is left as it is for the next start");
+                    "Store " + Quoted(file) + " " + problem.what + "; the file is left as it is for the next start",
+                    problem.diskFull);
   }
 
   // The damaged file stays in place until a whole fresh store stands beside it.
@@ -783,7 +789,8 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const fs::path& f
   if (auto store = openHere()) return store;
   if (!problem.moveAside) {
     return inMemory(ReadWhatCanBeRead(file, options),
-                    "Store " + Quoted(file) + " " + problem.what + "; the file is left as it is for the next start");
+                    "Store " + Quoted(file) + " " + problem.what + "; the file is left as it is for the next start",
+                    problem.diskFull);
   }
   const auto step = [&](std::string_view name) {
     if (options.onRecoveryStep) options.onRecoveryStep(name);
@@ -791,15 +798,17 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const fs::path& f
   const Salvage salvage = SalvageFromCopy(file, options);
   if (!salvage.copied) {
     return inMemory(ReadWhatCanBeRead(file, options),
-                    damaged + " but " + salvage.why + "; the file is left as it is for the next start");
+                    damaged + " but " + salvage.why + "; the file is left as it is for the next start", salvage.diskFull);
   }
   step("salvaged");
   const fs::path rebuilding = Beside(file, ".rebuilding"), rebuilt = Beside(file, ".rebuilt");
   std::string detail;
   const int built = BuildStore(rebuilding, salvage.rows, options, detail);
   if (built != SQLITE_OK) {
-    return inMemory(salvage.rows, damaged + " and a fresh store could not be made beside it: " +
-                                      DiskFullOrSqlite(built, detail) + "; the file is left as it is for the next start");
+    return inMemory(salvage.rows,
+                    damaged + " and a fresh store could not be made beside it: " + DiskFullOrSqlite(built, detail) +
+                        "; the file is left as it is for the next start",
+                    (built & 0xff) == SQLITE_FULL);
   }
   step("built");
   if (!Rename(rebuilding, rebuilt)) {
@@ -821,8 +830,10 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const fs::path& f
   StoreWritten();
   std::unique_ptr<SqliteKeyValueStore> store = openHere();
   if (!store) {
-    return inMemory(salvage.rows, damaged + "; moved it to " + Quoted(*movedTo) +
-                                      " but could not open the store rebuilt from it: it " + problem.what);
+    return inMemory(salvage.rows,
+                    damaged + "; moved it to " + Quoted(*movedTo) + " but could not open the store rebuilt from it: it " +
+                        problem.what,
+                    problem.diskFull);
   }
   store->_openState = OpenState::Recovered;
   store->_salvagedKeys = static_cast<int>(salvage.rows.size());

@@ -155,7 +155,8 @@ TEST_F(StoreFaultTest, AFaultAtAnyPointOfOpeningLosesNothingAndMovesNothing) {
     if (store->inMemory()) {
       ++ranInMemory;
       EXPECT_EQ(FileBytes(file), before) << "the file is left as it was";
-      EXPECT_EQ(store->TakeNotice(), StoreNotice::NotSaving) << "the player hears of it";
+      EXPECT_EQ(store->TakeNotice(), plan.code == SQLITE_FULL ? StoreNotice::DiskFull : StoreNotice::NotSaving)
+          << "the player hears of it";
     } else {
       EXPECT_EQ(ProfileMismatch(*store, 260), "");
     }
@@ -320,7 +321,7 @@ TEST_F(StoreFaultTest, AFullDiskDuringARecoveryLeavesNoPartialFileAndLosesNoRead
       EXPECT_TRUE(store->inMemory());
       EXPECT_EQ(ProfileMismatch(*store, 260), "") << "plays from the values that could be read";
       EXPECT_TRUE(log.Contains("disk is full", LogLevel::Error));
-      EXPECT_EQ(store->TakeNotice(), StoreNotice::NotSaving);
+      EXPECT_EQ(store->TakeNotice(), StoreNotice::DiskFull) << "the player hears why";
       EXPECT_EQ(leftOver(), "") << "no partial file is left to fill the disk";
       // Either the damaged file is still in place, or the whole rebuilt one is and the damaged one lies beside it.
       if (!fs::exists(dir / "store.db.corrupt-1")) {
