@@ -85,6 +85,12 @@ GameRun RunGame(const Launch& launch, const fs::path& scratch) {
   return run;
 }
 
+// Root starts the permission cases as nobody, who must be able to reach the game program.
+bool OtherUserCanRunTheGame(const fs::path& scratch) {
+  static const bool can = geteuid() != 0 || RunGame({{"--help"}, {}, true}, scratch).Clean();
+  return can;
+}
+
 std::vector<std::string> BotPlay(const std::vector<std::string>& more = {}) {
   std::vector<std::string> args = {"--headless", "--bot", "--levels", "1"};
   args.insert(args.end(), more.begin(), more.end());
@@ -142,8 +148,13 @@ TEST(StoreOutside, APathThatCannotBeLookedUpEndsNothingAndPlaysInMemory) {
        {{"--headless", "--replay", recording.string()}, {{"TMPDIR", (d / "shut-tmp").string()}}, true},
        "the profile lives in memory"},
   };
+  const bool otherUser = OtherUserCanRunTheGame(d);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.launch.asOtherUser && !otherUser) {
+      std::printf("skipped \"%s\": the game program cannot be run as nobody here\n", c.name);
+      continue;
+    }
     const GameRun run = RunGame(c.launch, d);
     EXPECT_TRUE(run.Clean()) << (run.exited ? "exit " : "signal ") << run.code << "\n" << run.err;
     EXPECT_EQ(run.err.find("terminate called"), std::string::npos) << run.err;
@@ -160,6 +171,7 @@ TEST(StoreOutside, APathThatCannotBeLookedUpEndsNothingAndPlaysInMemory) {
 
 TEST(StoreOutside, AHealthyProfileInAFolderThatCannotBeWrittenIsPlayedReadOnly) {
   apptest::TempDir dir("read-only");
+  if (!OtherUserCanRunTheGame(dir.path)) GTEST_SKIP() << "the game program cannot be run as nobody here";
   const fs::path data = dir.path / "data";
   MakeProfile(data / "store.db", 777);
   fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
