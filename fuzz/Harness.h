@@ -299,6 +299,8 @@ inline void StoreFile(std::string_view input) {
   const std::vector<std::string_view> parts = Sections(input);
   WriteFile(folder / "store.db", parts[0]);
   if (parts.size() > 1) WriteFile(folder / "store.db-wal", parts[1]);
+  // The writes a closed run left waiting, landed by the open.
+  if (parts.size() > 2) WriteFile(folder / "store.db.waiting", parts[2]);
   auto store = SqliteKeyValueStore::Open(folder / "store.db");
   CURB_FUZZ_CHECK(store);
   for (const char* key : {"Money", "Level", "lang", "ReviveNum"}) {

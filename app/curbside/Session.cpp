@@ -19,7 +19,7 @@
 
 namespace curb {
 
-Session::Session(const Options& options, const std::string& defaultResources) {
+Session::Session(const Options& options, const std::string& defaultResources, bool profileInMemory) {
   // Clock-seeded picks follow the seed too, so a seeded run repeats exactly.
   ClockRandom::SetSeedOverride(options.seed);
 
@@ -27,10 +27,10 @@ Session::Session(const Options& options, const std::string& defaultResources) {
   std::optional<std::filesystem::path> dataOverride;
   if (options.data) dataOverride = *options.data;
   dataFolder_ = std::make_unique<DataFolder>(DefaultDataDir(dataOverride));
-  store_ = SqliteKeyValueStore::Open(DefaultStorePath(dataOverride));
+  if (!profileInMemory) store_ = SqliteKeyValueStore::Open(DefaultStorePath(dataOverride));
   storeOpened_ = store_ != nullptr;
   if (!store_) {
-    Log::Error("存档无法打开, 本次运行不保存进度");
+    if (!profileInMemory) Log::Error("存档无法打开, 本次运行不保存进度");
     store_ = SqliteKeyValueStore::OpenInMemory();
   }
 
@@ -88,6 +88,7 @@ const char* StoreNoticeKey(StoreNotice notice) {
     case StoreNotice::NotSaving: return "Store/NotSaving";
     case StoreNotice::Recovered: return "Store/Recovered";
     case StoreNotice::WritesWaiting: return "Store/WritesWaiting";
+    case StoreNotice::DiskFull: return "Store/DiskFull";
   }
   return "Store/NotSaving";
 }

@@ -25,8 +25,9 @@ class Session {
  public:
   static constexpr float kFrameSeconds = 1.0f / 60.0f;
 
-  // `defaultResources` serves when the options name no resource folder.
-  Session(const Options& options, const std::string& defaultResources);
+  // `defaultResources` serves when the options name no resource folder. With
+  // `profileInMemory` the profile starts fresh in memory and no file is opened.
+  Session(const Options& options, const std::string& defaultResources, bool profileInMemory = false);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;

@@ -1,7 +1,8 @@
 #pragma once
 // SIGTERM, SIGINT and SIGHUP end the game the way closing the window does:
 // the loops see StopRequested() and return, so the store is closed and a
-// recording gets its closing line. A second signal ends the program at once.
+// recording gets its closing line. A second stop signal, of any of the
+// three, ends the program at once.
 
 namespace curb {
 

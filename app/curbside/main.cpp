@@ -42,6 +42,7 @@
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/scene/World.h"
 #include "platform/scenes/SceneManager.h"
+#include "platform/storage/DataFolder.h"
 #include "platform/storage/ResourceStore.h"
 #include "platform/storage/SqliteKeyValueStore.h"
 #include "platform/ui/UiSystem.h"
@@ -119,26 +120,63 @@ void PrintAttempt(const AttemptResult& attempt) {
   std::fflush(stdout);
 }
 
+// The file of the data folder that `recording` is, by identity (device and
+// inode, whatever name reaches it: a hard link, a link, another spelling); empty when none.
+std::string DataFileAt(const std::filesystem::path& recording, const std::filesystem::path& dataDir) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  if (!fs::exists(recording, error)) {
+    // A link to nothing yet makes its target when written: that must not be in the data folder either.
+    fs::path target = recording;
+    for (int hop = 0; hop < 40 && fs::is_symlink(fs::symlink_status(target, error)); ++hop) {
+      const fs::path next = fs::read_symlink(target, error);
+      if (error) break;
+      target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    std::error_code unknown;
+    if (target != recording && fs::equivalent(target.parent_path(), dataDir, unknown)) return target.string();
+    return {};
+  }
+  const fs::path store = DefaultStorePath(dataDir);
+  std::vector<fs::path> files = {store};
+  for (const char* side : {"-wal", "-shm", "-journal"}) files.push_back(store.string() + side);
+  fs::directory_iterator entry(dataDir, error);
+  for (; !error && entry != fs::directory_iterator(); entry.increment(error)) files.push_back(entry->path());
+  for (const fs::path& file : files) {
+    std::error_code unknown;
+    if (fs::equivalent(recording, file, unknown)) return file.string();
+  }
+  return {};
+}
+
 int RunBot(const Options& options) {
   // stdout carries the results; stderr only what needs a look.
   Log::SetConsoleLevel(LogLevel::Warning);
+  std::optional<std::filesystem::path> data;
+  if (options.data) data = *options.data;
+  std::error_code ignored;
+  const bool profileExisted = std::filesystem::exists(DefaultStorePath(data), ignored);
+  // The store is open before the recording is: the recording is then checked
+  // against the very files the store holds, and never truncates one of them.
+  Session session(options, CURBSIDE_RESOURCES);
   PlayRecorder recorder;
   if (options.record) {
+    if (const std::string file = DataFileAt(*options.record, DefaultDataDir(data)); !file.empty()) {
+      std::fprintf(stderr, "--record %s is the data folder's file %s (the same file by another name); name a file "
+                   "outside the data folder\n", options.record->c_str(), file.c_str());
+      return 2;
+    }
     std::string error;
     if (!recorder.Open(*options.record, options, error)) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return 1;
     }
     // A replay starts from a fresh profile; one played on already may differ.
-    std::optional<std::filesystem::path> data;
-    if (options.data) data = *options.data;
-    std::error_code ignored;
-    if (std::filesystem::exists(DefaultStorePath(data), ignored))
+    if (profileExisted)
       std::fputs("note: this play starts from an existing profile; its replay starts from a fresh one and may "
                  "differ (use --data with an empty folder for an exact replay)\n",
                  stderr);
   }
-  Session session(options, CURBSIDE_RESOURCES);
   const PlaySummary summary =
       PlayWithBot(session, options, PrintAttempt, {}, {}, PlaySource{.recorder = options.record ? &recorder : nullptr});
   if (options.record && !recorder.Finish()) {
@@ -162,17 +200,31 @@ int RunReplay(const Options& given) {
   Options options = script->options;
   options.resources = given.resources;
   std::filesystem::path fresh;
+  bool inMemory = false;
   if (given.data) {
     options.data = given.data;
   } else {
-    fresh = std::filesystem::temp_directory_path() / ("curbside-replay-" + std::to_string(::getpid()));
-    std::error_code ignored;
-    std::filesystem::remove_all(fresh, ignored);
-    options.data = fresh.string();
+    // A fresh profile in a folder of its own; without one (TMPDIR missing or
+    // not writable) the profile lives in memory, which replays the same.
+    std::error_code error;
+    const std::filesystem::path temporary = std::filesystem::temp_directory_path(error);
+    if (!error) {
+      fresh = temporary / ("curbside-replay-" + std::to_string(::getpid()));
+      std::filesystem::remove_all(fresh, error);
+      std::filesystem::create_directory(fresh, error);
+    }
+    if (error) {
+      std::fprintf(stderr, "replay: no folder for a fresh profile in the temporary folder (%s); the profile lives in "
+                   "memory for this replay\n", error.message().c_str());
+      fresh.clear();
+      inMemory = true;
+    } else {
+      options.data = fresh.string();
+    }
   }
   int result = 0;
   {
-    Session session(options, CURBSIDE_RESOURCES);
+    Session session(options, CURBSIDE_RESOURCES, inMemory);
     const PlaySummary summary = PlayWithBot(session, options, PrintAttempt, {}, {}, PlaySource{.replay = &*script});
     if (!summary.completed) {
       std::fprintf(stderr, "replay: %s no longer matches this game; the play stopped there\n",

@@ -15,6 +15,7 @@ enum class StoreNotice {
   NotSaving,     // the file could not be used at start: this run keeps values in memory only
   Recovered,     // the file was damaged: what could be read was kept, the rest is defaults
   WritesWaiting, // writes fail (no space, read-only, I/O): they are kept and retried
+  DiskFull,      // as NotSaving, for want of space (a damaged file could not be repaired, no file made)
 };
 
 class KeyValueStore {

@@ -1,12 +1,20 @@
 #include "platform/storage/SqliteKeyValueStore.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -68,6 +76,7 @@ struct Problem {
   std::string what;
   bool moveAside = true;
   bool locked = false;  // another process holds the file; it was waited for already
+  bool diskFull = false;
 };
 
 Problem FromSqlite(sqlite3* db, int rc, const char* doing) {
@@ -78,6 +87,7 @@ Problem FromSqlite(sqlite3* db, int rc, const char* doing) {
     case SQLITE_CORRUPT: return {"is damaged (" + detail + ")"};
     case SQLITE_BUSY:
     case SQLITE_LOCKED: return {"is locked by another process (" + detail + ")", false, true};
+    case SQLITE_FULL: return {"cannot be used: the disk is full (" + detail + ")", false, false, true};
     default: return {std::string("failed while ") + doing + " (" + detail + ")", false};
   }
 }
@@ -250,55 +260,155 @@ int ReadRows(sqlite3* db, Rows& rows) {
   return firstFailure;
 }
 
+fs::path Beside(const fs::path& file, const std::string& suffix) {
+  fs::path side = file;
+  side += suffix;
+  return side;
+}
+
+constexpr std::array<const char*, 3> kSideFiles = {"-wal", "-shm", "-journal"};
+
+// No throwing here: a name that cannot be looked up (a loop, too long, no search permission) is not there.
+bool Exists(const fs::path& path) {
+  std::error_code error;
+  return fs::exists(fs::symlink_status(path, error));
+}
+
+void RemoveWithSideFiles(const fs::path& file) {
+  std::error_code error;
+  fs::remove(file, error);
+  for (const char* side : kSideFiles) fs::remove(Beside(file, side), error);
+}
+
+// A rename is only durable once the folder's entry list is on disk too.
+void SyncFolder(const fs::path& file) {
+  const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+// `path` as an SQLite URI naming the file.
+std::string FileUri(const fs::path& path) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (const unsigned char c : path.string()) {
+    if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += kDigits[c >> 4];
+      uri += kDigits[c & 15];
+    }
+  }
+  return uri;
+}
+
+int ReadRowsOf(const std::string& name, int flags, const StoreOpenOptions& options, Rows& rows) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(name.c_str(), &db, flags, VfsName(options));
+  if (rc == SQLITE_OK) {
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, static_cast<int>(options.lockWaitOutsidePlay.count()));
+    rc = ReadRows(db, rows);
+  }
+  sqlite3_close(db);
+  return rc;
+}
+
 // What could be read from `file`, opened read-only so nothing of it changes.
 Rows ReadWhatCanBeRead(const fs::path& file, const StoreOpenOptions& options) {
   Rows rows;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, VfsName(options)) == SQLITE_OK) {
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, static_cast<int>(options.lockWaitOutsidePlay.count()));
-    ReadRows(db, rows);
+  if (ReadRowsOf(file.string(), SQLITE_OPEN_READONLY, options, rows) == SQLITE_OK) return rows;
+  // On read-only media or in a folder we may not write, the write-ahead log's
+  // shared memory cannot be made and nothing reads. The file alone, taken as
+  // unchanging, still holds everything up to its last checkpoint (all of it
+  // after a clean close).
+  Rows alone;
+  if (ReadRowsOf(FileUri(file) + "?immutable=1", SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, options, alone) ==
+          SQLITE_OK &&
+      !alone.empty()) {
+    Log::Warning("Store " + Quoted(file) + " could only be read as a file that does not change (" +
+                 std::to_string(alone.size()) + " values)");
   }
-  sqlite3_close(db);
+  rows.insert(alone.begin(), alone.end());
   return rows;
 }
 
+// Copies `from` to a new file `to`, synced; errno of the failure, 0 when whole. A failed copy is removed again.
+int CopyWhole(const fs::path& from, const fs::path& to) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return errno;
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (out < 0) {
+    const int failure = errno;
+    ::close(in);
+    return failure;
+  }
+  int failure = 0;
+  std::array<char, 64 * 1024> buffer;
+  while (failure == 0) {
+    const ssize_t got = ::read(in, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) failure = errno;
+    if (got <= 0) break;
+    for (ssize_t done = 0; done < got && failure == 0;) {
+      const ssize_t put = ::write(out, buffer.data() + done, static_cast<size_t>(got - done));
+      if (put < 0 && errno != EINTR) failure = errno;
+      if (put > 0) done += put;
+    }
+  }
+  if (failure == 0 && ::fsync(out) != 0) failure = errno;
+  if (::close(out) != 0 && failure == 0) failure = errno;
+  ::close(in);
+  if (failure != 0) ::unlink(to.c_str());
+  return failure;
+}
+
+std::string DiskFullOr(int failure, const std::string& detail) {
+  return failure == ENOSPC || failure == EDQUOT ? "the disk is full (" + detail + ")" : detail;
+}
+
+struct Salvage {
+  Rows rows;
+  bool copied = false;
+  std::string why;  // when not copied
+  bool diskFull = false;
+};
+
 // A copy of the damaged file and its write-ahead log, read and removed
 // again: opening the original, even read-only, may fold its log in.
-Rows SalvageFromCopy(const fs::path& file, const StoreOpenOptions& options) {
+Salvage SalvageFromCopy(const fs::path& file, const StoreOpenOptions& options) {
+  Salvage salvage;
   std::error_code error;
-  if (!fs::is_regular_file(file, error)) return {};
-  fs::path copy = file;
-  copy += ".salvage";
-  const auto removeCopy = [&] {
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-      fs::path side = copy;
-      side += suffix;
-      fs::remove(side, error);
+  if (!fs::is_regular_file(file, error)) {
+    salvage.copied = true;  // nothing to read: a folder or the like in its place
+    return salvage;
+  }
+  const fs::path copy = Beside(file, ".salvage");
+  RemoveWithSideFiles(copy);
+  for (const char* part : {"", "-wal"}) {
+    if (*part != '\0' && !Exists(Beside(file, part))) continue;
+    const int failure = CopyWhole(Beside(file, part), Beside(copy, part));
+    if (failure != 0) {
+      RemoveWithSideFiles(copy);
+      salvage.why = "could not be copied to salvage it: " + DiskFullOr(failure, std::strerror(failure));
+      salvage.diskFull = failure == ENOSPC || failure == EDQUOT;
+      return salvage;
     }
-  };
-  removeCopy();
-  fs::copy_file(file, copy, error);
-  if (error) {
-    Log::Error("Could not copy " + Quoted(file) + " to salvage it: " + error.message());
-    return {};
   }
-  fs::path wal = file;
-  wal += "-wal";
-  if (fs::exists(wal, error)) {
-    fs::path walCopy = copy;
-    walCopy += "-wal";
-    fs::copy_file(wal, walCopy, error);
-  }
-  Rows rows;
+  salvage.copied = true;
+  if (options.onRecoveryStep) options.onRecoveryStep("copied");
   sqlite3* db = nullptr;
   if (sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READWRITE, VfsName(options)) == SQLITE_OK) {
     sqlite3_extended_result_codes(db, 1);
-    ReadRows(db, rows);
+    ReadRows(db, salvage.rows);
   }
   sqlite3_close(db);
-  removeCopy();
-  return rows;
+  RemoveWithSideFiles(copy);
+  return salvage;
 }
 
 #ifdef __EMSCRIPTEN__
@@ -312,6 +422,110 @@ constexpr const char* kJournalMode = "delete";
 constexpr const char* kJournalMode = "wal";
 #endif
 
+// Resets a statement when the call that used it returns.
+struct ResetOnExit {
+  sqlite3_stmt* statement;
+  ~ResetOnExit() {
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+  }
+};
+
+void BindKey(sqlite3_stmt* statement, const std::string& key) {
+  sqlite3_bind_text64(statement, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+}
+
+constexpr const char* kSetSql =
+    "INSERT INTO prefs (key, kind, int_value, text_value) VALUES (?1, ?2, ?3, ?4) "
+    "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, int_value = excluded.int_value, "
+    "text_value = excluded.text_value";
+
+// Binds a value to the set statement's kind and value parameters.
+void BindValue(sqlite3_stmt* set, const Value& value) {
+  if (const int* number = std::get_if<int>(&value)) {
+    sqlite3_bind_int(set, 2, kKindInt);
+    sqlite3_bind_int64(set, 3, *number);
+    sqlite3_bind_null(set, 4);
+  } else {
+    const std::string& text = std::get<std::string>(value);
+    sqlite3_bind_int(set, 2, kKindText);
+    sqlite3_bind_null(set, 3);
+    sqlite3_bind_text64(set, 4, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+  }
+}
+
+// Makes a whole store holding `rows` at `path` (which must not be in use):
+// the schema and every row in one transaction. It is made in the store's own
+// journal mode, so that the starts opening it need not switch modes (two
+// starts switching at once lock each other out); closing folds the log into
+// the file, which alone then holds it all. The SQLite result; a failed build
+// is removed.
+int BuildStore(const fs::path& path, const Rows& rows, const StoreOpenOptions& options, std::string& detail) {
+  RemoveWithSideFiles(path);
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, VfsName(options));
+  if (rc == SQLITE_OK) {
+    sqlite3_extended_result_codes(db, 1);
+    rc = sqlite3_exec(db, (std::string("PRAGMA journal_mode = ") + kJournalMode + "; PRAGMA synchronous = FULL;" +
+                           "BEGIN IMMEDIATE;" + kCreateSchema).c_str(),
+                      nullptr, nullptr, nullptr);
+  }
+  sqlite3_stmt* set = nullptr;
+  if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db, kSetSql, -1, &set, nullptr);
+  for (auto row = rows.begin(); rc == SQLITE_OK && row != rows.end(); ++row) {
+    ResetOnExit reset{set};
+    BindKey(set, row->first);
+    BindValue(set, row->second);
+    rc = sqlite3_step(set);
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+  }
+  sqlite3_finalize(set);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  // Folded in now rather than at close, where a failure would go unseen.
+  if (rc == SQLITE_OK) rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  if (rc != SQLITE_OK) detail = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  sqlite3_close(db);
+  if (rc == SQLITE_OK && Exists(Beside(path, "-wal"))) {
+    rc = SQLITE_IOERR;
+    detail = "its write-ahead log was not folded in when it closed";
+  }
+  if (rc != SQLITE_OK) RemoveWithSideFiles(path);
+  return rc;
+}
+
+std::string DiskFullOrSqlite(int rc, const std::string& detail) {
+  return (rc & 0xff) == SQLITE_FULL ? "the disk is full (" + detail + ")" : detail;
+}
+
+// A new store is made whole under a name of its own and linked into place:
+// another start on the same folder never meets it half made (an empty file
+// would read as a profile lost).
+std::optional<Problem> CreateFresh(const fs::path& file, const StoreOpenOptions& options) {
+  const fs::path made = Beside(file, ".new-" + std::to_string(::getpid()));
+  std::string detail;
+  const int rc = BuildStore(made, {}, options, detail);
+  if (rc != SQLITE_OK)
+    return Problem{"could not be created (" + DiskFullOrSqlite(rc, detail) + ")", false, false, (rc & 0xff) == SQLITE_FULL};
+  bool placed = ::link(made.c_str(), file.c_str()) == 0;
+  int failure = placed ? 0 : errno;
+  // EEXIST: another start made it first, and that one is used. A file system
+  // without hard links takes a rename instead.
+  if (!placed && failure != EEXIST && !Exists(file)) {
+    placed = ::rename(made.c_str(), file.c_str()) == 0;
+    failure = placed ? 0 : errno;
+  }
+  std::error_code error;
+  fs::remove(made, error);
+  if (placed) {
+    SyncFolder(file);
+    StoreWritten();
+  } else if (!Exists(file)) {
+    return Problem{"could not be put in place (" + std::string(std::strerror(failure)) + ")", false};
+  }
+  return std::nullopt;
+}
+
+
 // Opens `file` as a store ready for use, or says why it cannot be one.
 sqlite3* OpenStore(const fs::path& file, const StoreOpenOptions& options, Problem& problem) {
   std::error_code error;
@@ -322,7 +536,14 @@ sqlite3* OpenStore(const fs::path& file, const StoreOpenOptions& options, Proble
       return nullptr;
     }
   }
-  const fs::file_status status = fs::symlink_status(file, error);
+  fs::file_status status = fs::symlink_status(file, error);
+  if (!fs::exists(status)) {
+    if (std::optional<Problem> made = CreateFresh(file, options)) {
+      problem = *made;
+      return nullptr;
+    }
+    status = fs::symlink_status(file, error);
+  }
   if (fs::exists(status) && !fs::is_regular_file(file, error)) {
     problem = {"is not a regular file"};
     return nullptr;
@@ -368,47 +589,120 @@ sqlite3* OpenStore(const fs::path& file, const StoreOpenOptions& options, Proble
   return db;
 }
 
+// The numbers n of the <file>.corrupt-<n> copies beside `file`, ascending.
+std::vector<long long> DamagedCopies(const fs::path& file) {
+  std::vector<long long> numbers;
+  const std::string prefix = file.filename().string() + ".corrupt-";
+  std::error_code error;
+  fs::directory_iterator entry(file.has_parent_path() ? file.parent_path() : fs::path("."), error);
+  for (; !error && entry != fs::directory_iterator(); entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    long long number = 0;
+    const char* end = name.data() + name.size();
+    const auto [at, failed] = std::from_chars(name.data() + prefix.size(), end, number);
+    if (failed == std::errc() && at == end && number > 0) numbers.push_back(number);
+  }
+  std::sort(numbers.begin(), numbers.end());
+  return numbers;
+}
+
 // Renames the file and its SQLite side files to <file>.corrupt-<n>, keeping
-// them together so the moved store can still be opened and inspected.
+// them together so the moved store can still be opened and inspected; n is
+// one past the newest copy. With the file itself gone already (a move cut
+// short), the side files left join the newest copy. Older copies beyond the
+// newest kKeptDamagedCopies are removed.
 std::optional<fs::path> MoveAside(const fs::path& file) {
   std::error_code error;
-  fs::path target;
-  for (int n = 1;; ++n) {
-    target = file;
-    target += ".corrupt-" + std::to_string(n);
-    if (!fs::exists(fs::symlink_status(target, error))) break;
+  std::vector<long long> copies = DamagedCopies(file);
+  const bool whole = Exists(file);
+  const long long n = copies.empty() ? 1 : copies.back() + (whole ? 1 : 0);
+  const fs::path target = Beside(file, ".corrupt-" + std::to_string(n));
+  if (whole) {
+    fs::rename(file, target, error);
+    if (error) {
+      Log::Error("Could not move store " + Quoted(file) + " aside to " + Quoted(target) + ": " + error.message());
+      return std::nullopt;
+    }
+    copies.push_back(n);
   }
-  fs::rename(file, target, error);
-  if (error) {
-    Log::Error("Could not move store " + Quoted(file) + " aside to " + Quoted(target) + ": " + error.message());
-    return std::nullopt;
-  }
-  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-    fs::path side = file;
-    side += suffix;
-    if (!fs::exists(fs::symlink_status(side, error))) continue;
-    fs::path sideTarget = target;
-    sideTarget += suffix;
+  for (const char* suffix : kSideFiles) {
+    const fs::path side = Beside(file, suffix);
+    if (!Exists(side)) continue;
+    const fs::path sideTarget = Beside(target, suffix);
     fs::rename(side, sideTarget, error);
     if (error) {
       Log::Error("Could not move " + Quoted(side) + " aside to " + Quoted(sideTarget) + ": " + error.message());
       return std::nullopt;
     }
   }
+  SyncFolder(file);
+  if (copies.size() > static_cast<size_t>(kKeptDamagedCopies)) {
+    const size_t old = copies.size() - kKeptDamagedCopies;
+    for (size_t i = 0; i < old; ++i) RemoveWithSideFiles(Beside(file, ".corrupt-" + std::to_string(copies[i])));
+    Log::Info("Removed " + std::to_string(old) + " older damaged copies of " + Quoted(file) + "; the newest " +
+              std::to_string(kKeptDamagedCopies) + " are kept");
+  }
   return target;
 }
 
-// Resets a statement when the call that used it returns.
-struct ResetOnExit {
-  sqlite3_stmt* statement;
-  ~ResetOnExit() {
-    sqlite3_reset(statement);
-    sqlite3_clear_bindings(statement);
+bool Rename(const fs::path& from, const fs::path& to) {
+  std::error_code error;
+  fs::rename(from, to, error);
+  if (error) {
+    Log::Error("Could not rename " + Quoted(from) + " to " + Quoted(to) + ": " + error.message());
+    return false;
   }
+  SyncFolder(to);
+  return true;
+}
+
+// Held while a recovery, or the tidying after one cut short, runs: two starts
+// on one damaged store take turns instead of removing each other's files.
+class RecoveryLock {
+ public:
+  RecoveryLock(const fs::path& file, std::chrono::milliseconds wait) {
+    fd_ = ::open(Beside(file, ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const auto end = std::chrono::steady_clock::now() + wait;
+    while (fd_ >= 0 && !held_) {
+      held_ = ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+      if (held_ || std::chrono::steady_clock::now() >= end) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  ~RecoveryLock() {
+    if (fd_ >= 0) ::close(fd_);  // lets go of the lock
+  }
+  RecoveryLock(const RecoveryLock&) = delete;
+  RecoveryLock& operator=(const RecoveryLock&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  int fd_ = -1;
+  bool held_ = false;
 };
 
-void BindKey(sqlite3_stmt* statement, const std::string& key) {
-  sqlite3_bind_text64(statement, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+bool RecoveryLeftovers(const fs::path& file) {
+  for (const char* name : {".salvage", ".rebuilding", ".rebuilt"})
+    if (Exists(Beside(file, name))) return true;
+  return false;
+}
+
+// A recovery cut short (a kill, a power cut) leaves its own files beside the
+// store. Before its fresh store was whole the damaged file is still in place
+// and is simply recovered again; after, the rebuilt store is put in place.
+// True when that was done. Call with the RecoveryLock held.
+bool FinishCutShortRecovery(const fs::path& file) {
+  RemoveWithSideFiles(Beside(file, ".salvage"));
+  RemoveWithSideFiles(Beside(file, ".rebuilding"));
+  const fs::path rebuilt = Beside(file, ".rebuilt");
+  if (!Exists(rebuilt)) return false;
+  const std::optional<fs::path> movedTo = MoveAside(file);
+  if (!movedTo || !Rename(rebuilt, file)) return false;
+  StoreWritten();
+  Log::Warning("Store " + Quoted(file) + ": finished a recovery that was cut short (the damaged file is at " +
+               Quoted(*movedTo) + ")");
+  return true;
 }
 
 std::string Describe(const std::string& key) { return "\"" + key + "\""; }
@@ -442,50 +736,110 @@ std::unique_ptr<SqliteKeyValueStore> SqliteKeyValueStore::Open(const fs::path& f
     // What a failing read falls back on; the integrity check has just read every page.
     ReadRows(db, store->_known);
     sqlite3_busy_timeout(db, 0);  // from here on a lock makes a write wait in the queue, never the frame
+    store->LandWaitingWrites();
     return store;
   };
   // Values of a file this run cannot use, kept in memory for the run.
-  auto inMemory = [&](const Rows& rows, const std::string& why) {
+  auto inMemory = [&](const Rows& rows, const std::string& why, bool diskFull = false) {
     std::unique_ptr<SqliteKeyValueStore> store = OpenInMemory();
     if (!rows.empty() && store->Fill(rows)) store->_salvagedKeys = static_cast<int>(rows.size());
     store->_openState = OpenState::InMemory;
-    store->Notify(StoreNotice::NotSaving);
-    Log::Error(why + "; keeping settings in memory for this run, starting from " +
+    store->Notify(diskFull ? StoreNotice::DiskFull : StoreNotice::NotSaving);
+    Log::Error(why + "; nothing of this run will be saved: keeping settings in memory, starting from " +
                (rows.empty() ? std::string("defaults") : std::to_string(rows.size()) + " values read from it"));
     return store;
   };
 
-  if (auto store = openHere()) return store;
+  bool finished = false;
+  if (RecoveryLeftovers(file)) {
+    // Another start holding the lock is recovering right now: its files are not leftovers.
+    RecoveryLock lock(file, std::chrono::milliseconds(0));
+    if (lock.held()) finished = FinishCutShortRecovery(file);
+  }
+  if (auto store = openHere()) {
+    if (finished) {
+      store->_openState = OpenState::Recovered;
+      store->_salvagedKeys = static_cast<int>(store->_known.size());
+      store->Notify(StoreNotice::Recovered);
+    }
+    return store;
+  }
   // One failed read or open can be a passing fault: look once more (a lock was waited for already).
   if (!problem.moveAside && !problem.locked) {
     Log::Warning("Store " + Quoted(file) + " " + problem.what + "; trying once more");
     if (auto store = openHere()) return store;
   }
-  if (!fs::exists(fs::symlink_status(file))) return inMemory({}, "Store " + Quoted(file) + " " + problem.what);
+  if (!Exists(file)) return inMemory({}, "Store " + Quoted(file) + " " + problem.what, problem.diskFull);
   if (!problem.moveAside) {
     // Trouble, not damage: the file may be fine the next time it is opened.
     return inMemory(ReadWhatCanBeRead(file, options),
-                    "Store " + Quoted(file) + " " + problem.what + "; the file is left as it is for the next start");
+                    "Store " + Quoted(file) + " " + problem.what + "; the file is left as it is for the next start",
+                    problem.diskFull);
   }
 
-  const std::string damage = problem.what;
-  const Rows salvaged = SalvageFromCopy(file, options);
+  // The damaged file stays in place until a whole fresh store stands beside it.
+  const std::string damaged = "Store " + Quoted(file) + " " + problem.what;
+  RecoveryLock lock(file, options.lockWaitOutsidePlay);
+  if (!lock.held()) {
+    return inMemory(ReadWhatCanBeRead(file, options),
+                    damaged + " and another start is recovering it; the file is left to it and the next start");
+  }
+  // Whoever held the lock before may have recovered it meanwhile.
+  FinishCutShortRecovery(file);
+  if (auto store = openHere()) return store;
+  if (!problem.moveAside) {
+    return inMemory(ReadWhatCanBeRead(file, options),
+                    "Store " + Quoted(file) + " " + problem.what + "; the file is left as it is for the next start",
+                    problem.diskFull);
+  }
+  const auto step = [&](std::string_view name) {
+    if (options.onRecoveryStep) options.onRecoveryStep(name);
+  };
+  const Salvage salvage = SalvageFromCopy(file, options);
+  if (!salvage.copied) {
+    return inMemory(ReadWhatCanBeRead(file, options),
+                    damaged + " but " + salvage.why + "; the file is left as it is for the next start", salvage.diskFull);
+  }
+  step("salvaged");
+  const fs::path rebuilding = Beside(file, ".rebuilding"), rebuilt = Beside(file, ".rebuilt");
+  std::string detail;
+  const int built = BuildStore(rebuilding, salvage.rows, options, detail);
+  if (built != SQLITE_OK) {
+    return inMemory(salvage.rows,
+                    damaged + " and a fresh store could not be made beside it: " + DiskFullOrSqlite(built, detail) +
+                        "; the file is left as it is for the next start",
+                    (built & 0xff) == SQLITE_FULL);
+  }
+  step("built");
+  if (!Rename(rebuilding, rebuilt)) {
+    RemoveWithSideFiles(rebuilding);
+    return inMemory(salvage.rows, damaged + "; the file is left as it is for the next start");
+  }
+  step("rebuilt");
   const std::optional<fs::path> movedTo = MoveAside(file);
-  if (!movedTo) return inMemory(salvaged, "Store " + Quoted(file) + " " + damage + " and could not be moved aside");
+  if (!movedTo) {
+    return inMemory(salvage.rows, damaged + " and could not be moved aside; the store rebuilt from it waits beside it (" +
+                                      Quoted(rebuilt) + ") for the next start");
+  }
+  step("moved aside");
+  if (!Rename(rebuilt, file)) {
+    return inMemory(salvage.rows, damaged + "; moved it to " + Quoted(*movedTo) +
+                                      " but could not put the store rebuilt from it in place; the next start tries again");
+  }
+  step("in place");
+  StoreWritten();
   std::unique_ptr<SqliteKeyValueStore> store = openHere();
   if (!store) {
-    return inMemory(salvaged, "Store " + Quoted(file) + " " + damage + "; moved it to " + Quoted(*movedTo) +
-                                  " but could not make a fresh store: it " + problem.what);
-  }
-  if (!salvaged.empty() && !store->Fill(salvaged)) {
-    return inMemory(salvaged, "Store " + Quoted(file) + " " + damage + "; moved it to " + Quoted(*movedTo) +
-                                  " but could not write the values saved from it to a fresh store");
+    return inMemory(salvage.rows,
+                    damaged + "; moved it to " + Quoted(*movedTo) + " but could not open the store rebuilt from it: it " +
+                        problem.what,
+                    problem.diskFull);
   }
   store->_openState = OpenState::Recovered;
-  store->_salvagedKeys = static_cast<int>(salvaged.size());
+  store->_salvagedKeys = static_cast<int>(salvage.rows.size());
   store->Notify(StoreNotice::Recovered);
-  Log::Error("Store " + Quoted(file) + " " + damage + "; moved it to " + Quoted(*movedTo) +
-             " and started a fresh store with the " + std::to_string(salvaged.size()) + " values still readable");
+  Log::Error(damaged + "; moved it to " + Quoted(*movedTo) + " and started a fresh store with the " +
+             std::to_string(salvage.rows.size()) + " values still readable");
   return store;
 }
 
@@ -517,9 +871,15 @@ SqliteKeyValueStore::~SqliteKeyValueStore() {
     sqlite3_busy_timeout(_db, static_cast<int>(_options.lockWaitOutsidePlay.count()));
     _retryAt = {};
     Flush();
-    if (!_pending.empty())
-      Log::Error("Store " + Quoted(_file) + ": " + std::to_string(_pending.size()) +
-                 " writes could not be saved before closing (" + sqlite3_errmsg(_db) + ")");
+    if (!_pending.empty()) {
+      const std::string count = std::to_string(_pending.size()) + " writes";
+      const std::string why = sqlite3_errmsg(_db);
+      if (KeepWaitingWrites())
+        Log::Error("Store " + Quoted(_file) + ": " + count + " could not be saved before closing (" + why +
+                   "); they are kept in " + Quoted(Beside(_file, ".waiting")) + " and saved at the next start");
+      else
+        Log::Error("Store " + Quoted(_file) + ": " + count + " could not be saved before closing (" + why + ")");
+    }
   }
   _statements.reset();
   sqlite3_close(_db);
@@ -529,10 +889,7 @@ bool SqliteKeyValueStore::Prepare() {
   if (_db == nullptr) return false;
   const std::pair<sqlite3_stmt**, const char*> statements[] = {
       {&_statements->get, "SELECT kind, int_value, text_value FROM prefs WHERE key = ?1"},
-      {&_statements->set,
-       "INSERT INTO prefs (key, kind, int_value, text_value) VALUES (?1, ?2, ?3, ?4) "
-       "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, int_value = excluded.int_value, "
-       "text_value = excluded.text_value"},
+      {&_statements->set, kSetSql},
       {&_statements->remove, "DELETE FROM prefs WHERE key = ?1"},
       {&_statements->removeAll, "DELETE FROM prefs"},
       {&_statements->begin, "BEGIN IMMEDIATE"},
@@ -554,16 +911,7 @@ bool SqliteKeyValueStore::Fill(const Rows& rows) {
   for (const auto& [key, value] : rows) {
     ResetOnExit reset{set};
     BindKey(set, key);
-    if (const int* number = std::get_if<int>(&value)) {
-      sqlite3_bind_int(set, 2, kKindInt);
-      sqlite3_bind_int64(set, 3, *number);
-      sqlite3_bind_null(set, 4);
-    } else {
-      const std::string& text = std::get<std::string>(value);
-      sqlite3_bind_int(set, 2, kKindText);
-      sqlite3_bind_null(set, 3);
-      sqlite3_bind_text64(set, 4, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
-    }
+    BindValue(set, value);
     if (sqlite3_step(set) != SQLITE_DONE) {
       sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
       return false;
@@ -671,6 +1019,12 @@ void SqliteKeyValueStore::Flush() {
     Log::Info("Store " + Quoted(_file) + ": the waiting writes are saved");
     _failureLogged = 0;
   }
+  if (_landingWaiting) {
+    _landingWaiting = false;
+    std::error_code error;
+    fs::remove(Beside(_file, ".waiting"), error);
+    SyncFolder(_file);
+  }
   _retryAt = {};
 }
 
@@ -730,6 +1084,119 @@ int SqliteKeyValueStore::Commit(const Write& write) {
   else
     _known.clear();
   return SQLITE_OK;
+}
+
+namespace {
+
+constexpr const char* kWaitingHeader = "curbside waiting writes 1";
+
+std::string Hex(const std::string& bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (const unsigned char c : bytes) {
+    out += kDigits[c >> 4];
+    out += kDigits[c & 15];
+  }
+  return out.empty() ? "-" : out;  // keeps the field count fixed for empty texts
+}
+
+std::optional<std::string> Unhex(const std::string& text) {
+  if (text == "-") return std::string();
+  if (text.size() % 2 != 0) return std::nullopt;
+  std::string out;
+  for (size_t i = 0; i < text.size(); i += 2) {
+    unsigned value = 0;  // unsigned: no sign is taken
+    const auto [at, failed] = std::from_chars(text.data() + i, text.data() + i + 2, value, 16);
+    if (failed != std::errc() || at != text.data() + i + 2) return std::nullopt;
+    out += static_cast<char>(value);
+  }
+  return out;
+}
+
+}  // namespace
+
+bool SqliteKeyValueStore::KeepWaitingWrites() {
+  std::string text = std::string(kWaitingHeader) + "\n";
+  for (const Write& write : _pending) {
+    if (write.kind == Write::DeleteAll) {
+      text += "a\n";
+    } else if (write.kind == Write::Delete) {
+      text += "d " + Hex(write.key) + "\n";
+    } else if (const int* number = std::get_if<int>(&write.value)) {
+      text += "i " + Hex(write.key) + " " + std::to_string(*number) + "\n";
+    } else {
+      text += "s " + Hex(write.key) + " " + Hex(std::get<std::string>(write.value)) + "\n";
+    }
+  }
+  // Whole or not at all: a temporary file, synced, renamed over the last one (whose writes the queue holds too).
+  const fs::path waiting = Beside(_file, ".waiting"), temporary = Beside(_file, ".waiting-new");
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+  written = ::close(fd) == 0 && written;
+  if (written) written = ::rename(temporary.c_str(), waiting.c_str()) == 0;
+  if (!written) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  SyncFolder(_file);
+  StoreWritten();
+  return true;
+}
+
+void SqliteKeyValueStore::LandWaitingWrites() {
+  const fs::path waiting = Beside(_file, ".waiting");
+  if (!Exists(waiting)) return;
+  const std::optional<std::string> text = ReadFileText(waiting);
+  std::deque<Write> writes;
+  bool readable = text.has_value();
+  size_t at = 0;
+  for (bool first = true; readable && at < text->size(); first = false) {
+    size_t end = text->find('\n', at);
+    if (end == std::string::npos) end = text->size();
+    const std::string line = text->substr(at, end - at);
+    at = end + 1;
+    if (first) {
+      readable = line == kWaitingHeader;
+      continue;
+    }
+    std::vector<std::string> fields;
+    for (size_t from = 0; from <= line.size();) {
+      size_t space = line.find(' ', from);
+      if (space == std::string::npos) space = line.size();
+      fields.push_back(line.substr(from, space - from));
+      from = space + 1;
+    }
+    const std::optional<std::string> key = fields.size() > 1 ? Unhex(fields[1]) : std::nullopt;
+    int number = 0;
+    const auto wholeNumber = [&](const std::string& text) {
+      const auto [at, failed] = std::from_chars(text.data(), text.data() + text.size(), number);
+      return !text.empty() && failed == std::errc() && at == text.data() + text.size();
+    };
+    if (fields[0] == "a" && fields.size() == 1) {
+      writes.push_back(Write{Write::DeleteAll, {}, 0});
+    } else if (fields[0] == "d" && fields.size() == 2 && key) {
+      writes.push_back(Write{Write::Delete, *key, 0});
+    } else if (fields[0] == "i" && fields.size() == 3 && key && wholeNumber(fields[2])) {
+      writes.push_back(Write{Write::Set, *key, number});
+    } else if (const std::optional<std::string> value = fields.size() == 3 ? Unhex(fields[2]) : std::nullopt;
+               fields[0] == "s" && key && value) {
+      writes.push_back(Write{Write::Set, *key, *value});
+    } else {
+      readable = false;
+    }
+  }
+  if (!readable) {
+    // Not ours or torn: kept for a look, never half applied.
+    Log::Error("Store " + Quoted(_file) + ": " + Quoted(waiting) +
+               " does not hold writes this game can read; left as it is");
+    return;
+  }
+  Log::Warning("Store " + Quoted(_file) + ": saving " + std::to_string(writes.size()) +
+               " writes the last run could not save before it closed");
+  for (Write& write : writes) _pending.push_back(std::move(write));
+  _landingWaiting = true;
+  Flush();
 }
 
 void SqliteKeyValueStore::NoteFailure(int rc) {

@@ -6,28 +6,41 @@
 // Opening never fails and never throws a healthy profile away:
 // - a file shown to be damaged (not a database, another schema, a failing
 //   full integrity check) has every key and value that can still be read
-//   copied out, is moved aside to <file>.corrupt-<n>, and a fresh store is
-//   made in its place holding what was saved;
+//   copied out into a fresh store built beside it (<file>.rebuilding, then
+//   <file>.rebuilt once whole); only then is the damaged file moved aside to
+//   <file>.corrupt-<n> and the rebuilt one renamed into place. A kill at any
+//   step leaves either the damaged file in place (the next start recovers it
+//   again) or a whole <file>.rebuilt (the next start puts it in place). The
+//   newest kKeptDamagedCopies damaged files are kept, older ones removed.
+//   Starts take turns at a recovery by an empty <file>.lock (flock);
 // - a file that cannot be used for other reasons (I/O errors, no space, no
-//   permission, read-only, locked at start) is left exactly as it is: the run
-//   keeps its values in memory, starting from whatever could be read, and the
-//   next start uses the file again;
+//   permission, read-only media, locked at start) is left exactly as it is:
+//   the run keeps its values in memory, starting from whatever could be read
+//   (read-only, without its write-ahead log if that cannot be opened), and
+//   the next start uses the file again. A damaged file that cannot be
+//   salvaged or rebuilt for lack of space is treated the same way;
 // - if no file can be made at all, the store lives in memory on defaults.
+// A new store is built under a temporary name and linked into place, so a
+// second start on the same folder never meets a half-made (empty) file.
 //
 // Writes never block the caller. One that cannot go through (another process
 // holds the file, no space left, the file turned read-only) waits in a queue,
 // in order, and RetryPending() tries again: every frame while the file is
 // locked, every `retryInterval` after other failures. Reads see queued writes.
-// A read that fails answers with the last value seen for the key.
+// A read that fails answers with the last value seen for the key. Writes
+// still queued when the store closes (another process held the file past
+// lockWaitOutsidePlay) are kept in <file>.waiting and saved by the next start.
 
 #include <chrono>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -47,7 +60,12 @@ struct StoreOpenOptions {
   std::chrono::milliseconds retryInterval{1000};
   // Waiting for another process at open and at close (not during play).
   std::chrono::milliseconds lockWaitOutsidePlay{2000};
+  // Called at each step of a recovery with the step's name (tests stop the process there).
+  std::function<void(std::string_view step)> onRecoveryStep;
 };
+
+// How many damaged files moved aside are kept; older ones are removed.
+constexpr int kKeptDamagedCopies = 3;
 
 class SqliteKeyValueStore : public KeyValueStore {
  public:
@@ -62,7 +80,8 @@ class SqliteKeyValueStore : public KeyValueStore {
                                                    const StoreOpenOptions& options = {});
   // A store that keeps nothing after it is destroyed (tests, tools).
   static std::unique_ptr<SqliteKeyValueStore> OpenInMemory();
-  // Tries the queued writes once more, waiting up to lockWaitOutsidePlay for a lock; the ones still failing are logged as lost.
+  // Tries the queued writes once more, waiting up to lockWaitOutsidePlay for a lock; the ones still failing
+  // are kept in <file>.waiting for the next start (logged as lost only if that cannot be written).
   ~SqliteKeyValueStore() override;
   SqliteKeyValueStore(const SqliteKeyValueStore&) = delete;
   SqliteKeyValueStore& operator=(const SqliteKeyValueStore&) = delete;
@@ -111,8 +130,12 @@ class SqliteKeyValueStore : public KeyValueStore {
   int Commit(const Write& write);
   void NoteFailure(int rc);
   void Notify(StoreNotice notice);
-  // Puts `rows` in the store in one transaction (a fresh store after a recovery, memory).
+  // Puts `rows` in the store in one transaction (memory).
   bool Fill(const std::map<std::string, Value>& rows);
+  // Queues the writes a run before this one could not save (<file>.waiting); the file goes once they are saved.
+  void LandWaitingWrites();
+  // Writes the queue to <file>.waiting; false when that fails too.
+  bool KeepWaitingWrites();
 
   sqlite3* _db = nullptr;
   std::unique_ptr<Statements> _statements;
@@ -125,6 +148,8 @@ class SqliteKeyValueStore : public KeyValueStore {
   StoreOpenOptions _options;
 
   std::deque<Write> _pending;
+  // The queue holds writes from <file>.waiting, which is removed once they are saved.
+  bool _landingWaiting = false;
   Clock::time_point _retryAt{};
   // The failure being logged, so a long outage is one line, not one a frame.
   int _failureLogged = 0;

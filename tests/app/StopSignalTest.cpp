@@ -12,16 +12,26 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <thread>
 
 #include "app/curbside/Replay.h"
+#include "platform/log/Log.h"
+#include "platform/storage/SqliteKeyValueStore.h"
 #include "tests/app/TempDir.h"
+#include "tests/platform/StoreLockHolder.h"
 
 namespace curb {
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string Text(const fs::path& file) {
+  std::ifstream in(file);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 int Lines(const fs::path& file) {
   std::ifstream in(file);
@@ -61,6 +71,49 @@ TEST(StopSignals, EndThePlayCleanlyWithTheStoreClosedAndTheRecordingComplete) {
     EXPECT_TRUE(fs::exists(data / "store.db"));
     std::string error;
     EXPECT_TRUE(ReadReplay(recording.string(), error).has_value()) << error;
+  }
+}
+
+TEST(StopSignals, AnySecondStopSignalEndsAtOnceWithoutWaitingOutTheClose) {
+  const std::pair<int, int> pairs[] = {{SIGTERM, SIGINT}, {SIGINT, SIGTERM}, {SIGHUP, SIGTERM}, {SIGTERM, SIGHUP},
+                                       {SIGTERM, SIGTERM}};
+  for (const auto& [first, second] : pairs) {
+    SCOPED_TRACE(std::string(strsignal(first)) + ", then " + strsignal(second));
+    apptest::TempDir dir("stop-twice");
+    const fs::path data = dir.path / "data", log = dir.path / "game.err";
+    {
+      LogCapture quiet;
+      SqliteKeyValueStore::Open(DefaultStorePath(data))->SetString("lang", "zh");
+    }
+    // Another process holds the store: the profile's writes wait, and closing waits for them.
+    LockHolder other(DefaultStorePath(data));
+    ASSERT_TRUE(other.held());
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+      if (FILE* sink = std::freopen("/dev/null", "w", stdout)) (void)sink;
+      if (FILE* sink = std::freopen(log.c_str(), "w", stderr)) (void)sink;
+      execl(CURBSIDE_BINARY, CURBSIDE_BINARY, "--headless", "--bot", "--bot-props", "--levels", "100000", "--seed", "3",
+            "--data", data.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    const auto give = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Text(log).find("is locked by another process") == std::string::npos &&
+           std::chrono::steady_clock::now() < give)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    kill(pid, first);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto secondSent = std::chrono::steady_clock::now();
+    kill(pid, second);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - secondSent).count();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == second)
+        << "ended by the second signal, status " << status << "\n" << Text(log);
+    EXPECT_LT(waited, 1.0) << "the 2 s close wait was not waited out";
   }
 }
 

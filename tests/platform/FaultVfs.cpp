@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <csignal>
 #include <cstring>
 
 namespace curb {
@@ -25,6 +26,7 @@ bool Fails(FaultOp op) {
   const int count = ++state.calls[static_cast<int>(op)];
   if (!state.armed || state.plan.op != op) return false;
   if (count == state.plan.nth || (state.plan.sticky && count > state.plan.nth)) {
+    if (state.plan.kill) ::raise(SIGKILL);
     ++state.injected;
     return true;
   }

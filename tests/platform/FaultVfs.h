@@ -14,6 +14,7 @@ struct FaultPlan {
   int nth = 1;          // 1 = the first call after Arm
   int code = 10;        // SQLITE_IOERR
   bool sticky = false;  // keep failing after the first
+  bool kill = false;    // end the process with SIGKILL there instead (a kill at that point)
 };
 
 class FaultVfs {

@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -237,6 +238,120 @@ TEST_F(KeyValueStoreTest, EarlierMovedAsideFilesAreKept) {
 
   EXPECT_EQ(FileBytes(dir / "store.db.corrupt-1"), "first broken file");
   EXPECT_EQ(FileBytes(dir / "store.db.corrupt-2"), "second broken file");
+}
+
+TEST_F(KeyValueStoreTest, OnlyTheNewestDamagedCopiesAreKept) {
+  const fs::path file = dir / "store.db";
+  WriteBytes(dir / "store.db.corrupt-x", "not one of ours");
+  const int broken = kKeptDamagedCopies + 3;
+  for (int n = 1; n <= broken; ++n) {
+    WriteBytes(file, "broken file " + std::to_string(n));
+    LogCapture quiet;
+    SqliteKeyValueStore::Open(file);
+    fs::remove(file);
+  }
+  std::vector<std::string> kept;
+  for (const auto& entry : fs::directory_iterator(dir))
+    if (entry.path().filename().string().find(".corrupt-") != std::string::npos)
+      kept.push_back(entry.path().filename().string());
+  std::sort(kept.begin(), kept.end());
+  std::vector<std::string> newest;
+  for (int n = broken - kKeptDamagedCopies + 1; n <= broken; ++n) {
+    newest.push_back("store.db.corrupt-" + std::to_string(n));
+    EXPECT_EQ(FileBytes(dir / newest.back()), "broken file " + std::to_string(n));
+  }
+  newest.push_back("store.db.corrupt-x");
+  std::sort(newest.begin(), newest.end());
+  EXPECT_EQ(kept, newest);
+}
+
+TEST_F(KeyValueStoreTest, TwoFirstStartsOnOneFreshFolderShareOneStoreAndCallNothingLost) {
+  constexpr int kRounds = 40;
+  int falseAlarms = 0, failures = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    const fs::path file = dir / ("round-" + std::to_string(round)) / "store.db";
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    pid_t children[2];
+    for (pid_t& child : children) {
+      child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        close(go[1]);
+        char byte = 0;
+        if (read(go[0], &byte, 1) != 1) _exit(5);
+        LogCapture log;
+        auto store = SqliteKeyValueStore::Open(file);
+        store->SetInt("Money", 100 + round);
+        const bool kept = !store->inMemory() && store->GetInt("Money") == 100 + round;
+        _exit(log.Contains("is empty") ? 3 : kept ? 0 : 4);
+      }
+    }
+    close(go[0]);
+    ASSERT_EQ(write(go[1], "gg", 2), 2);
+    close(go[1]);
+    for (pid_t child : children) {
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFEXITED(status));
+      falseAlarms += WEXITSTATUS(status) == 3;
+      failures += WEXITSTATUS(status) == 4;
+    }
+  }
+  EXPECT_EQ(falseAlarms, 0) << "a store another start is making is not a profile lost";
+  EXPECT_EQ(failures, 0) << "both starts use the one store";
+}
+
+TEST_F(KeyValueStoreTest, ThreeStartsOnOneDamagedStoreRecoverItOnceAndLoseNoWrite) {
+  const fs::path damaged = dir / "damaged.db";
+  Damaged(4096 * 2, std::string(4096, '\0'))(damaged);  // all 400 values still readable
+  constexpr int kStarts = 3;
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const fs::path folder = dir / ("round-" + std::to_string(round)), file = folder / "store.db";
+    fs::create_directories(folder);
+    fs::copy_file(damaged, file);
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::vector<pid_t> children;
+    for (int start = 0; start < kStarts; ++start) {
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        close(go[1]);
+        char byte = 0;
+        if (read(go[0], &byte, 1) != 1) _exit(5);
+        LogCapture quiet;
+        auto store = SqliteKeyValueStore::Open(file);
+        int kept = 0;
+        for (int i = 0; i < 400; ++i) kept += store->GetString("key" + std::to_string(i), "gone") != "gone";
+        store->SetInt("start" + std::to_string(start), 1);
+        const int code = store->inMemory() ? 3 : kept == 400 ? 0 : 4;
+        store.reset();  // closing saves a write another start's lock kept waiting
+        _exit(code);
+      }
+      children.push_back(child);
+    }
+    close(go[0]);
+    ASSERT_EQ(write(go[1], "ggg", kStarts), kStarts);
+    close(go[1]);
+    for (pid_t child : children) {
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+    LogCapture quiet;
+    auto store = SqliteKeyValueStore::Open(file);
+    for (int start = 0; start < kStarts; ++start)
+      EXPECT_EQ(store->GetInt("start" + std::to_string(start)), 1) << "the write of start " << start;
+    EXPECT_EQ(store->GetString("key399", "gone"), std::string(200, 'v'));
+    EXPECT_TRUE(fs::exists(folder / "store.db.corrupt-1"));
+    EXPECT_FALSE(fs::exists(folder / "store.db.corrupt-2")) << "recovered once";
+  }
 }
 
 TEST_F(KeyValueStoreTest, FallsBackToMemoryWhenNoFileCanBeMade) {

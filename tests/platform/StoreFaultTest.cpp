@@ -155,7 +155,8 @@ TEST_F(StoreFaultTest, AFaultAtAnyPointOfOpeningLosesNothingAndMovesNothing) {
     if (store->inMemory()) {
       ++ranInMemory;
       EXPECT_EQ(FileBytes(file), before) << "the file is left as it was";
-      EXPECT_EQ(store->TakeNotice(), StoreNotice::NotSaving) << "the player hears of it";
+      EXPECT_EQ(store->TakeNotice(), plan.code == SQLITE_FULL ? StoreNotice::DiskFull : StoreNotice::NotSaving)
+          << "the player hears of it";
     } else {
       EXPECT_EQ(ProfileMismatch(*store, 260), "");
     }
@@ -270,6 +271,154 @@ TEST_F(StoreFaultTest, WritesStillQueuedAtCloseAreSavedThen) {
   }  // released before the store closes
   store.reset();
   EXPECT_EQ(SqliteKeyValueStore::Open(file)->GetInt("Money"), 320);
+}
+
+TEST_F(StoreFaultTest, AFullDiskDuringARecoveryLeavesNoPartialFileAndLosesNoReadableValue) {
+  // The profile with its key index zeroed: damaged, every value still in the table.
+  const auto makeDamaged = [&] {
+    for (const auto& entry : fs::directory_iterator(dir))
+      if (entry.path().filename() != "profile.db") fs::remove_all(entry.path());
+    MakeProfile();
+    std::fstream io(file, std::ios::in | std::ios::out | std::ios::binary);
+    io.seekp(4096 * 2);
+    const std::string zeros(4096, '\0');
+    io.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+  };
+  makeDamaged();
+  const std::string damaged = FileBytes(file);
+  int writes = 0;
+  {
+    LogCapture quiet;
+    FaultVfs::Arm(FaultPlan{.op = FaultOp::Open, .nth = 1 << 30});
+    auto clean = SqliteKeyValueStore::Open(file, options);
+    writes = FaultVfs::Calls(FaultOp::Write);
+    FaultVfs::Disarm();
+    ASSERT_EQ(clean->openState(), SqliteKeyValueStore::OpenState::Recovered);
+    ASSERT_EQ(ProfileMismatch(*clean, 260), "");
+  }
+  const auto leftOver = [&] {
+    std::string names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      const std::string name = entry.path().filename().string();
+      // The store's own SQLite side files (a journal to roll back) are its business.
+      if (name != "store.db" && name != "profile.db" && name != "store.db.corrupt-1" && name != "store.db.lock" &&
+          name.rfind("store.db-", 0) != 0)
+        names += " " + name;
+    }
+    return names;
+  };
+  int cases = 0, injected = 0;
+  for (bool sticky : {false, true})
+    for (int nth = 1; nth <= writes; ++nth) {
+      SCOPED_TRACE("disk full at write #" + std::to_string(nth) + (sticky ? " (sticky)" : ""));
+      makeDamaged();
+      LogCapture log;
+      FaultVfs::Arm(FaultPlan{.op = FaultOp::Write, .nth = nth, .code = SQLITE_FULL, .sticky = sticky});
+      auto store = SqliteKeyValueStore::Open(file, options);
+      injected += FaultVfs::Injected();
+      FaultVfs::Disarm();
+      ++cases;
+      EXPECT_TRUE(store->inMemory());
+      EXPECT_EQ(ProfileMismatch(*store, 260), "") << "plays from the values that could be read";
+      EXPECT_TRUE(log.Contains("disk is full", LogLevel::Error));
+      EXPECT_EQ(store->TakeNotice(), StoreNotice::DiskFull) << "the player hears why";
+      EXPECT_EQ(leftOver(), "") << "no partial file is left to fill the disk";
+      // Either the damaged file is still in place, or the whole rebuilt one is and the damaged one lies beside it.
+      if (!fs::exists(dir / "store.db.corrupt-1")) {
+        EXPECT_TRUE(FileBytes(file) == damaged) << "the original is kept";
+      } else {
+        EXPECT_TRUE(FileBytes(dir / "store.db.corrupt-1") == damaged);
+      }
+      store.reset();
+      auto next = SqliteKeyValueStore::Open(file);
+      EXPECT_FALSE(next->inMemory()) << "the next start with room saves again";
+      EXPECT_EQ(ProfileMismatch(*next, 260), "");
+    }
+  std::printf("full disk during a recovery: %d cases, %d faults injected, nothing lost\n", cases, injected);
+}
+
+TEST_F(StoreFaultTest, WritesStillWaitingWhenALockOutlastsTheCloseAreSavedByTheNextStart) {
+  MakeProfile();
+  StoreOpenOptions plain;
+  plain.lockWaitOutsidePlay = std::chrono::milliseconds(50);
+  LogCapture log;
+  {
+    auto store = SqliteKeyValueStore::Open(file, plain);
+    store->SetInt("Tmp", 1);
+    LockHolder other(file);
+    ASSERT_TRUE(other.held());
+    for (int money = 300; money < 310; ++money) store->SetInt("Money", money);
+    store->DeleteKey("Tmp");
+    store->SetString("lang", "zh");
+    store->SetString("note", std::string("a\0 b\n", 5));
+    EXPECT_EQ(store->pendingWrites(), 13u);
+    store.reset();  // the other process still holds the file
+    EXPECT_TRUE(log.Contains("13 writes could not be saved before closing", LogLevel::Error));
+    EXPECT_TRUE(log.Contains("saved at the next start", LogLevel::Error)) << "and says where they went";
+  }
+  ASSERT_TRUE(fs::exists(dir / "store.db.waiting"));
+  {
+    auto next = SqliteKeyValueStore::Open(file, plain);
+    EXPECT_TRUE(log.Contains("saving 13 writes the last run could not save", LogLevel::Warning));
+    EXPECT_EQ(next->pendingWrites(), 0u);
+    EXPECT_FALSE(fs::exists(dir / "store.db.waiting")) << "gone once saved";
+  }
+  auto again = SqliteKeyValueStore::Open(file);
+  EXPECT_EQ(again->GetInt("Money"), 309);
+  EXPECT_FALSE(again->HasKey("Tmp"));
+  EXPECT_EQ(again->GetString("lang"), "zh");
+  EXPECT_EQ(again->GetString("note"), std::string("a\0 b\n", 5));
+  EXPECT_EQ(again->GetInt("ReviveNum"), 2) << "the rest of the profile as it was";
+}
+
+TEST_F(StoreFaultTest, WaitingWritesStayQueuedWhileTheNextStartIsLockedOutToo) {
+  MakeProfile();
+  StoreOpenOptions plain;
+  plain.lockWaitOutsidePlay = std::chrono::milliseconds(50);
+  LogCapture log;
+  {
+    // Forked before this process opens the file: a child must not inherit an open connection.
+    LockHolder other(file);
+    ASSERT_TRUE(other.held());
+    auto store = SqliteKeyValueStore::Open(file, plain);
+    store->SetInt("Money", 400);
+    store.reset();
+    auto next = SqliteKeyValueStore::Open(file, plain);
+    EXPECT_EQ(next->GetInt("Money"), 400) << "reads see the landed writes while they wait";
+    EXPECT_EQ(next->pendingWrites(), 1u);
+    EXPECT_TRUE(fs::exists(dir / "store.db.waiting")) << "kept until they are saved";
+    other.Release();
+    next->RetryPending();
+    EXPECT_EQ(next->pendingWrites(), 0u);
+    EXPECT_FALSE(fs::exists(dir / "store.db.waiting"));
+  }
+  EXPECT_EQ(SqliteKeyValueStore::Open(file)->GetInt("Money"), 400);
+}
+
+TEST_F(StoreFaultTest, AWaitingWritesFileThisGameCannotReadIsLeftAloneAndNothingOfItApplied) {
+  const std::string header = "curbside waiting writes 1\n";
+  const std::string money = "4d6f6e6579";  // "Money" in hex
+  const std::pair<const char*, std::string> cases[] = {
+      {"no header", "i " + money + " 5\n"},
+      {"another version", "curbside waiting writes 2\ni " + money + " 5\n"},
+      {"a key not in hex", header + "i " + money + " 5\ni zz 5\n"},
+      {"a number out of range", header + "i " + money + " 5\ni " + money + " 99999999999\n"},
+      {"a number with junk", header + "i " + money + " 5x\n"},
+      {"an unknown line", header + "i " + money + " 5\nq " + money + "\n"},
+      {"a field too many", header + "d " + money + " 5\n"},
+  };
+  for (const auto& [name, text] : cases) {
+    SCOPED_TRACE(name);
+    MakeProfile();
+    std::ofstream(dir / "store.db.waiting", std::ios::binary | std::ios::trunc) << text;
+    LogCapture log;
+    auto store = SqliteKeyValueStore::Open(file);
+    EXPECT_EQ(ProfileMismatch(*store, 260), "") << "none of it applied";
+    EXPECT_TRUE(log.Contains("does not hold writes this game can read", LogLevel::Error));
+    EXPECT_EQ(FileBytes(dir / "store.db.waiting"), text) << "left for a look";
+    store.reset();
+    fs::remove(dir / "store.db.waiting");
+  }
 }
 
 // Page `page` of `file` (1-based), as bytes.

@@ -5,6 +5,10 @@
 // not at all. The store's side journal (StoreJournal) says what was written.
 //
 // CURBSIDE_KILLS sets the number of kills (20 here; the soak script runs 200).
+//
+// A recovery of a damaged store is killed at each of its steps and at every
+// write and sync it makes; the next start must hold every value that could
+// be read from the damaged file.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,10 +16,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <set>
@@ -28,6 +35,7 @@
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/SqliteKeyValueStore.h"
 #include "platform/storage/StoreJournal.h"
+#include "tests/platform/FaultVfs.h"
 
 namespace curb {
 namespace {
@@ -214,6 +222,120 @@ TEST(CrashSafety, StoreHoldsTheLastWriteAfterEveryKill) {
               kills, writes, inFlightKills, inFlightLanded, moneySeen.size());
   // The runs must really have played: coins earned or spent, not only the start-up writes.
   EXPECT_GE(moneySeen.size(), 2u);
+  fs::remove_all(dir);
+}
+
+std::string Bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Runs `open` in a child process; true when the child was killed (the point was reached).
+template <typename Open>
+bool KilledInChild(Open open) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (FILE* sink = std::freopen("/dev/null", "w", stderr)) (void)sink;
+    open();
+    _exit(0);
+  }
+  int status = 0;
+  return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+TEST(CrashSafety, ARecoveryKilledAtAnyPointLosesNoReadableValue) {
+  FaultVfs::Register();
+  const fs::path dir = fs::temp_directory_path() / ("curbside-recovery-kills-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path file = dir / "store.db", damagedFile = dir / "damaged.db";
+  constexpr int kValues = 400;
+  {
+    auto store = SqliteKeyValueStore::Open(damagedFile);
+    store->SetInt("Money", 777);
+    for (int i = 0; i < kValues; ++i) store->SetString("key" + std::to_string(i), std::string(200, 'v'));
+  }
+  {
+    // The key index's root zeroed: the integrity check fails, every value is still in the table.
+    std::fstream io(damagedFile, std::ios::in | std::ios::out | std::ios::binary);
+    io.seekp(4096 * 2);
+    const std::string zeros(4096, '\0');
+    io.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+  }
+  const std::string damaged = Bytes(damagedFile);
+  const auto reset = [&] {
+    for (const auto& entry : fs::directory_iterator(dir))
+      if (entry.path() != damagedFile) fs::remove_all(entry.path());
+    fs::copy_file(damagedFile, file);
+  };
+  StoreOpenOptions options;
+  options.vfs = FaultVfs::kName;
+
+  // Where a clean recovery writes and syncs, and the steps it names.
+  reset();
+  std::vector<std::string> steps;
+  int writes = 0, syncs = 0;
+  {
+    LogCapture quiet;
+    StoreOpenOptions counting = options;
+    counting.onRecoveryStep = [&](std::string_view step) { steps.emplace_back(step); };
+    FaultVfs::Arm(FaultPlan{.op = FaultOp::Open, .nth = 1 << 30});
+    auto store = SqliteKeyValueStore::Open(file, counting);
+    writes = FaultVfs::Calls(FaultOp::Write);
+    syncs = FaultVfs::Calls(FaultOp::Sync);
+    FaultVfs::Disarm();
+    ASSERT_EQ(store->openState(), SqliteKeyValueStore::OpenState::Recovered);
+  }
+  ASSERT_GE(steps.size(), 5u);
+
+  struct KillPoint {
+    std::string name;
+    std::function<void()> open;
+  };
+  std::vector<KillPoint> points;
+  for (const std::string& step : steps) {
+    points.push_back({"step " + step, [&, step] {
+                        StoreOpenOptions killing = options;
+                        killing.onRecoveryStep = [step](std::string_view at) {
+                          if (at == step) ::raise(SIGKILL);
+                        };
+                        SqliteKeyValueStore::Open(file, killing);
+                      }});
+  }
+  for (const auto& [op, calls] : {std::pair{FaultOp::Write, writes}, std::pair{FaultOp::Sync, syncs}})
+    for (int nth = 1; nth <= calls; ++nth)
+      points.push_back({std::string(ToString(op)) + " #" + std::to_string(nth), [&, op = op, nth] {
+                          FaultVfs::Arm(FaultPlan{.op = op, .nth = nth, .kill = true});
+                          SqliteKeyValueStore::Open(file, options);
+                        }});
+
+  for (const KillPoint& point : points) {
+    SCOPED_TRACE("killed at " + point.name);
+    reset();
+    ASSERT_TRUE(KilledInChild(point.open)) << "the kill point was not reached";
+    LogCapture log;
+    auto store = SqliteKeyValueStore::Open(file);
+    ASSERT_FALSE(store->inMemory());
+    EXPECT_EQ(store->GetInt("Money", 100), 777);
+    int kept = 0;
+    for (int i = 0; i < kValues; ++i) kept += store->GetString("key" + std::to_string(i), "gone") != "gone";
+    EXPECT_EQ(kept, kValues) << "every readable value is there";
+    store.reset();
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      const std::string name = entry.path().filename().string();
+      if (entry.path() == damagedFile || name == "store.db" || name == "store.db.lock") continue;
+      left.push_back(name);
+      if (name.find(".corrupt-") != std::string::npos) {
+        EXPECT_EQ(Bytes(entry.path()), damaged) << name;
+      }
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"store.db.corrupt-1"}) << "the damaged file kept once, nothing else left";
+  }
+  std::printf("[ recovery kills ] %zu kill points (%zu steps, %d writes, %d syncs), %d values each, none lost\n",
+              points.size(), steps.size(), writes, syncs, kValues + 1);
   fs::remove_all(dir);
 }
 
