@@ -20,6 +20,7 @@
 #include "app/curbside/Options.h"
 #include "app/curbside/Replay.h"
 #include "app/curbside/Session.h"
+#include "app/curbside/StopSignals.h"
 #include "run/BusStopStotManager.h"
 #include "run/GameManager.h"
 #include "run/SpotParking.h"
@@ -573,9 +574,13 @@ SolveResult SolveLevel(const std::filesystem::path& resources, const LotGeometry
     result.note = "no layout or garage file that reads";
     return result;
   }
-  for (int attempt = 0; attempt < tries; ++attempt) {
+  for (int attempt = 0; attempt < tries && !StopRequested(); ++attempt) {
     const uint64_t playSeed = seed + static_cast<uint64_t>(attempt);
     const std::filesystem::path data = FreshProfile();
+    if (data.empty()) {
+      result.note = "no temporary folder for the play's profile";
+      return result;
+    }
     const std::filesystem::path recording = data / "solution.replay";
     Options options;
     options.headless = options.bot = true;
@@ -618,6 +623,10 @@ SolveResult SolveLevel(const std::filesystem::path& resources, const LotGeometry
       continue;
     }
     const std::filesystem::path replayData = FreshProfile();
+    if (replayData.empty()) {
+      result.note = "no temporary folder for the replay's profile";
+      return result;
+    }
     Options replayOptions = script->options;
     replayOptions.resources = resources.string();
     replayOptions.data = replayData.string();

@@ -336,7 +336,9 @@ class WindowPlay {
   bool WriteScreenshot() {
     const Vector2 size = window_->drawableSize();
     const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
-    if (!WritePng(*options_.screenshot, w, h, renderer_->ReadPixels(w, h))) return false;
+    std::optional<std::filesystem::path> data;
+    if (options_.data) data = *options_.data;
+    if (!WritePng(*options_.screenshot, w, h, renderer_->ReadPixels(w, h), data)) return false;
     const RenderStats& stats = renderer_->lastStats();
     // The later half of the frames: the level stands, loading is over.
     const std::vector<double> settledFrames(frameTimes_.begin() + static_cast<long>(frameTimes_.size() / 2),
