@@ -46,6 +46,10 @@ namespace {
 
 // The seed the shipped set is generated with.
 constexpr uint64_t kShippedSeed = 20261223;
+// solve's exit code when every level not proven ran out of its budget.
+constexpr int kExitUnproven = 3;
+// The ceiling of solve's --budget: a day.
+constexpr int64_t kMaxBudgetSeconds = 86400;
 // Runs of one level a child process of `report` plays.
 constexpr int kRunsPerJob = 10;
 // Variants `tune` tries per level.
@@ -752,7 +756,7 @@ void Usage() {
                "       curbside-levels validate [--resources DIR]\n"
                "       curbside-levels report [--runs M] [--seed S] [--level NAME]... [--skill casual|regular|expert]...\n"
                "                              [--jobs N] [--resources DIR]\n"
-               "       curbside-levels solve [--level NAME]... [--seed S] [--jobs N] [--resources DIR]\n"
+               "       curbside-levels solve [--level NAME]... [--seed S] [--budget SECONDS] [--jobs N] [--resources DIR]\n"
                "       curbside-levels map NAME --out FILE.png [--seed S] [--disguise N] [--resources DIR]\n");
 }
 
@@ -1426,6 +1430,7 @@ int RunCommand(const std::vector<std::string>& arguments) {
   int runs = 3;
   int jobs = CoreCount();
   int disguised = 0;
+  double budget = kSolveBudgetSeconds;
   bool worker = false;
   std::vector<std::string> only, skills;
   std::string out, resourcesRoot = CURBSIDE_RESOURCES;
@@ -1444,6 +1449,10 @@ int RunCommand(const std::vector<std::string>& arguments) {
       const std::optional<int64_t> value = WholeNumber(option, arguments[++i], 1, kMaxWorkers, error);
       if (!value) return BadNumber(error);
       jobs = static_cast<int>(*value);
+    } else if (option == "--budget" && hasValue) {
+      const std::optional<int64_t> value = WholeNumber(option, arguments[++i], 1, kMaxBudgetSeconds, error);
+      if (!value) return BadNumber(error);
+      budget = static_cast<double>(*value);
     } else if (option == "--level" && hasValue) {
       only.push_back(arguments[++i]);
     } else if (option == "--skill" && hasValue) {
@@ -1602,18 +1611,20 @@ int RunCommand(const std::vector<std::string>& arguments) {
     const std::vector<std::string> names = only.empty() ? ShippedLevelNames(resources) : only;
     if (worker) {
       for (const std::string& name : names) {
-        const SolveResult result = SolveLevel(resources.root(), *lot, name, seed.value_or(1));
+        const SolveResult result = SolveLevel(resources.root(), *lot, name, seed.value_or(1), 6, budget);
         if (StopRequested()) return 1;
         std::printf("%s\n", SolveLine(result).c_str());
       }
       return 0;
     }
-    int done = 0, solved = 0;
+    int done = 0, solved = 0, unproven = 0;
     const int total = static_cast<int>(names.size());
     auto show = [&](const SolveResult& result) {
       ++done;
       if (result.solved) ++solved;
-      std::printf("[%d/%d] %s %s", done, total, result.name.c_str(), result.solved ? "solved" : "NOT SOLVED");
+      if (result.outOfBudget) ++unproven;
+      std::printf("[%d/%d] %s %s", done, total, result.name.c_str(),
+                  result.solved ? "solved" : result.outOfBudget ? "NOT PROVEN" : "NOT SOLVED");
       if (result.solved) {
         std::printf(" (seed %llu, %zu taps, the replay wins):", static_cast<unsigned long long>(result.seed), result.taps.size());
         for (int tap : result.taps) std::printf(" %d", tap);
@@ -1628,8 +1639,8 @@ int RunCommand(const std::vector<std::string>& arguments) {
       std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return JobWeight(a) > JobWeight(b); });
       std::vector<std::vector<std::string>> work;
       for (const std::string& name : order)
-        work.push_back({"solve", "--worker", "--level", name, "--seed", std::to_string(seed.value_or(1)), "--resources",
-                        resources.root().string()});
+        work.push_back({"solve", "--worker", "--level", name, "--seed", std::to_string(seed.value_or(1)), "--budget",
+                        std::to_string(static_cast<int64_t>(budget)), "--resources", resources.root().string()});
       RunJobs(ThisProgram(), work, jobs, [&](int, int, size_t job, const JobResult& child) {
         SolveResult result;
         bool read = false;
@@ -1644,14 +1655,18 @@ int RunCommand(const std::vector<std::string>& arguments) {
       });
     } else {
       for (const std::string& name : names) {
-        const SolveResult result = SolveLevel(resources.root(), *lot, name, seed.value_or(1));
+        const SolveResult result = SolveLevel(resources.root(), *lot, name, seed.value_or(1), 6, budget);
         if (StopRequested()) break;
         show(result);
       }
     }
     if (StopRequested()) return 1;
-    std::printf("%d levels, %d solved\n", total, solved);
-    return solved == total ? 0 : 1;
+    std::printf("%d levels, %d solved", total, solved);
+    if (unproven > 0) std::printf(", %d not proven within the budget of %g s", unproven, budget);
+    std::printf("\n");
+    // A level the solver gave up on is a failure; one it ran out of time on is its own case.
+    if (solved == total) return 0;
+    return solved + unproven == total ? kExitUnproven : 1;
   }
   if (command == "validate") {
     const ValidationReport report = ValidateLevels(resources, *lot);

@@ -13,10 +13,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/curbside-levels/LevelTool.h"
+#include "level/LevelDataManager.h"
+#include "level/LevelRecords.h"
 #include "tests/app/TempDir.h"
 
 namespace curb::levels {
@@ -148,6 +152,39 @@ TEST(LevelToolFaults, AMapIsWrittenWholeOrNotAtAllAndNeverOverTheStore) {
   const Ran ran = RunTool(env, "map First_Level_1 --out " + (dir.path / "map.png").string());
   EXPECT_EQ(ran.exitCode, 0) << ran.output;
   EXPECT_EQ(Read(dir.path / "map.png").substr(1, 3), "PNG");
+}
+
+// 500 vehicles thrown on the lot: the search grows steeply with them (on
+// and on, once), so the budget decides and says so with an exit code of its own.
+TEST(LevelToolFaults, ASolveThatOutrunsItsBudgetSaysNotProven) {
+  apptest::TempDir dir("budget");
+  const fs::path resources = dir.path / "resources";
+  fs::copy(CURBSIDE_RESOURCES, resources, fs::copy_options::recursive);
+  std::mt19937 random(5);
+  VehicleSaveData layout;
+  for (int i = 0; i < 500; ++i)
+    layout.vehicles.push_back({static_cast<CarType>(random() % 3),
+                               Vector3(static_cast<float>(random() % 180) / 10 - 9, 0, static_cast<float>(random() % 200) / 10 - 6),
+                               Euler(0, static_cast<float>(random() % 4) * 90, 0), static_cast<int>(random() % 3)});
+  LevelVisitorConfig config;
+  config.levelName = "Simple_Common_99";
+  config.spawnRanges.push_back({0, 100000, {0, 1, 2}});
+  config.visitorGenerationOrder = {VisitorType::Red, VisitorType::Green, VisitorType::Blue};
+  ASSERT_TRUE(WriteLevels({{"Simple_Common_99", LayoutPath("Simple_Common_99"), WriteVehicleSaveData(layout),
+                            GaragePath("Simple_Common_99"), WriteUndergroundParkingSaveData({}),
+                            SpawnConfigPath("Simple_Common_99"), LevelDataManager::ConfigToJson(config)}},
+                          resources));
+  for (const char* jobs : {"1", "2"}) {
+    SCOPED_TRACE(std::string("--jobs ") + jobs);
+    const auto start = std::chrono::steady_clock::now();
+    const Ran ran = RunTool("", "solve --level Simple_Common_99 --budget 3 --jobs " + std::string(jobs) + " --resources " +
+                                    resources.string());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_EQ(ran.exitCode, 3) << ran.output;
+    EXPECT_NE(ran.output.find("Simple_Common_99 NOT PROVEN: not proven within the budget of 3 s"), std::string::npos)
+        << ran.output;
+    EXPECT_NE(ran.output.find("1 levels, 0 solved, 1 not proven within the budget of 3 s"), std::string::npos) << ran.output;
+  }
 }
 
 std::vector<pid_t> ChildrenOf(pid_t pid) {
