@@ -141,6 +141,8 @@ int RunBot(const Options& options) {
   Session session(options, CURBSIDE_RESOURCES);
   const PlaySummary summary =
       PlayWithBot(session, options, PrintAttempt, {}, {}, PlaySource{.recorder = options.record ? &recorder : nullptr});
+  // Its replay stops where this play was stopped, with the same lines and exit code.
+  if (options.record && summary.stopped) recorder.Stopped(StopSignal());
   if (options.record && !recorder.Finish()) {
     std::fprintf(stderr, "the replay file %s could not be written completely\n", options.record->c_str());
     return 1;
@@ -180,7 +182,7 @@ int RunReplay(const Options& given) {
       result = 1;
     } else {
       std::printf("%s\n", SummaryLine(summary).c_str());
-      if (summary.stopped) result = 128 + StopSignal();
+      if (summary.stopped) result = 128 + (StopRequested() ? StopSignal() : script->StopSignal());
     }
   }
   if (!fresh.empty()) {
