@@ -985,11 +985,12 @@ ValidationReport ValidateLevels(ResourceStore& resources, const LotGeometry& lot
   ValidationReport report;
   for (const std::string_view category : LevelName::kCategories) {
     const std::string folder = "Data/VehicleData/" + std::string(category);
-    const auto texts = resources.LoadAllTexts(folder);
-    if (texts.empty()) report.problems.push_back(std::string(category) + ": no levels in " + folder);
-    for (const auto& [file, text] : texts) {
-      const size_t last = file.rfind('_');
-      const std::string name = LevelName(category, last == std::string::npos ? file : file.substr(last + 1)).ToString();
+    // Listed, not read: each level's files are read by its own check.
+    const auto files = resources.ListTexts(folder, LevelManager::IsLevelFileName);
+    if (files.empty()) report.problems.push_back(std::string(category) + ": no levels in " + folder);
+    for (const ResourceStore::Listed& file : files) {
+      const size_t last = file.name.rfind('_');
+      const std::string name = LevelName(category, file.name.substr(last + 1)).ToString();
       ++report.levels;
       if (CheckLevel(resources, lot, name, report.problems)) ++report.valid;
     }
@@ -1001,9 +1002,9 @@ std::vector<std::string> ShippedLevelNames(ResourceStore& resources) {
   std::vector<std::string> names;
   for (const std::string_view category : LevelName::kCategories) {
     std::vector<std::pair<long, std::string>> numbered;
-    for (const auto& [file, text] : resources.LoadAllTexts("Data/VehicleData/" + std::string(category))) {
-      const size_t last = file.rfind('_');
-      const std::string number = last == std::string::npos ? file : file.substr(last + 1);
+    for (const ResourceStore::Listed& file : resources.ListTexts("Data/VehicleData/" + std::string(category), LevelManager::IsLevelFileName)) {
+      const size_t last = file.name.rfind('_');
+      const std::string number = file.name.substr(last + 1);
       numbered.emplace_back(std::strtol(number.c_str(), nullptr, 10), LevelName(category, number).ToString());
     }
     // Simple_Common_2 before Simple_Common_10.
