@@ -71,7 +71,8 @@ TEST(LevelToolFaults, EveryNumberIsReadWholeAndInRange) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
-    const Ran ran = RunTool("", c.arguments);
+    // One short level: a number taken loosely plays a quick run, not the whole set.
+    const Ran ran = RunTool("", std::string(c.arguments) + " --level First_Level_1 --skill casual --budget 20");
     EXPECT_EQ(ran.exitCode, 2);
     EXPECT_NE(ran.output.find(c.message), std::string::npos) << ran.output;
   }
