@@ -303,7 +303,9 @@ void ReplayPlayer::BeginAttempt() {
 void ReplayPlayer::Step() {
   Play(PlayerTurn::Step);
   if (diverged_ || next_ >= script_.records.size()) return;
-  // The attempt ends before the next action could come: the game would play on, for hours maybe, to no end.
+  // The attempt ends before the next action could come: the game would play
+  // on, for hours maybe, to no end. (An attempt the bot played without a
+  // single action is lost and restarted as it was, so no action follows it.)
   const double frameSeconds = world_.time().unscaledDeltaTime();
   if (frameSeconds <= 0) return;
   const int64_t last = attemptStart_ + static_cast<int64_t>(std::ceil(attemptSeconds_ / frameSeconds)) + 1;

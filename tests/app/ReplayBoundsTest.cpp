@@ -60,7 +60,7 @@ TEST(ReplayBounds, AnEndlessRecordingIsRefusedAtItsLimitsWhileReading) {
   apptest::TempDir dir("endless");
   const fs::path sparse = dir.path / "sparse.rec";
   { std::ofstream(sparse) << ""; }
-  fs::resize_file(sparse, 8ull << 30);  // 8 GB of nothing but NUL bytes
+  fs::resize_file(sparse, 2ull << 30);  // 2 GB of nothing but NUL bytes, holes on disk
   const fs::path newlines = dir.path / "newlines.rec";
   { std::ofstream(newlines) << kHead << std::string(4u << 20, '\n'); }
   EndlessFifo shortLines(dir.path / "short.fifo", kHead, "1 step count 1 0 0\n");
