@@ -50,7 +50,12 @@ void LevelDataManager::Awake() {
 int LevelDataManager::LoadAll(ResourceStore& resources) {
   int loaded = 0;
   for (const std::string& category : categories) {
-    for (const auto& [name, text] : resources.LoadAllTexts(folder + "/" + category)) {
+    // Only VisitorConfig_<number>: other files in the folder never push a level's configuration out.
+    const auto configName = [](std::string_view name) {
+      const std::string_view number = name.starts_with(kFilePrefix) ? name.substr(kFilePrefix.size()) : std::string_view();
+      return !number.empty() && std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    for (const auto& [name, text] : resources.LoadAllTexts(folder + "/" + category, configName)) {
       const std::string what = folder + "/" + category + "/" + name;
       std::optional<LevelVisitorConfig> config = ParseConfig(text, what);
       if (!config) continue;

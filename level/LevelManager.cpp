@@ -58,6 +58,13 @@ bool IsKind(CarType kind) { return kind == CarType::Bus || kind == CarType::Van 
 
 }  // namespace
 
+bool LevelManager::IsLevelFileName(std::string_view name) {
+  if (!name.starts_with(kVehicleFilePrefix)) return false;
+  const std::string_view number = name.substr(kVehicleFilePrefix.size());
+  return !number.empty() && number.size() <= 9 &&
+         std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 void LevelManager::Awake() {
   vehicleGroupManager = world().FindObjectOfType<VehicleGroupManager>(true);
   undergroundParkingManager = world().FindObjectOfType<UndergroundParkingManager>(true);
@@ -75,19 +82,23 @@ LevelPool LevelManager::InitializeLevelPool(std::string_view category) {
   if (!resources) {
     Log::Error("资源库不可用，关卡池为空: " + std::string(category));
   } else {
-    const auto texts = resources->LoadAllTexts(std::string(kVehicleFolder) + std::string(category));
-    for (const auto& [name, text] : texts) {
-      // Only VehicleData_<number> can be loaded back by its level name.
-      const size_t last = name.rfind('_');
-      const bool loadable = name.size() > kVehicleFilePrefix.size() && name.starts_with(kVehicleFilePrefix) &&
-                            last == kVehicleFilePrefix.size() - 1 && !text.empty();
-      if (!loadable) {
-        Log::Warning(warning);
+    // Only VehicleData_<number> can be loaded back by its level name; the
+    // folder is listed, not read: a level's file is read when it is played.
+    int strays = 0;
+    const auto files = resources->ListTexts(std::string(kVehicleFolder) + std::string(category), [&](std::string_view name) {
+      const bool level = IsLevelFileName(name);
+      if (!level) ++strays;
+      return level;
+    });
+    if (strays > 0) Log::Warning(warning + " (" + std::to_string(strays) + " 个文件不是 VehicleData_<编号>, 已跳过)");
+    for (const ResourceStore::Listed& file : files) {
+      if (file.bytes == 0) {
+        Log::Warning(warning + " (" + file.name + " 是空文件)");
         continue;
       }
-      levels.push_back(LevelName(category, name.substr(last + 1)).ToString());
+      levels.push_back(LevelName(category, file.name.substr(kVehicleFilePrefix.size())).ToString());
     }
-    if (texts.empty()) Log::Warning(warning);
+    if (files.empty() && strays == 0) Log::Warning(warning);
   }
   Log::Info(std::string(category) + "关卡池初始化成功，包含 " + std::to_string(levels.size()) + " 个关卡。");
   return LevelPool(std::move(levels));

@@ -30,6 +30,9 @@ class LevelManager : public Component {
  public:
   // Level authoring output, under the application's data folder.
   static constexpr std::string_view kSavedFolder = "SavedVehicleData";
+  // A layout file's name (without extension) that a level name leads back
+  // to: "VehicleData_" and a number. Only such files make the pools.
+  static bool IsLevelFileName(std::string_view name);
   // Two vehicles of a kind closer than this, turned less than kSameAngle
   // degrees apart, are one vehicle.
   static constexpr float kSameDistance = 0.1f;

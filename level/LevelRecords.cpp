@@ -1,5 +1,9 @@
 #include "level/LevelRecords.h"
 
+#include <cmath>
+#include <cstdio>
+#include <initializer_list>
+
 #include "platform/json/Json.h"
 #include "platform/log/Log.h"
 
@@ -20,6 +24,40 @@ const Json* ListOf(const std::optional<Json>& root, std::string_view key, std::s
     return nullptr;
   }
   return &*list;
+}
+
+// Why a pose field of an entry cannot stand, or empty. A field that is there
+// must hold its components (those there) as numbers within kMaxCoordinate:
+// one that took a default instead would put the vehicle somewhere else than
+// the file says.
+std::string PoseProblem(const Json& entry, const char* key, std::initializer_list<const char*> components) {
+  const auto field = entry.find(key);
+  if (field == entry.end()) return {};
+  if (!field->is_object()) return std::string(key) + " is not an object";
+  for (const char* name : components) {
+    const auto value = field->find(name);
+    if (value == field->end()) continue;
+    const bool number = value->is_number();
+    const double v = number ? value->get<double>() : 0;
+    if (!number || !(std::fabs(v) <= kMaxCoordinate))
+      return std::string(key) + "." + name + " is " + DumpJson(*value).substr(0, 40) + ", not a number within ±" +
+             std::to_string(static_cast<long>(kMaxCoordinate));
+  }
+  return {};
+}
+
+// A rotation the game can turn by: a unit quaternion (a zero one turns every direction into nothing).
+std::string RotationProblem(const Quaternion& rotation) {
+  const float length = glm::length(rotation);
+  if (std::fabs(length - 1) <= kUnitTolerance) return {};
+  char text[96];
+  std::snprintf(text, sizeof text, "rotation has length %.3g, not a unit quaternion", static_cast<double>(length));
+  return text;
+}
+
+// The error that refuses the whole file for one entry.
+void RefuseEntry(const std::string& entry, const std::string& problem, std::string_view what) {
+  Log::Error(entry + ": " + problem + "，整个文件未加载: " + std::string(what));
 }
 
 }  // namespace
@@ -69,11 +107,21 @@ std::optional<VehicleSaveData> ReadVehicleSaveData(std::string_view text, std::s
                  ")，整个文件未加载: " + std::string(what));
       return std::nullopt;
     }
+    const std::string label = "车辆条目 vehicles[" + std::to_string(i) + "]";
+    for (const std::string& problem : {PoseProblem(entry, "position", {"x", "y", "z"}), PoseProblem(entry, "rotation", {"x", "y", "z", "w"})})
+      if (!problem.empty()) {
+        RefuseEntry(label, problem, what);
+        return std::nullopt;
+      }
     VehicleData vehicle;
     // A missing or broken kind or group must not turn into a real one: -1 is skipped by the loader.
     vehicle.carType = ReadEnum(entry, "carType", static_cast<CarType>(-1));
     vehicle.position = ReadVector3(entry, "position", vehicle.position);
     vehicle.rotation = ReadQuaternion(entry, "rotation", vehicle.rotation);
+    if (const std::string problem = RotationProblem(vehicle.rotation); !problem.empty()) {
+      RefuseEntry(label, problem, what);
+      return std::nullopt;
+    }
     vehicle.vehicleGroupIndex = ReadInt(entry, "vehicleGroupIndex", -1);
     data.vehicles.push_back(vehicle);
   }
@@ -96,10 +144,20 @@ std::optional<UndergroundParkingSaveData> ReadUndergroundParkingSaveData(std::st
       Log::Error("地下停车场条目不是对象，已跳过: " + std::string(what));
       continue;
     }
+    const std::string label = "地下停车场条目 parkingDataList[" + std::to_string(data.parkingDataList.size()) + "]";
+    for (const std::string& problem : {PoseProblem(entry, "position", {"x", "y", "z"}), PoseProblem(entry, "rotation", {"x", "y", "z", "w"})})
+      if (!problem.empty()) {
+        RefuseEntry(label, problem, what);
+        return std::nullopt;
+      }
     UndergroundParkingData garage;
     garage.index = ReadInt(entry, "index", 0);
     garage.position = ReadVector3(entry, "position", garage.position);
     garage.rotation = ReadQuaternion(entry, "rotation", garage.rotation);
+    if (const std::string problem = RotationProblem(garage.rotation); !problem.empty()) {
+      RefuseEntry(label, problem, what);
+      return std::nullopt;
+    }
     if (auto indices = entry.find("vehicleIndicesInParking"); indices != entry.end()) {
       if (indices->is_array() && indices->size() > kMaxLayoutVehicles) {
         Log::Error("vehicleIndicesInParking 超过 " + std::to_string(kMaxLayoutVehicles) + " 项 (" +

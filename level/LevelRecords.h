@@ -29,6 +29,11 @@ namespace curb {
 
 constexpr size_t kMaxLayoutVehicles = 1000;
 constexpr size_t kMaxGarages = 64;
+// A pose beyond this many units from the origin is no place in any lot (the
+// lot spans about 20, garage queues wait a few hundred below it).
+constexpr double kMaxCoordinate = 1'000'000;
+// How far from 1 a rotation's length may lie (the files hold single precision).
+constexpr float kUnitTolerance = 0.01f;
 
 struct VehicleData {
   // Read as stored: a value outside Bus, Van, Car survives so the loader can skip it.
@@ -60,8 +65,11 @@ std::string WriteUndergroundParkingSaveData(const UndergroundParkingSaveData& da
 
 // nullopt, with an error naming `what`, when the text is not JSON, has no
 // list under the record's one field, a layout entry is not an object or a
-// limit is passed. A garage entry that is not an object is skipped with an
-// error; any other broken field takes its default.
+// limit is passed, or an entry's pose cannot stand: a position or rotation
+// component that is there but no number within kMaxCoordinate (1e308, a
+// string), or a rotation that is not a unit quaternion (a zero one turns
+// nothing); the error names the entry. A garage entry that is not an object
+// is skipped with an error; any other broken field takes its default.
 std::optional<VehicleSaveData> ReadVehicleSaveData(std::string_view text, std::string_view what);
 std::optional<UndergroundParkingSaveData> ReadUndergroundParkingSaveData(std::string_view text,
                                                                          std::string_view what);

@@ -7,10 +7,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <limits>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <thread>
+
+#include "app/curbside/StopSignals.h"
 
 namespace curb::levels {
 
@@ -75,56 +78,72 @@ int Reap(pid_t pid) {
 
 }  // namespace
 
-std::vector<JobResult> RunJobs(const std::string& program, const std::vector<std::vector<std::string>>& jobs, int workers,
-                               const JobDone& progress) {
-  std::vector<JobResult> results(jobs.size());
+bool RunJobs(const std::string& program, size_t count, const JobAt& jobAt, int workers, const JobDone& done) {
   std::vector<Child> running;
+  std::vector<std::string> outputs;  // by place in `running`
   size_t next = 0;
-  int done = 0;
-  workers = std::max(1, workers);
-  while (next < jobs.size() || !running.empty()) {
-    while (next < jobs.size() && static_cast<int>(running.size()) < workers) {
+  int finished = 0;
+  const int total = static_cast<int>(std::min<size_t>(count, static_cast<size_t>(std::numeric_limits<int>::max())));
+  workers = std::clamp(workers, 1, kMaxWorkers);
+  auto report = [&](size_t job, const JobResult& result) {
+    ++finished;
+    if (done) done(finished, total, job, result);
+  };
+  while ((next < count && !StopRequested()) || !running.empty()) {
+    while (next < count && !StopRequested() && static_cast<int>(running.size()) < workers) {
       Child child;
       child.job = next++;
-      if (Start(program, jobs[child.job], child)) {
+      if (Start(program, jobAt(child.job), child)) {
         running.push_back(child);
+        outputs.emplace_back();
       } else {
-        results[child.job].exitCode = -1;
-        ++done;
-        if (progress) progress(done, static_cast<int>(jobs.size()), child.job, results[child.job]);
+        report(child.job, JobResult{});
       }
     }
     if (running.empty()) continue;
+    if (StopRequested()) break;
     std::vector<pollfd> fds;
     for (const Child& child : running) fds.push_back({child.fd, POLLIN, 0});
-    if (::poll(fds.data(), fds.size(), -1) < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
+    // A stop signal that comes just before the wait is seen at the next look.
+    const int ready = ::poll(fds.data(), fds.size(), 200);
+    if (ready < 0 && errno != EINTR) break;
+    if (ready <= 0) continue;
     for (size_t i = fds.size(); i-- > 0;) {
       if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       Child& child = running[i];
       char buffer[65536];
       const ssize_t got = ::read(child.fd, buffer, sizeof buffer);
       if (got > 0) {
-        results[child.job].output.append(buffer, static_cast<size_t>(got));
+        outputs[i].append(buffer, static_cast<size_t>(got));
         continue;
       }
       if (got < 0 && errno == EINTR) continue;
       ::close(child.fd);
+      JobResult result{std::move(outputs[i]), Reap(child.pid)};
       const size_t job = child.job;
-      results[job].exitCode = Reap(child.pid);
       running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
-      ++done;
-      if (progress) progress(done, static_cast<int>(jobs.size()), job, results[job]);
+      outputs.erase(outputs.begin() + static_cast<std::ptrdiff_t>(i));
+      report(job, result);
     }
   }
-  // Only when poll itself failed: end what still runs rather than leave it behind.
+  // A stop, or poll itself failed: end what still runs rather than leave it behind.
+  for (Child& child : running) ::kill(child.pid, SIGTERM);
   for (Child& child : running) {
     ::close(child.fd);
-    ::kill(child.pid, SIGTERM);
     Reap(child.pid);
   }
+  return running.empty() && next >= count;
+}
+
+std::vector<JobResult> RunJobs(const std::string& program, const std::vector<std::vector<std::string>>& jobs, int workers,
+                               const JobDone& progress) {
+  std::vector<JobResult> results(jobs.size());
+  RunJobs(
+      program, jobs.size(), [&](size_t job) { return jobs[job]; }, workers,
+      [&](int done, int total, size_t job, const JobResult& result) {
+        results[job] = result;
+        if (progress) progress(done, total, job, results[job]);
+      });
   return results;
 }
 

@@ -21,9 +21,16 @@ int CoreCount();
 std::string ThisProgram();
 
 // Runs `program` once per job with that job's arguments, at most `workers`
-// at a time, the jobs in the order given (put the long ones first). Returns
-// each job's result in job order; `progress` hears of each job as it ends.
+// at a time (at most kMaxWorkers), the jobs in the order given (put the long
+// ones first). `jobAt` makes a job's arguments only when a worker is free
+// for it, so a long list never stands in memory; `done` hears of each job as
+// it ends, and its output is gone after that. A stop signal (StopSignals.h)
+// ends the children that run, waits for them and starts no more; false then.
+using JobAt = std::function<std::vector<std::string>(size_t job)>;
 using JobDone = std::function<void(int done, int total, size_t job, const JobResult& result)>;
+constexpr int kMaxWorkers = 256;
+bool RunJobs(const std::string& program, size_t count, const JobAt& jobAt, int workers, const JobDone& done);
+// The same for a list made up front; each job's result in job order.
 std::vector<JobResult> RunJobs(const std::string& program, const std::vector<std::vector<std::string>>& jobs, int workers,
                                const JobDone& progress = {});
 

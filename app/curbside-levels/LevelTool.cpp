@@ -13,11 +13,13 @@
 
 #include "app/curbside-levels/Jobs.h"
 #include "app/curbside-levels/Map.h"
+#include "app/curbside-levels/Numbers.h"
 #include "app/curbside-levels/Solver.h"
 #include "app/curbside/Bot.h"
 #include "app/curbside/BotPlay.h"
 #include "app/curbside/Options.h"
 #include "app/curbside/Session.h"
+#include "app/curbside/StopSignals.h"
 #include "core/LevelName.h"
 #include "core/Types.h"
 #include "run/GameManager.h"
@@ -29,6 +31,7 @@
 #include "platform/random/Random.h"
 #include "platform/render/Camera.h"
 #include "platform/storage/DataFolder.h"
+#include "platform/storage/OutputFile.h"
 #include "platform/storage/ResourceStore.h"
 #include "platform/storage/SqliteKeyValueStore.h"
 #include "vehicles/CarController.h"
@@ -43,6 +46,10 @@ namespace {
 
 // The seed the shipped set is generated with.
 constexpr uint64_t kShippedSeed = 20261223;
+// solve's exit code when every level not proven ran out of its budget.
+constexpr int kExitUnproven = 3;
+// The ceiling of solve's --budget: a day.
+constexpr int64_t kMaxBudgetSeconds = 86400;
 // Runs of one level a child process of `report` plays.
 constexpr int kRunsPerJob = 10;
 // Variants `tune` tries per level.
@@ -749,7 +756,7 @@ void Usage() {
                "       curbside-levels validate [--resources DIR]\n"
                "       curbside-levels report [--runs M] [--seed S] [--level NAME]... [--skill casual|regular|expert]...\n"
                "                              [--jobs N] [--resources DIR]\n"
-               "       curbside-levels solve [--level NAME]... [--seed S] [--jobs N] [--resources DIR]\n"
+               "       curbside-levels solve [--level NAME]... [--seed S] [--budget SECONDS] [--jobs N] [--resources DIR]\n"
                "       curbside-levels map NAME --out FILE.png [--seed S] [--disguise N] [--resources DIR]\n");
 }
 
@@ -960,10 +967,13 @@ bool WriteLevels(const std::vector<LevelFiles>& levels, const std::filesystem::p
       const std::filesystem::path file = root / (*path + ".json");
       std::error_code error;
       std::filesystem::create_directories(file.parent_path(), error);
-      std::ofstream out(file, std::ios::binary | std::ios::trunc);
-      out << *text;
-      if (!out) {
-        Log::Error("关卡文件写入失败: " + file.string());
+      if (error) {
+        Log::Error("关卡文件目录无法创建: " + PrintableName(file.parent_path().string()) + ": " + error.message());
+        return false;
+      }
+      std::string problem;
+      if (!WriteOutputFile(file, *text, std::nullopt, problem)) {
+        Log::Error("关卡文件写入失败: " + problem);
         return false;
       }
     }
@@ -975,11 +985,12 @@ ValidationReport ValidateLevels(ResourceStore& resources, const LotGeometry& lot
   ValidationReport report;
   for (const std::string_view category : LevelName::kCategories) {
     const std::string folder = "Data/VehicleData/" + std::string(category);
-    const auto texts = resources.LoadAllTexts(folder);
-    if (texts.empty()) report.problems.push_back(std::string(category) + ": no levels in " + folder);
-    for (const auto& [file, text] : texts) {
-      const size_t last = file.rfind('_');
-      const std::string name = LevelName(category, last == std::string::npos ? file : file.substr(last + 1)).ToString();
+    // Listed, not read: each level's files are read by its own check.
+    const auto files = resources.ListTexts(folder, LevelManager::IsLevelFileName);
+    if (files.empty()) report.problems.push_back(std::string(category) + ": no levels in " + folder);
+    for (const ResourceStore::Listed& file : files) {
+      const size_t last = file.name.rfind('_');
+      const std::string name = LevelName(category, file.name.substr(last + 1)).ToString();
       ++report.levels;
       if (CheckLevel(resources, lot, name, report.problems)) ++report.valid;
     }
@@ -991,9 +1002,9 @@ std::vector<std::string> ShippedLevelNames(ResourceStore& resources) {
   std::vector<std::string> names;
   for (const std::string_view category : LevelName::kCategories) {
     std::vector<std::pair<long, std::string>> numbered;
-    for (const auto& [file, text] : resources.LoadAllTexts("Data/VehicleData/" + std::string(category))) {
-      const size_t last = file.rfind('_');
-      const std::string number = last == std::string::npos ? file : file.substr(last + 1);
+    for (const ResourceStore::Listed& file : resources.ListTexts("Data/VehicleData/" + std::string(category), LevelManager::IsLevelFileName)) {
+      const size_t last = file.name.rfind('_');
+      const std::string number = file.name.substr(last + 1);
       numbered.emplace_back(std::strtol(number.c_str(), nullptr, 10), LevelName(category, number).ToString());
     }
     // Simple_Common_2 before Simple_Common_10.
@@ -1003,13 +1014,66 @@ std::vector<std::string> ShippedLevelNames(ResourceStore& resources) {
   return names;
 }
 
+namespace {
+
+// This process's temporary folders all live in one, removed whole at exit
+// (and by Run on its way out, a stop signal's way too).
+struct Scratch {
+  std::filesystem::path root;
+  void Remove() {
+    if (root.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+    root.clear();
+  }
+  ~Scratch() { Remove(); }
+};
+
+Scratch& TheScratch() {
+  static Scratch scratch;
+  return scratch;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> ScratchFolder(std::string& error) {
+  namespace fs = std::filesystem;
+  Scratch& scratch = TheScratch();
+  if (!scratch.root.empty()) return scratch.root;
+  std::error_code failure;
+  const fs::path temp = fs::temp_directory_path(failure);
+  if (failure) {
+    const char* named = std::getenv("TMPDIR");
+    error = "no temporary folder" + (named ? " (TMPDIR " + PrintableName(named) + ")" : std::string()) + ": " + failure.message();
+    return std::nullopt;
+  }
+  const fs::path root = temp / ("curbside-levels-" + std::to_string(::getpid()));
+  // One left by an earlier process of the same number is stale.
+  fs::remove_all(root, failure);
+  if (!fs::create_directory(root, failure) || failure) {
+    error = "cannot make a temporary folder in " + PrintableName(temp.string()) + ": " +
+            (failure ? failure.message() : std::string("it already exists"));
+    return std::nullopt;
+  }
+  scratch.root = root;
+  return root;
+}
+
 std::filesystem::path FreshProfile() {
   static int made = 0;
-  const std::filesystem::path data = std::filesystem::temp_directory_path() /
-                                     ("curbside-levels-" + std::to_string(::getpid()) + "-" + std::to_string(++made));
-  std::error_code ignored;
-  std::filesystem::remove_all(data, ignored);
-  std::filesystem::create_directories(data);
+  std::string error;
+  const std::optional<std::filesystem::path> root = ScratchFolder(error);
+  if (!root) {
+    Log::Error("没有临时档案目录: " + error);
+    return {};
+  }
+  const std::filesystem::path data = *root / ("profile-" + std::to_string(++made));
+  std::error_code failure;
+  std::filesystem::remove_all(data, failure);
+  if (!std::filesystem::create_directory(data, failure) || failure) {
+    Log::Error("临时档案目录无法创建: " + PrintableName(data.string()) + ": " + failure.message());
+    return {};
+  }
   // The tutorial done: each level is played as in normal play.
   if (auto store = SqliteKeyValueStore::Open(DefaultStorePath(data)))
     for (const char* key : {"guideLevel1", "guideLevel2", "guideLevel3", "guideLevel4"}) store->SetInt(key, 1);
@@ -1046,12 +1110,15 @@ std::vector<LevelReport> ReportLevels(const std::filesystem::path& resources, co
                                       uint64_t seed, const std::string& skill, int firstRun) {
   std::vector<LevelReport> reports;
   for (const std::string& name : names) {
+    if (StopRequested()) break;
     LevelReport report;
     report.name = name;
     report.skill = skill;
     for (int run = firstRun; run < firstRun + runs; ++run) {
+      if (StopRequested()) break;
       // A fresh profile per run: a run plays the same wherever and after whatever it runs.
       const std::filesystem::path data = FreshProfile();
+      if (data.empty()) break;
       {
         const Options options = ToolPlayOptions(resources, data, seed + static_cast<uint64_t>(run), skill);
         Session session(options, resources.string());
@@ -1140,40 +1207,51 @@ int JobWeight(const std::string& level) {
 std::vector<LevelReport> ReportInChildren(const std::string& resources, const std::vector<std::string>& names,
                                           const std::vector<std::string>& skills, int runs, uint64_t seed, int workers,
                                           std::vector<std::string>& failures) {
-  // A job plays at most kRunsPerJob runs of one level at one skill, so the last jobs to end are short.
+  // A job plays at most kRunsPerJob runs of one level at one skill, so the
+  // last jobs to end are short. The jobs are counted, not listed: a job's
+  // level, skill and first run follow from its number.
+  std::vector<std::string> order = names;
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return JobWeight(a) > JobWeight(b); });
+  const size_t chunks = (static_cast<size_t>(runs) + kRunsPerJob - 1) / kRunsPerJob;
+  const size_t perLevel = skills.size() * chunks;
   struct Work {
-    std::string name, skill;
-    int from = 0, runs = 0;
+    const std::string* name;
+    const std::string* skill;
+    int from, runs;
   };
-  std::vector<Work> work;
-  for (const std::string& name : names)
-    for (const std::string& skill : skills)
-      for (int from = 0; from < runs; from += kRunsPerJob) work.push_back({name, skill, from, std::min(kRunsPerJob, runs - from)});
-  std::stable_sort(work.begin(), work.end(), [](const Work& a, const Work& b) { return JobWeight(a.name) > JobWeight(b.name); });
-  std::vector<std::vector<std::string>> jobs;
-  for (const Work& job : work)
-    jobs.push_back({"report", "--worker", "--level", job.name, "--skill", job.skill, "--runs", std::to_string(job.runs), "--from",
-                    std::to_string(job.from), "--seed", std::to_string(seed), "--resources", resources});
-  Progress progress("report");
-  const std::vector<JobResult> results =
-      RunJobs(ThisProgram(), jobs, workers, [&](int done, int total, size_t, const JobResult&) { progress.Show(done, total); });
-  progress.Clear();
+  auto work = [&](size_t job) {
+    const size_t within = job % perLevel;
+    const int from = static_cast<int>(within % chunks) * kRunsPerJob;
+    return Work{&order[job / perLevel], &skills[within / chunks], from, std::min(kRunsPerJob, runs - from)};
+  };
   std::map<std::pair<std::string, std::string>, LevelReport> found;
-  for (size_t i = 0; i < results.size(); ++i) {
-    std::optional<LevelReport> report;
-    size_t from = 0;
-    for (size_t to; (to = results[i].output.find('\n', from)) != std::string::npos; from = to + 1)
-      if (auto parsed = ParseReportLine(results[i].output.substr(from, to - from))) report = parsed;
-    if (results[i].exitCode != 0 || !report) {
-      failures.push_back(work[i].name + " (" + work[i].skill + "): the child process failed, exit " +
-                         std::to_string(results[i].exitCode));
-      continue;
-    }
-    LevelReport& total = found[{work[i].name, work[i].skill}];
-    total.name = report->name;
-    total.skill = report->skill;
-    Add(total, *report);
-  }
+  Progress progress("report");
+  RunJobs(
+      ThisProgram(), order.size() * perLevel,
+      [&](size_t job) {
+        const Work w = work(job);
+        return std::vector<std::string>{"report", "--worker", "--level", *w.name, "--skill", *w.skill, "--runs",
+                                        std::to_string(w.runs), "--from", std::to_string(w.from), "--seed",
+                                        std::to_string(seed), "--resources", resources};
+      },
+      workers,
+      [&](int done, int total, size_t job, const JobResult& result) {
+        progress.Show(done, total);
+        const Work w = work(job);
+        std::optional<LevelReport> report;
+        size_t from = 0;
+        for (size_t to; (to = result.output.find('\n', from)) != std::string::npos; from = to + 1)
+          if (auto parsed = ParseReportLine(result.output.substr(from, to - from))) report = parsed;
+        if (result.exitCode != 0 || !report) {
+          failures.push_back(*w.name + " (" + *w.skill + "): the child process failed, exit " + std::to_string(result.exitCode));
+          return;
+        }
+        LevelReport& sum = found[{*w.name, *w.skill}];
+        sum.name = report->name;
+        sum.skill = report->skill;
+        Add(sum, *report);
+      });
+  progress.Clear();
   std::vector<LevelReport> reports;
   for (const std::string& name : names)
     for (const std::string& skill : skills)
@@ -1253,19 +1331,30 @@ namespace {
 // A resources folder that shares everything with `resources` but its own copy of the level data.
 std::optional<std::filesystem::path> ScratchResources(const std::filesystem::path& resources) {
   namespace fs = std::filesystem;
-  const fs::path root = fs::temp_directory_path() / ("curbside-levels-tune-" + std::to_string(::getpid()));
+  std::string problem;
+  const std::optional<fs::path> scratch = ScratchFolder(problem);
+  if (!scratch) {
+    Log::Error("调校目录无法准备: " + problem);
+    return std::nullopt;
+  }
+  const fs::path root = *scratch / "tune";
   std::error_code error;
   fs::remove_all(root, error);
   fs::create_directories(root, error);
-  for (const fs::directory_entry& entry : fs::directory_iterator(resources, error)) {
-    if (entry.path().filename() == "Data")
+  fs::directory_iterator entries(resources, error);
+  for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
+    const fs::directory_entry& entry = *entries;
+    if (entry.path().filename() == "Data") {
       fs::copy(entry.path(), root / "Data", fs::copy_options::recursive, error);
-    else
-      fs::create_directory_symlink(fs::absolute(entry.path()), root / entry.path().filename(), error);
-    if (error) {
-      Log::Error("调校目录无法准备: " + error.message());
-      return std::nullopt;
+    } else {
+      const fs::path target = fs::absolute(entry.path(), error);
+      if (!error) fs::create_directory_symlink(target, root / entry.path().filename(), error);
     }
+    if (error) break;
+  }
+  if (error) {
+    Log::Error("调校目录无法准备: " + error.message());
+    return std::nullopt;
   }
   return root;
 }
@@ -1288,7 +1377,7 @@ TuneResult TuneLevel(const std::filesystem::path& resources, const LotGeometry& 
   result.name = name;
   const std::optional<std::filesystem::path> scratch = ScratchResources(resources);
   if (!scratch) return result;
-  for (int variant = firstVariant; variant < firstVariant + variants; ++variant) {
+  for (int variant = firstVariant; variant < firstVariant + variants && !StopRequested(); ++variant) {
     const std::optional<LevelFiles> files = GenerateLevel(seed, lot, name, variant);
     if (!files || !WriteLevels({*files}, *scratch)) break;
     ResourceStore store(*scratch);
@@ -1308,9 +1397,26 @@ TuneResult TuneLevel(const std::filesystem::path& resources, const LotGeometry& 
   return result;
 }
 
-}  // namespace
+int BadNumber(const std::string& error) {
+  std::fprintf(stderr, "%s\n", error.c_str());
+  return 2;
+}
 
-int Run(const std::vector<std::string>& arguments) {
+// Empty when `folder` can be listed; else why not ("Too many levels of
+// symbolic links", "Permission denied", ...). A folder still to be made
+// passes when `mayBeMissing`.
+std::string FolderProblem(const std::string& folder, bool mayBeMissing) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::file_status status = fs::status(folder, error);
+  if (mayBeMissing && status.type() == fs::file_type::not_found) return {};
+  if (error) return error.message();
+  if (!fs::is_directory(status)) return "not a folder";
+  fs::directory_iterator listing(folder, error);
+  return error ? error.message() : std::string();
+}
+
+int RunCommand(const std::vector<std::string>& arguments) {
   if (arguments.empty()) {
     Usage();
     return 2;
@@ -1325,28 +1431,29 @@ int Run(const std::vector<std::string>& arguments) {
   int runs = 3;
   int jobs = CoreCount();
   int disguised = 0;
+  double budget = kSolveBudgetSeconds;
   bool worker = false;
   std::vector<std::string> only, skills;
   std::string out, resourcesRoot = CURBSIDE_RESOURCES;
   for (size_t i = 1; i < arguments.size(); ++i) {
     const std::string& option = arguments[i];
     const bool hasValue = i + 1 < arguments.size();
+    std::string error;
     if (option == "--seed" && hasValue) {
-      char* end = nullptr;
-      const std::string& value = arguments[++i];
-      const unsigned long long parsed = std::strtoull(value.c_str(), &end, 10);
-      if (value.empty() || *end != '\0') {
-        std::fprintf(stderr, "--seed takes a whole number, not \"%s\"\n", value.c_str());
-        return 2;
-      }
-      seed = parsed;
-    } else if ((option == "--runs" || option == "--jobs") && hasValue) {
-      const int value = std::atoi(arguments[++i].c_str());
-      if (value < 1) {
-        std::fprintf(stderr, "%s takes a number above 0\n", option.c_str());
-        return 2;
-      }
-      (option == "--runs" ? runs : jobs) = value;
+      seed = SeedNumber(option, arguments[++i], error);
+      if (!seed) return BadNumber(error);
+    } else if (option == "--runs" && hasValue) {
+      const std::optional<int64_t> value = WholeNumber(option, arguments[++i], 1, kMaxRuns, error);
+      if (!value) return BadNumber(error);
+      runs = static_cast<int>(*value);
+    } else if (option == "--jobs" && hasValue) {
+      const std::optional<int64_t> value = WholeNumber(option, arguments[++i], 1, kMaxWorkers, error);
+      if (!value) return BadNumber(error);
+      jobs = static_cast<int>(*value);
+    } else if (option == "--budget" && hasValue) {
+      const std::optional<int64_t> value = WholeNumber(option, arguments[++i], 1, kMaxBudgetSeconds, error);
+      if (!value) return BadNumber(error);
+      budget = static_cast<double>(*value);
     } else if (option == "--level" && hasValue) {
       only.push_back(arguments[++i]);
     } else if (option == "--skill" && hasValue) {
@@ -1356,8 +1463,15 @@ int Run(const std::vector<std::string>& arguments) {
         return 2;
       }
       skills.push_back(value);
-    } else if ((option == "--disguise" || option == "--from") && hasValue) {
-      disguised = std::max(0, std::atoi(arguments[++i].c_str()));
+    } else if (option == "--disguise" && hasValue) {
+      const std::optional<int64_t> value = WholeNumber(option, arguments[++i], 0, kMaxLayoutVehicles, error);
+      if (!value) return BadNumber(error);
+      disguised = static_cast<int>(*value);
+    } else if (option == "--from" && hasValue) {
+      // The first run of a worker, the first variant of tune.
+      const std::optional<int64_t> value = WholeNumber(option, arguments[++i], 0, kMaxRuns * kVariantsTried, error);
+      if (!value) return BadNumber(error);
+      disguised = static_cast<int>(*value);
     } else if (option == "--worker") {
       worker = true;
     } else if (option == "--out" && hasValue) {
@@ -1373,6 +1487,19 @@ int Run(const std::vector<std::string>& arguments) {
     }
   }
 
+  if (const std::string problem = FolderProblem(resourcesRoot, command == "generate");
+      !problem.empty()) {
+    std::fprintf(stderr, "the resources folder %s cannot be used: %s\n", PrintableName(resourcesRoot).c_str(), problem.c_str());
+    return 1;
+  }
+  if (command == "report" || command == "solve" || command == "map" || command == "tune") {
+    // Every play needs a profile of its own in a temporary folder: no folder, no play.
+    std::string problem;
+    if (!ScratchFolder(problem)) {
+      std::fprintf(stderr, "%s\n", problem.c_str());
+      return 1;
+    }
+  }
   ResourceStore resources(resourcesRoot);
   // A folder of levels alone is measured against the repository's scene.
   ResourceStore repository(CURBSIDE_RESOURCES);
@@ -1401,9 +1528,12 @@ int Run(const std::vector<std::string>& arguments) {
       for (const BotSkill& skill : BotSkills()) skills.push_back(skill.name);
     const std::vector<std::string> names = only.empty() ? ShippedLevelNames(resources) : only;
     if (worker) {
-      for (const std::string& skill : skills)
-        for (const LevelReport& report : ReportLevels(resources.root(), names, runs, seed.value_or(1), skill, disguised))
-          std::printf("%s\n", ReportLine(report).c_str());
+      for (const std::string& skill : skills) {
+        const std::vector<LevelReport> reports = ReportLevels(resources.root(), names, runs, seed.value_or(1), skill, disguised);
+        // A run cut short by a stop is no count at all.
+        if (StopRequested()) return 1;
+        for (const LevelReport& report : reports) std::printf("%s\n", ReportLine(report).c_str());
+      }
       return 0;
     }
     std::vector<LevelReport> reports;
@@ -1420,6 +1550,7 @@ int Run(const std::vector<std::string>& arguments) {
           progress.Show(++done, static_cast<int>(names.size() * skills.size()));
         }
     }
+    if (StopRequested()) return 1;
     PrintReport(reports, names, skills);
     for (const std::string& failure : failures) std::printf("%s\n", failure.c_str());
     return failures.empty() ? 0 : 1;
@@ -1469,8 +1600,8 @@ int Run(const std::vector<std::string>& arguments) {
       std::fprintf(stderr, "%s\n", error.c_str());
       return 1;
     }
-    if (!WriteMapPng(out, *picture)) {
-      std::fprintf(stderr, "cannot write %s\n", out.c_str());
+    if (!WriteMapPng(out, *picture, error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
       return 1;
     }
     std::printf("%s: %d x %d written to %s\n", only[0].c_str(), picture->width, picture->height, out.c_str());
@@ -1480,16 +1611,21 @@ int Run(const std::vector<std::string>& arguments) {
     Log::SetConsoleLevel(LogLevel::Error);
     const std::vector<std::string> names = only.empty() ? ShippedLevelNames(resources) : only;
     if (worker) {
-      for (const std::string& name : names)
-        std::printf("%s\n", SolveLine(SolveLevel(resources.root(), *lot, name, seed.value_or(1))).c_str());
+      for (const std::string& name : names) {
+        const SolveResult result = SolveLevel(resources.root(), *lot, name, seed.value_or(1), 6, budget);
+        if (StopRequested()) return 1;
+        std::printf("%s\n", SolveLine(result).c_str());
+      }
       return 0;
     }
-    int done = 0, solved = 0;
+    int done = 0, solved = 0, unproven = 0;
     const int total = static_cast<int>(names.size());
     auto show = [&](const SolveResult& result) {
       ++done;
       if (result.solved) ++solved;
-      std::printf("[%d/%d] %s %s", done, total, result.name.c_str(), result.solved ? "solved" : "NOT SOLVED");
+      if (result.outOfBudget) ++unproven;
+      std::printf("[%d/%d] %s %s", done, total, result.name.c_str(),
+                  result.solved ? "solved" : result.outOfBudget ? "NOT PROVEN" : "NOT SOLVED");
       if (result.solved) {
         std::printf(" (seed %llu, %zu taps, the replay wins):", static_cast<unsigned long long>(result.seed), result.taps.size());
         for (int tap : result.taps) std::printf(" %d", tap);
@@ -1504,8 +1640,8 @@ int Run(const std::vector<std::string>& arguments) {
       std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return JobWeight(a) > JobWeight(b); });
       std::vector<std::vector<std::string>> work;
       for (const std::string& name : order)
-        work.push_back({"solve", "--worker", "--level", name, "--seed", std::to_string(seed.value_or(1)), "--resources",
-                        resources.root().string()});
+        work.push_back({"solve", "--worker", "--level", name, "--seed", std::to_string(seed.value_or(1)), "--budget",
+                        std::to_string(static_cast<int64_t>(budget)), "--resources", resources.root().string()});
       RunJobs(ThisProgram(), work, jobs, [&](int, int, size_t job, const JobResult& child) {
         SolveResult result;
         bool read = false;
@@ -1519,10 +1655,19 @@ int Run(const std::vector<std::string>& arguments) {
         show(result);
       });
     } else {
-      for (const std::string& name : names) show(SolveLevel(resources.root(), *lot, name, seed.value_or(1)));
+      for (const std::string& name : names) {
+        const SolveResult result = SolveLevel(resources.root(), *lot, name, seed.value_or(1), 6, budget);
+        if (StopRequested()) break;
+        show(result);
+      }
     }
-    std::printf("%d levels, %d solved\n", total, solved);
-    return solved == total ? 0 : 1;
+    if (StopRequested()) return 1;
+    std::printf("%d levels, %d solved", total, solved);
+    if (unproven > 0) std::printf(", %d not proven within the budget of %g s", unproven, budget);
+    std::printf("\n");
+    // A level the solver gave up on is a failure; one it ran out of time on is its own case.
+    if (solved == total) return 0;
+    return solved + unproven == total ? kExitUnproven : 1;
   }
   if (command == "validate") {
     const ValidationReport report = ValidateLevels(resources, *lot);
@@ -1532,6 +1677,19 @@ int Run(const std::vector<std::string>& arguments) {
   }
   Usage();
   return 2;
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& arguments) {
+  // A stop signal ends the children and the plays at their next frame; the temporary folders go with them.
+  InstallStopSignals();
+  const int code = RunCommand(arguments);
+  TheScratch().Remove();
+  if (!StopRequested()) return code;
+  std::fprintf(stderr, "curbside-levels: stopped by signal %d; its child processes ended and its temporary folders removed\n",
+               StopSignal());
+  return 128 + StopSignal();
 }
 
 }  // namespace curb::levels

@@ -135,8 +135,13 @@ std::vector<std::string> ShippedLevelNames(ResourceStore& resources);
 std::vector<LevelReport> ReportLevels(const std::filesystem::path& resources, const std::vector<std::string>& names, int runs,
                                       uint64_t seed, const std::string& skill = {}, int firstRun = 0);
 
+// The folder this process keeps its temporary folders in, made on first use
+// and removed at exit; nullopt with `error` when there is none to be had
+// (TMPDIR missing, unwritable, behind a link loop ...).
+std::optional<std::filesystem::path> ScratchFolder(std::string& error);
 // A profile in a fresh temporary folder with the tutorial done, as the tools
-// play every level; the caller removes the folder.
+// play every level; the caller removes the folder. Empty (with an error
+// logged) when no folder can be made.
 std::filesystem::path FreshProfile();
 // The level-start hook that replaces a play's opening level with `name` at once.
 LevelStartHook SwitchToLevel(const std::string& name);

@@ -26,6 +26,7 @@
 #include "platform/scene/Transform.h"
 #include "platform/scene/World.h"
 #include "platform/storage/DataFolder.h"
+#include "platform/storage/OutputFile.h"
 #include "platform/storage/ResourceStore.h"
 #include "platform/storage/SqliteKeyValueStore.h"
 #include "vehicles/CarController.h"
@@ -170,6 +171,7 @@ LevelMapper::LevelMapper(const std::filesystem::path& resources, const LotGeomet
     : lot_(lot), resources_(resources) {
   // A player past the tutorial: no hand, no fixed first levels.
   data_ = FreshProfile();
+  if (data_.empty()) return;
   Options options;
   options.headless = true;
   options.seed = seed;
@@ -182,7 +184,7 @@ LevelMapper::LevelMapper(const std::filesystem::path& resources, const LotGeomet
 LevelMapper::~LevelMapper() {
   session_.reset();
   std::error_code ignored;
-  std::filesystem::remove_all(data_, ignored);
+  if (!data_.empty()) std::filesystem::remove_all(data_, ignored);
 }
 
 std::optional<MapPicture> LevelMapper::Draw(const std::string& name, int disguised, std::string& error) {
@@ -190,6 +192,10 @@ std::optional<MapPicture> LevelMapper::Draw(const std::string& name, int disguis
   ResourceStore store(resources_);
   if (LayoutPath(name).empty() || !store.Exists(LayoutPath(name)) || !store.Exists(GaragePath(name))) {
     error = "no level " + name + " under " + resources_.string();
+    return std::nullopt;
+  }
+  if (!session_) {
+    error = "no temporary folder for the game's profile";
     return std::nullopt;
   }
   GameManager* game = GameManager::instance;
@@ -274,9 +280,19 @@ std::optional<MapPicture> LevelMapper::Draw(const std::string& name, int disguis
   return canvas.Take();
 }
 
-bool WriteMapPng(const std::string& path, const MapPicture& picture) {
-  if (picture.width <= 0 || picture.height <= 0) return false;
-  return stbi_write_png(path.c_str(), picture.width, picture.height, 4, picture.rgba.data(), picture.width * 4) != 0;
+bool WriteMapPng(const std::string& path, const MapPicture& picture, std::string& error) {
+  if (picture.width <= 0 || picture.height <= 0) {
+    error = "the map is empty";
+    return false;
+  }
+  // Made in memory first: stb's own file writer checks none of its writes.
+  std::string png;
+  const auto append = [](void* out, void* data, int size) { static_cast<std::string*>(out)->append(static_cast<char*>(data), size); };
+  if (!stbi_write_png_to_func(append, &png, picture.width, picture.height, 4, picture.rgba.data(), picture.width * 4)) {
+    error = "the picture could not be encoded";
+    return false;
+  }
+  return WriteOutputFile(path, png, std::nullopt, error);
 }
 
 }  // namespace curb::levels

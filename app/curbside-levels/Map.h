@@ -47,7 +47,8 @@ class LevelMapper {
   std::unique_ptr<Session> session_;
 };
 
-// False when the file cannot be written.
-bool WriteMapPng(const std::string& path, const MapPicture& picture);
+// False with `error` (the reason) when the file cannot be written whole, or
+// names a store file (platform/storage/OutputFile.h), which is never overwritten.
+bool WriteMapPng(const std::string& path, const MapPicture& picture, std::string& error);
 
 }  // namespace curb::levels

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "app/curbside/Options.h"
 #include "app/curbside/Replay.h"
 #include "app/curbside/Session.h"
+#include "app/curbside/StopSignals.h"
 #include "run/BusStopStotManager.h"
 #include "run/GameManager.h"
 #include "run/SpotParking.h"
@@ -55,6 +57,30 @@ constexpr int kOpenDepth = 6;
 // A run of the spawn ranges when several colours are allowed: the guess takes the longest the game draws.
 constexpr int kLongestRun = 9;
 
+// ---------------------------------------------------------------- the budget
+
+// The end of a solve's budget of wall time; asked often, so the clock is read only now and then.
+class Deadline {
+ public:
+  explicit Deadline(double seconds)
+      : end_(std::chrono::steady_clock::now() +
+             std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds))) {}
+
+  bool Passed() const {
+    if (!passed_ && ++asked_ % 256 == 0) passed_ = std::chrono::steady_clock::now() >= end_;
+    return passed_;
+  }
+  bool PassedNow() const {
+    if (!passed_) passed_ = std::chrono::steady_clock::now() >= end_;
+    return passed_;
+  }
+
+ private:
+  std::chrono::steady_clock::time_point end_;
+  mutable uint64_t asked_ = 0;
+  mutable bool passed_ = false;
+};
+
 // ---------------------------------------------------------------- the model
 
 struct Vehicle {
@@ -84,6 +110,7 @@ struct State {
 };
 
 struct Model {
+  const Deadline* deadline = nullptr;  // past it every search gives up at once
   std::vector<Vehicle> vehicles;
   std::vector<int> passengers;  // colours, head first: the queue, then the ones the ranges call for
   size_t queued = 0;            // of which this many stand in the queue now
@@ -149,6 +176,7 @@ struct Model {
   std::vector<int> Opening(const State& state, int v) const {
     std::vector<int> plan;
     std::function<bool(int, int)> add = [&](int next, int layers) {
+      if (deadline && deadline->Passed()) return false;
       if (state.gone[next] || std::find(plan.begin(), plan.end(), next) != plan.end()) return true;
       const Vehicle& vehicle = vehicles[next];
       if (!vehicle.reachable || layers < 0) return false;
@@ -277,6 +305,7 @@ class Search {
       bestReach_ = uncovered;
       bestMove_ = first_;
     }
+    if (model_.deadline && model_.deadline->Passed()) budget_ = 0;
     if (--budget_ <= 0 || !seen_.insert(Hash(state)).second) return false;
     for (int move : model_.Moves(state, uncovered, reserve_)) {
       State next = state;
@@ -306,8 +335,8 @@ int Colour(VisitorType type) { return IsColour(type) ? static_cast<int>(type) : 
 class SolverPlayer : public Player {
  public:
   SolverPlayer(World& world, const LotGeometry& lot, const VehicleSaveData& layout, const UndergroundParkingSaveData& parkings,
-               PlayRecorder& recorder)
-      : world_(world), lot_(lot), layout_(layout), parkings_(parkings), recorder_(recorder) {}
+               PlayRecorder& recorder, const Deadline& deadline)
+      : world_(world), lot_(lot), layout_(layout), parkings_(parkings), recorder_(recorder), deadline_(deadline) {}
 
   void BeginAttempt() override { taps_ = 0; }
   void Step() override;
@@ -322,6 +351,8 @@ class SolverPlayer : public Player {
   int taps() const override { return taps_; }
   int propsUsed() const override { return 0; }
   int revivesUsed() const override { return 0; }
+  // Past the budget the play ends where it stands.
+  bool onTrack() const override { return !deadline_.PassedNow(); }
 
   const std::vector<int>& tapped() const { return tapped_; }
   const std::vector<double>& tapTimes() const { return tapTimes_; }
@@ -336,6 +367,7 @@ class SolverPlayer : public Player {
   const VehicleSaveData& layout_;
   const UndergroundParkingSaveData& parkings_;
   PlayRecorder& recorder_;
+  const Deadline& deadline_;
   int taps_ = 0;
   std::vector<int> tapped_;
   std::vector<double> tapTimes_;
@@ -529,10 +561,14 @@ void SolverPlayer::Step() {
     }
   }
   if (!Still(*game)) return;
+  if (deadline_.PassedNow()) return;
   State state;
-  const Model model = Look(*game, state);
+  Model model = Look(*game, state);
+  model.deadline = &deadline_;
   Search search(model);
   const int move = search.FirstMove(state);
+  // A search cut short by the budget knows no good move.
+  if (deadline_.PassedNow()) return;
   // A designer's look into the search.
   if (std::getenv("CURBSIDE_SOLVE_DEBUG")) {
     const size_t uncovered = model.FirstUncovered(state);
@@ -560,7 +596,8 @@ void SolverPlayer::Step() {
 }  // namespace
 
 SolveResult SolveLevel(const std::filesystem::path& resources, const LotGeometry& lot, const std::string& name, uint64_t seed,
-                       int tries) {
+                       int tries, double budgetSeconds) {
+  const Deadline deadline(budgetSeconds);
   SolveResult result;
   result.name = name;
   ResourceStore store(resources);
@@ -573,9 +610,13 @@ SolveResult SolveLevel(const std::filesystem::path& resources, const LotGeometry
     result.note = "no layout or garage file that reads";
     return result;
   }
-  for (int attempt = 0; attempt < tries; ++attempt) {
+  for (int attempt = 0; attempt < tries && !StopRequested(); ++attempt) {
     const uint64_t playSeed = seed + static_cast<uint64_t>(attempt);
     const std::filesystem::path data = FreshProfile();
+    if (data.empty()) {
+      result.note = "no temporary folder for the play's profile";
+      return result;
+    }
     const std::filesystem::path recording = data / "solution.replay";
     Options options;
     options.headless = options.bot = true;
@@ -593,7 +634,7 @@ SolveResult SolveLevel(const std::filesystem::path& resources, const LotGeometry
         return result;
       }
       Session session(options, resources.string());
-      SolverPlayer player(session.world(), lot, *layout, *parkings, recorder);
+      SolverPlayer player(session.world(), lot, *layout, *parkings, recorder, deadline);
       solver = &player;
       PlayWithBot(
           session, options, [&](const AttemptResult& a) { won = a.win && a.name == name; }, SwitchToLevel(name), kToolLimits,
@@ -601,6 +642,15 @@ SolveResult SolveLevel(const std::filesystem::path& resources, const LotGeometry
       recorder.Finish();
       result.taps = solver->tapped();
       result.tapTimes = solver->tapTimes();
+    }
+    if (!won && deadline.PassedNow()) {
+      std::error_code ignored;
+      std::filesystem::remove_all(data, ignored);
+      char note[96];
+      std::snprintf(note, sizeof note, "not proven within the budget of %g s", budgetSeconds);
+      result.note = note;
+      result.outOfBudget = true;
+      return result;
     }
     if (!won) {
       result.note = "the play was lost";
@@ -618,6 +668,10 @@ SolveResult SolveLevel(const std::filesystem::path& resources, const LotGeometry
       continue;
     }
     const std::filesystem::path replayData = FreshProfile();
+    if (replayData.empty()) {
+      result.note = "no temporary folder for the replay's profile";
+      return result;
+    }
     Options replayOptions = script->options;
     replayOptions.resources = resources.string();
     replayOptions.data = replayData.string();
@@ -642,7 +696,8 @@ SolveResult SolveLevel(const std::filesystem::path& resources, const LotGeometry
 }
 
 std::string SolveLine(const SolveResult& result) {
-  std::string line = std::string(result.solved ? "solved " : "unsolved ") + result.name + " " + std::to_string(result.seed);
+  std::string line = std::string(result.solved ? "solved " : result.outOfBudget ? "unproven " : "unsolved ") + result.name + " " +
+                     std::to_string(result.seed);
   for (size_t i = 0; i < result.taps.size(); ++i) {
     char tap[48];
     std::snprintf(tap, sizeof tap, " %d@%.2f", result.taps[i], i < result.tapTimes.size() ? result.tapTimes[i] : 0.0);
@@ -655,9 +710,10 @@ std::string SolveLine(const SolveResult& result) {
 bool ParseSolveLine(const std::string& line, SolveResult& result) {
   std::istringstream in(line);
   std::string word;
-  if (!(in >> word) || (word != "solved" && word != "unsolved")) return false;
+  if (!(in >> word) || (word != "solved" && word != "unsolved" && word != "unproven")) return false;
   result = SolveResult{};
   result.solved = word == "solved";
+  result.outOfBudget = word == "unproven";
   if (!(in >> result.name >> result.seed)) return false;
   while (in >> word) {
     if (word == "#") {

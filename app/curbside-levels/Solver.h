@@ -29,18 +29,27 @@ namespace curb::levels {
 
 struct LotGeometry;
 
+// How long a level's solve may take by default, in seconds of wall time
+// (the shipped levels take a few seconds each; a lot of hundreds of vehicles
+// grows steeply).
+constexpr double kSolveBudgetSeconds = 300;
+
 struct SolveResult {
   std::string name;
   bool solved = false;
+  bool outOfBudget = false;      // neither proven nor disproved: the budget ran out first
   uint64_t seed = 0;             // the seed of the winning play
   std::vector<int> taps;         // the vehicles tapped, by their index in the layout file
   std::vector<double> tapTimes;  // game time of each tap
   std::string note;              // why it failed, when it did
 };
 
-// Tries seeds seed, seed + 1, ... (at most `tries`) until a play wins and its replay wins too.
+// Tries seeds seed, seed + 1, ... (at most `tries`) until a play wins and its
+// replay wins too, within `budgetSeconds` of wall time for all of it: past
+// that the search and the play stop where they are and the result says
+// "not proven within the budget" (outOfBudget).
 SolveResult SolveLevel(const std::filesystem::path& resources, const LotGeometry& lot, const std::string& name, uint64_t seed,
-                       int tries = 6);
+                       int tries = 6, double budgetSeconds = kSolveBudgetSeconds);
 
 // One result as a line of text for a parent process, and back.
 std::string SolveLine(const SolveResult& result);

@@ -171,7 +171,7 @@ PlaySummary PlayWithBot(Session& session, const Options& options,
   Player* given = source.player;
   if (given) {
   } else if (source.replay) {
-    auto replaying = std::make_unique<ReplayPlayer>(world, *source.replay);
+    auto replaying = std::make_unique<ReplayPlayer>(world, *source.replay, limits.attemptSeconds + kEndGraceSeconds);
     replay = replaying.get();
     player = std::move(replaying);
   } else {
@@ -227,7 +227,7 @@ PlaySummary PlayWithBot(Session& session, const Options& options,
         }
       }
       if (!bot.onTrack()) return finish();
-      if (StopRequested()) {
+      if (StopRequested() || bot.recordedStop()) {
         Log::Warning("机器人: 收到结束信号, 本关未完成, 运行结束");
         summary.completed = true;
         summary.stopped = true;

@@ -1,6 +1,7 @@
 #include "app/curbside/Replay.h"
 
 #include <charconv>
+#include <cmath>
 #include <sstream>
 
 #include "app/curbside/Bot.h"
@@ -102,6 +103,10 @@ bool ReadRecord(const std::vector<std::string>& words, ReplayRecord& record) {
     record.kind = ReplayRecord::Kind::Answer;
     return words.size() == 4 && (words[3] == "0" || words[3] == "1") && Number(words[3], record.values[0]);
   }
+  if (kind == "stop") {
+    record.kind = ReplayRecord::Kind::Stop;
+    return words.size() == 4 && Number(words[3], record.values[0]) && record.values[0] >= 1 && record.values[0] <= 64;
+  }
   if (kind == "count") {
     record.kind = ReplayRecord::Kind::Count;
     if (words.size() != 6) return false;
@@ -114,10 +119,36 @@ bool ReadRecord(const std::vector<std::string>& words, ReplayRecord& record) {
 
 }  // namespace
 
+namespace {
+
+// Every line the recorder writes is short; anything longer is not ours, and must not reach the log whole.
 constexpr size_t kMaxLineBytes = 512;
 
+enum class LineRead { Line, End, TooLong, Failed };
+
+// The next line of `in` without its newline, never more than kMaxLineBytes of
+// it held: an endless line (/dev/zero) is refused as soon as it passes the cap.
+LineRead NextLine(std::streambuf& in, std::string& line, uintmax_t& bytes) {
+  line.clear();
+  for (;;) {
+    int c;
+    try {
+      c = in.sbumpc();
+    } catch (...) {
+      return LineRead::Failed;
+    }
+    if (c == std::char_traits<char>::eof()) return line.empty() ? LineRead::End : LineRead::Line;
+    ++bytes;
+    if (c == '\n') return LineRead::Line;
+    if (line.size() == kMaxLineBytes) return LineRead::TooLong;
+    line += static_cast<char>(c);
+  }
+}
+
+}  // namespace
+
 std::optional<ReplayScript> ReadReplay(const std::string& path, std::string& error) {
-  std::ifstream in(path);
+  std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = "cannot read the replay file " + path;
     return std::nullopt;
@@ -127,15 +158,22 @@ std::optional<ReplayScript> ReadReplay(const std::string& path, std::string& err
   script.options = Options{};
   std::string line;
   int number = 0;
+  uintmax_t bytes = 0;
   bool ended = false;
   auto bad = [&](const std::string& why) {
     error = path + ":" + std::to_string(number) + ": " + why;
     return std::nullopt;
   };
-  while (std::getline(in, line)) {
+  for (;;) {
+    // The limits hold while reading: a FIFO fed forever or a huge file stops here, not in memory.
+    const LineRead read = NextLine(*in.rdbuf(), line, bytes);
+    if (read == LineRead::End) break;
     ++number;
-    // Every line the recorder writes is short; anything longer is not ours, and must not reach the log whole.
-    if (line.size() > kMaxLineBytes) return bad("a line of " + std::to_string(line.size()) + " bytes");
+    if (read == LineRead::Failed) return bad("the file cannot be read on");
+    if (read == LineRead::TooLong) return bad("a line longer than " + std::to_string(kMaxLineBytes) + " bytes");
+    if (static_cast<size_t>(number) > kMaxReplayLines)
+      return bad("more than " + std::to_string(kMaxReplayLines) + " lines, more than any play records");
+    if (bytes > kMaxReplayBytes) return bad("more than " + std::to_string(kMaxReplayBytes) + " bytes, more than any play records");
     const std::vector<std::string> words = Words(line);
     if (number == 1) {
       int version = 0;
@@ -164,6 +202,8 @@ std::optional<ReplayScript> ReadReplay(const std::string& path, std::string& err
     if (!ReadRecord(words, record)) return bad("bad action: " + line);
     if (!script.records.empty() && record.frame < script.records.back().frame)
       return bad("actions out of frame order");
+    if (!script.records.empty() && script.records.back().kind == ReplayRecord::Kind::Stop)
+      return bad("an action after the stop");
     script.records.push_back(record);
   }
   if (number == 0) {
@@ -236,6 +276,8 @@ void PlayRecorder::Count(int taps, int props, int revives) {
   Line("count " + std::to_string(taps) + " " + std::to_string(props) + " " + std::to_string(revives));
 }
 
+void PlayRecorder::Stopped(int signal) { Line("stop " + std::to_string(signal)); }
+
 bool PlayRecorder::Finish() {
   if (!out_.is_open()) return false;
   out_ << "end " << records_ << '\n';
@@ -253,7 +295,31 @@ void GiveUpRevive(GameManager& game, TipsManager& tips) {
   game.GameOver(false);
 }
 
-void ReplayPlayer::BeginAttempt() { taps_ = props_ = revives_ = 0; }
+void ReplayPlayer::BeginAttempt() {
+  taps_ = props_ = revives_ = 0;
+  attemptStart_ = world_.time().frameCount();
+}
+
+void ReplayPlayer::Step() {
+  Play(PlayerTurn::Step);
+  if (diverged_ || next_ >= script_.records.size()) return;
+  // The attempt ends before the next action could come: the game would play
+  // on, for hours maybe, to no end. (An attempt the bot played without a
+  // single action is lost and restarted as it was, so no action follows it.)
+  const double frameSeconds = world_.time().unscaledDeltaTime();
+  if (frameSeconds <= 0) return;
+  const int64_t last = attemptStart_ + static_cast<int64_t>(std::ceil(attemptSeconds_ / frameSeconds)) + 1;
+  const int64_t frame = script_.records[next_].frame;
+  if (frame > last)
+    Diverged("the next action, on frame " + std::to_string(frame) + ", lies past the end of this attempt (frame " +
+             std::to_string(last) + " at the latest)");
+}
+
+int ReplayPlayer::recordedStop() const {
+  if (diverged_ || next_ >= script_.records.size()) return 0;
+  const ReplayRecord& record = script_.records[next_];
+  return record.kind == ReplayRecord::Kind::Stop && record.frame <= world_.time().frameCount() ? record.values[0] : 0;
+}
 
 bool ReplayPlayer::AnswerRevive(GameManager& game, TipsManager& tips) {
   const std::optional<bool> took = Play(PlayerTurn::Revive);
@@ -285,8 +351,8 @@ std::optional<bool> ReplayPlayer::Play(PlayerTurn turn) {
       Diverged("an action of frame " + std::to_string(record.frame) + " was never played");
       break;
     }
-    // Another turn of this same frame plays it.
-    if (record.turn != turn) break;
+    // Another turn of this same frame plays it; the stop is for the play loop to see.
+    if (record.turn != turn || record.kind == ReplayRecord::Kind::Stop) break;
     ++next_;
     switch (record.kind) {
       case ReplayRecord::Kind::Tap: {
@@ -326,6 +392,8 @@ std::optional<bool> ReplayPlayer::Play(PlayerTurn turn) {
         taps_ = record.values[0];
         props_ = record.values[1];
         revives_ = record.values[2];
+        break;
+      case ReplayRecord::Kind::Stop:
         break;
     }
   }

@@ -15,8 +15,15 @@
 //   <frame> <call> give-up                    a declined revive offer ends the level
 //   <frame> <call> answer 0|1                 the revive offer taken or not
 //   <frame> <call> count <taps> <props> <revives>
+//   <frame> <call> stop <signal>              a stop signal ended the play here
 //   end <records>
 // where <call> says which of the player's turns acted: step, revive or win.
+//
+// A recording is read with its limits held while reading (an endless file
+// or FIFO is refused at the limit, not in memory): kMaxReplayLines lines of
+// at most 512 bytes, kMaxReplayBytes in all. A replay ends, as no longer
+// matching the game, when its next action lies past the longest an attempt
+// can run: no play reaches it.
 
 #include <cstdint>
 #include <fstream>
@@ -37,20 +44,29 @@ class World;
 
 enum class PlayerTurn : char { Step = 's', Revive = 'r', Win = 'w' };
 
+// Far beyond any recording (a 10-level play writes about 500 lines, 11 KB).
+constexpr size_t kMaxReplayLines = 2'000'000;
+constexpr uintmax_t kMaxReplayBytes = 64u << 20;
+
 struct ReplayRecord {
-  enum class Kind { Tap, Click, GiveUp, Answer, Count };
+  enum class Kind { Tap, Click, GiveUp, Answer, Count, Stop };
   int64_t frame = 0;
   PlayerTurn turn = PlayerTurn::Step;
   Kind kind = Kind::Tap;
   uint64_t object = 0;
   int component = 0;
-  int values[3] = {0, 0, 0};  // answer: [0]; count: taps, props, revives
+  int values[3] = {0, 0, 0};  // answer: [0]; count: taps, props, revives; stop: the signal
 };
 
 struct ReplayScript {
   // The options the play ran with (seed, levels, start level, props, language, channel).
   Options options;
   std::vector<ReplayRecord> records;
+
+  // The signal that stopped the recorded play; 0 when it ran to its end.
+  int StopSignal() const {
+    return !records.empty() && records.back().kind == ReplayRecord::Kind::Stop ? records.back().values[0] : 0;
+  }
 };
 
 // Reads a recording; nullopt with `error` (naming the line) when the file is
@@ -72,6 +88,8 @@ class PlayRecorder {
   void GiveUp();
   void Answer(bool took);
   void Count(int taps, int props, int revives);
+  // A stop signal ended the play on the frame of the last turn.
+  void Stopped(int signal);
   // False when something could not be written.
   bool Finish();
 
@@ -101,21 +119,26 @@ class Player {
   virtual int revivesUsed() const = 0;
   // False once a replay no longer matches the game it plays (the error is logged).
   virtual bool onTrack() const { return true; }
+  // The signal that stopped the recorded play at this point, once it is due; 0 otherwise.
+  virtual int recordedStop() const { return 0; }
 };
 
 // Plays a recording back on the frames it was made on.
 class ReplayPlayer : public Player {
  public:
-  ReplayPlayer(World& world, const ReplayScript& script) : world_(world), script_(script) {}
+  // `attemptSeconds`: the longest an attempt runs, its end's grace included.
+  ReplayPlayer(World& world, const ReplayScript& script, double attemptSeconds = 1210)
+      : world_(world), script_(script), attemptSeconds_(attemptSeconds) {}
 
   void BeginAttempt() override;
-  void Step() override { Play(PlayerTurn::Step); }
+  void Step() override;
   bool AnswerRevive(GameManager& game, TipsManager& tips) override;
   void CollectWin(GameOverManager&) override { Play(PlayerTurn::Win); }
   int taps() const override { return taps_; }
   int propsUsed() const override { return props_; }
   int revivesUsed() const override { return revives_; }
   bool onTrack() const override { return !diverged_; }
+  int recordedStop() const override;
 
   // Every recorded action has been played.
   bool played() const { return next_ >= script_.records.size(); }
@@ -129,6 +152,8 @@ class ReplayPlayer : public Player {
 
   World& world_;
   const ReplayScript& script_;
+  double attemptSeconds_;
+  int64_t attemptStart_ = 0;  // the frame the attempt began on
   size_t next_ = 0;
   int taps_ = 0, props_ = 0, revives_ = 0;
   bool diverged_ = false;

@@ -179,6 +179,8 @@ int RunBot(const Options& options) {
   }
   const PlaySummary summary =
       PlayWithBot(session, options, PrintAttempt, {}, {}, PlaySource{.recorder = options.record ? &recorder : nullptr});
+  // Its replay stops where this play was stopped, with the same lines and exit code.
+  if (options.record && summary.stopped) recorder.Stopped(StopSignal());
   if (options.record && !recorder.Finish()) {
     std::fprintf(stderr, "the replay file %s could not be written completely\n", options.record->c_str());
     return 1;
@@ -232,7 +234,7 @@ int RunReplay(const Options& given) {
       result = 1;
     } else {
       std::printf("%s\n", SummaryLine(summary).c_str());
-      if (summary.stopped) result = 128 + StopSignal();
+      if (summary.stopped) result = 128 + (StopRequested() ? StopSignal() : script->StopSignal());
     }
   }
   if (!fresh.empty()) {
@@ -388,7 +390,9 @@ class WindowPlay {
   bool WriteScreenshot() {
     const Vector2 size = window_->drawableSize();
     const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
-    if (!WritePng(*options_.screenshot, w, h, renderer_->ReadPixels(w, h))) return false;
+    std::optional<std::filesystem::path> data;
+    if (options_.data) data = *options_.data;
+    if (!WritePng(*options_.screenshot, w, h, renderer_->ReadPixels(w, h), data)) return false;
     const RenderStats& stats = renderer_->lastStats();
     // The later half of the frames: the level stands, loading is over.
     const std::vector<double> settledFrames(frameTimes_.begin() + static_cast<long>(frameTimes_.size() / 2),

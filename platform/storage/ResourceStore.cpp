@@ -56,7 +56,10 @@ std::optional<fs::path> ResourceStore::Find(std::string_view path, bool warnWhen
   }
   std::optional<fs::path> best;
   if (fs::is_directory(folder, error)) {
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+    // Stepped with an error code: a folder that fails half way through ends the look, not the program.
+    fs::directory_iterator entries(folder, error);
+    for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
+      const fs::directory_entry& entry = *entries;
       if (!IsFile(entry) || entry.path().stem().string() != name) continue;
       if (!best || Better(entry.path(), *best)) best = entry.path();
     }
@@ -93,36 +96,61 @@ std::optional<std::string> ResourceStore::LoadText(std::string_view path) {
 
 bool ResourceStore::Exists(std::string_view path) { return Find(path, false).has_value(); }
 
-std::vector<std::pair<std::string, std::string>> ResourceStore::LoadAllTexts(std::string_view folder) {
-  std::vector<std::pair<std::string, std::string>> texts;
+std::vector<std::pair<std::string, fs::path>> ResourceStore::Choose(std::string_view folder, const NameFilter& wanted) {
+  std::vector<std::pair<std::string, fs::path>> files;
   if (!DataFolder::IsSafePath(folder)) {
     Log::Error("Refusing resource folder " + PrintableName(folder) + ": it must be a relative path inside " +
                PrintableName(_root.string()));
-    return texts;
+    return files;
   }
   const fs::path directory = _root / fs::path(std::string(folder));
   std::error_code error;
   if (!fs::is_directory(directory, error)) {
-    Log::Warning("Resource folder " + PrintableName(folder) + " not found under " + PrintableName(_root.string()));
-    return texts;
+    if (error && error != std::errc::no_such_file_or_directory)
+      Log::Error("Could not look up resource folder " + PrintableName(directory.string()) + ": " + error.message());
+    else
+      Log::Warning("Resource folder " + PrintableName(folder) + " not found under " + PrintableName(_root.string()));
+    return files;
   }
 
   std::map<std::string, fs::path> chosen;  // sorted by name
-  for (const fs::directory_entry& entry : fs::directory_iterator(directory, error)) {
+  size_t accepted = 0;
+  fs::directory_iterator entries(directory, error);
+  for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
+    const fs::directory_entry& entry = *entries;
     const std::string fileName = entry.path().filename().string();
-    if (!IsFile(entry) || fileName.front() == '.') continue;
+    if (fileName.empty() || fileName.front() == '.' || !IsFile(entry)) continue;
     const std::string name = entry.path().stem().string();
+    if (wanted && !wanted(name)) continue;
     const auto [it, added] = chosen.emplace(name, entry.path());
+    if (added) ++accepted;
     if (!added && Better(entry.path(), it->second)) it->second = entry.path();
+    // Beyond the cap only a count is kept: the names past it are dropped as they come.
+    if (chosen.size() > kMaxFolderFiles) chosen.erase(std::prev(chosen.end()));
   }
   if (error) Log::Error("Could not list resource folder " + PrintableName(directory.string()) + ": " + error.message());
 
-  if (chosen.size() > kMaxFolderFiles) {
-    Log::Error("Resource folder " + PrintableName(folder) + " holds " + std::to_string(chosen.size()) +
-               " files; reading the first " + std::to_string(kMaxFolderFiles));
-    chosen.erase(std::next(chosen.begin(), static_cast<long>(kMaxFolderFiles)), chosen.end());
+  if (accepted > kMaxFolderFiles)
+    Log::Error("Resource folder " + PrintableName(folder) + " holds " + std::to_string(accepted) + " files; reading the first " +
+               std::to_string(kMaxFolderFiles));
+  files.assign(std::make_move_iterator(chosen.begin()), std::make_move_iterator(chosen.end()));
+  return files;
+}
+
+std::vector<ResourceStore::Listed> ResourceStore::ListTexts(std::string_view folder, const NameFilter& wanted) {
+  std::vector<Listed> listed;
+  for (const auto& [name, file] : Choose(folder, wanted)) {
+    std::error_code error;
+    const uintmax_t bytes = fs::file_size(file, error);
+    listed.push_back({name, error ? 0 : bytes});
   }
-  for (auto& [name, file] : chosen) {
+  return listed;
+}
+
+std::vector<std::pair<std::string, std::string>> ResourceStore::LoadAllTexts(std::string_view folder,
+                                                                             const NameFilter& wanted) {
+  std::vector<std::pair<std::string, std::string>> texts;
+  for (auto& [name, file] : Choose(folder, wanted)) {
     if (TooLarge(file)) continue;
     std::optional<std::string> text = ReadFileText(file);
     if (!text) {

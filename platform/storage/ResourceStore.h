@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,17 +33,31 @@ class ResourceStore {
 
   // The text, or nullopt with an error (refused path, unreadable) or a warning (missing).
   std::optional<std::string> LoadText(std::string_view path);
-  // (name without extension, text) for every file directly in `folder`, sorted by
-  // name in byte order ("VehicleData_10" before "VehicleData_2"). Files whose
-  // names start with "." and subfolders are skipped; names shared by several
-  // files appear once, with the file LoadText would pick.
-  std::vector<std::pair<std::string, std::string>> LoadAllTexts(std::string_view folder);
+  struct Listed {
+    std::string name;  // without extension
+    uintmax_t bytes = 0;
+  };
+  // Accepts a name (without extension) for a listing; an empty one accepts all.
+  using NameFilter = std::function<bool(std::string_view name)>;
+
+  // (name without extension, size) of every file directly in `folder` whose
+  // name `wanted` accepts, sorted by name in byte order ("VehicleData_10"
+  // before "VehicleData_2"), and nothing read. Files whose names start with
+  // "." and subfolders are skipped; names shared by several files appear
+  // once, with the file LoadText would pick. The cap of kMaxFolderFiles
+  // counts accepted names only, so files of other names never push the
+  // wanted ones out.
+  std::vector<Listed> ListTexts(std::string_view folder, const NameFilter& wanted = {});
+  // (name without extension, text) for the files ListTexts gives, each read.
+  std::vector<std::pair<std::string, std::string>> LoadAllTexts(std::string_view folder, const NameFilter& wanted = {});
   bool Exists(std::string_view path);
 
   const std::filesystem::path& root() const { return _root; }
 
  private:
   std::optional<std::filesystem::path> Find(std::string_view path, bool warnWhenMissing);
+  // The chosen file of each accepted name, as ListTexts describes.
+  std::vector<std::pair<std::string, std::filesystem::path>> Choose(std::string_view folder, const NameFilter& wanted);
 
   std::filesystem::path _root;
 };

@@ -177,7 +177,7 @@ TEST(Replay, RefusesADamagedRecordingNamingTheLine) {
       {"count mismatch", head + "12 step tap 40 0\nend 2\n", "says 2 actions"},
       {"after the end", head + "end 0\n12 step tap 40 0\n", ":5: text after the end"},
       {"levels past the bound", head + "option levels 1000001\nend 0\n", ":4: bad option"},
-      {"overlong line", head + "option channel " + std::string(600, 'x') + "\nend 0\n", ":4: a line of 615 bytes"},
+      {"overlong line", head + "option channel " + std::string(600, 'x') + "\nend 0\n", ":4: a line longer than 512 bytes"},
   };
   TempDir dir("broken");
   for (const Case& c : cases) {
