@@ -99,7 +99,7 @@ std::string VehicleGroupManager::DrawFrom(const std::string& category) {
     Log::Error(category + "关卡池为空，无法抽取关卡");
     return {};
   }
-  return pool->GetRandomLevel(world().random());
+  return pool->GetRandomLevel(world().random(), levelManager->recentLevels);
 }
 
 bool VehicleGroupManager::TryLoad(const std::string& name) {
@@ -193,6 +193,7 @@ std::string VehicleGroupManager::Init(int level) {
   if (play_) play_->rewardCutDue.Raise(*this, true);
 
   FinishSetup(levelName);
+  if (levelManager) levelManager->NoteLevelPlayed(levelName);
   return levelName;
 }
 
