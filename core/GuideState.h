@@ -16,8 +16,10 @@ class GuideState {
   virtual void StartGuide(std::vector<CarController*> vehicles) = 0;
   // The tutorial runs (`isGuideing`): only GuideCar() accepts taps.
   virtual bool IsGuideing() const = 0;
-  // The vehicle it points at now (`currentCar`).
+  // The vehicle it points at now; none while it waits for a free slot.
   virtual const CarController* GuideCar() const = 0;
+  // A level past the first tutorial ends a guide still running.
+  virtual void StopGuide() = 0;
 
  protected:
   ~GuideState() = default;

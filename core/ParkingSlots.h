@@ -26,6 +26,9 @@ class ParkingSpot {
   virtual void SetCurrentCar(CarController* car) = 0;
   // The slot as the owner of the vehicle standing at it.
   virtual CarOwner& AsOwner() = 0;
+  // Where the lane in front of the row meets the slot's own axis: a vehicle
+  // leaves the lane here to back in, and joins it here on its way out.
+  virtual Vector3 LanePoint() const = 0;
 
  protected:
   ~ParkingSpot() = default;

@@ -112,6 +112,11 @@ LevelPool* LevelManager::PoolOf(std::string_view category) {
   return nullptr;
 }
 
+void LevelManager::NoteLevelPlayed(const std::string& levelName) {
+  recentLevels.push_back(levelName);
+  if (recentLevels.size() > kRecentLevels) recentLevels.erase(recentLevels.begin());
+}
+
 CarController* LevelManager::FindSameVehicle(CarType kind, const Vector3& position, const Quaternion& rotation) const {
   for (CarController* car : vehicleGroupManager->totalVehicles) {
     if (!car || car->carType != kind) continue;

@@ -39,6 +39,8 @@ class LevelManager : public Component {
   static constexpr float kSameAngle = 3.0f;
   // Authoring: vehicles closer than this stand on the same spot.
   static constexpr float kStackedDistance = 0.001f;
+  // A draw keeps clear of the play's last this many levels.
+  static constexpr size_t kRecentLevels = 5;
 
   LevelPool simpleSpecialLevelPool;
   LevelPool hardSpecialLevelPool;
@@ -51,6 +53,8 @@ class LevelManager : public Component {
   bool currentIsNormalLevel = true;
   // Every vehicle built for the level, wherever it is now: the teardown walks it once.
   std::vector<CarController*> levelVehicles;
+  // The play's last levels, oldest first (restarts not counted again).
+  std::vector<std::string> recentLevels;
 
   // Finds the managers and builds the four pools.
   void Awake() override;
@@ -58,6 +62,8 @@ class LevelManager : public Component {
   LevelPool InitializeLevelPool(std::string_view category);
   // The pool of "Simple_Special", "Hard_Special", "Simple_Common" or "Hard_Common"; null otherwise.
   LevelPool* PoolOf(std::string_view category);
+  // A new level of the play has been set up.
+  void NoteLevelPlayed(const std::string& levelName);
 
   // Replaces the lot with the level's vehicles and garages. False, with an
   // error and the previous level left standing, when the name is not three

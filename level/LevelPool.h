@@ -1,6 +1,7 @@
 #pragma once
 // A shuffle bag of level names: within one cycle no level comes twice, and
-// every level comes once before any comes again.
+// every level comes once before any comes again. A draw also keeps clear of
+// the levels the play met lately, as far as the pool has others.
 
 #include <string>
 #include <vector>
@@ -19,8 +20,10 @@ class LevelPool {
 
   void ResetPool();
   // A name taken out of currentPool, refilled first when it is empty.
-  // Empty (with an error) when the category has no levels at all.
-  std::string GetRandomLevel(Random& random);
+  // Empty (with an error) when the category has no levels at all. None of
+  // `recent` (oldest first) is drawn while others remain: of a pool of n
+  // levels, the newest n - 1 of them are kept clear of.
+  std::string GetRandomLevel(Random& random, const std::vector<std::string>& recent = {});
   bool empty() const { return allLevels.empty(); }
 };
 

@@ -99,7 +99,7 @@ std::string VehicleGroupManager::DrawFrom(const std::string& category) {
     Log::Error(category + "关卡池为空，无法抽取关卡");
     return {};
   }
-  return pool->GetRandomLevel(world().random());
+  return pool->GetRandomLevel(world().random(), levelManager->recentLevels);
 }
 
 bool VehicleGroupManager::TryLoad(const std::string& name) {
@@ -193,6 +193,7 @@ std::string VehicleGroupManager::Init(int level) {
   if (play_) play_->rewardCutDue.Raise(*this, true);
 
   FinishSetup(levelName);
+  if (levelManager) levelManager->NoteLevelPlayed(levelName);
   return levelName;
 }
 
@@ -223,7 +224,13 @@ void VehicleGroupManager::FinishSetup(const std::string& levelName) {
     Log::Error("场景中没有游客生成管理器, 无法计算座位数");
 
   const PlayerProfile* profile = ProfileOf(play_);
-  if (profile && profile->guideLevel1()) return;
+  GuideState* guide = play_ ? play_->guideState.get() : nullptr;
+  if (profile && profile->guideLevel1()) {
+    // A play started past the first tutorial must not keep its guide: it would
+    // hold every tap for a vehicle of the first level.
+    if (guide) guide->StopGuide();
+    return;
+  }
   std::vector<CarController*> guided;
   for (VehicleGroup* group : vehicleGroups) {
     if (!group) continue;
@@ -233,7 +240,7 @@ void VehicleGroupManager::FinishSetup(const std::string& levelName) {
   // With nothing to point at, a guide would end at once and mark the tutorial done.
   if (guided.empty())
     Log::Warning("关卡没有车辆, 引导未开始");
-  else if (GuideState* guide = play_ ? play_->guideState.get() : nullptr)
+  else if (guide)
     guide->StartGuide(std::move(guided));
   else
     Log::Warning("场景中没有新手引导管理器, 引导未开始");

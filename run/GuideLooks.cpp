@@ -54,7 +54,7 @@ void GuideTip::Update() {
   if (!rect_ || !group_) return;
   const GuideManager* guide = play_->guideManager.get();
   const GameManager* game = play_->gameManager.get();
-  const CarController* car = guide && guide->isGuideing ? guide->currentCar : nullptr;
+  const CarController* car = guide && guide->isGuideing ? guide->GuideCar() : nullptr;
   const bool show = car && car->gameObject().activeInHierarchy() && game && !game->gameOver();
   group_->SetAlpha(show ? 1.0f : 0.0f);
   if (!show) {
@@ -107,7 +107,7 @@ void GuideNudge::OnPointerDown() {
   const GuideManager* guide = play_->guideManager.get();
   const GameManager* game = play_->gameManager.get();
   const auto* car = gameObject().GetComponent<CarController>();
-  if (!guide || !guide->isGuideing || !game || !game->canClick() || !car || car == guide->currentCar) return;
+  if (!guide || !guide->isGuideing || !game || !game->canClick() || !car || car == guide->GuideCar()) return;
   if (tip_ && tip_->gameObject().activeInHierarchy()) tip_->Nudge(*car);
 }
 

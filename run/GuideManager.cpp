@@ -6,6 +6,7 @@
 #include "platform/log/Log.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
+#include "run/BusStopStotManager.h"
 #include "vehicles/CarController.h"
 
 namespace curb {
@@ -19,6 +20,7 @@ GuideManager::~GuideManager() {
 void GuideManager::Awake() {
   if (!TakeSlot(&PlayContext::guideManager, *this)) return;
   PlayContext::Of(world()).guideState.Claim(this);
+  busStopStotManager_ = world().FindObjectOfType<BusStopStotManager>();
 }
 
 void GuideManager::OnDestroy() {
@@ -52,6 +54,19 @@ void GuideManager::StartGuide(std::vector<CarController*> vehicles) {
   guide_ = StartCoroutine(Guide());
 }
 
+void GuideManager::StopGuide() {
+  if (!isGuideing) return;
+  Log::Info("引导已结束: 关卡已越过新手引导");
+  DropRunningGuide();
+}
+
+bool GuideManager::SlotFree() const {
+  // Without a stop to ask, nothing can refuse the tap.
+  return !busStopStotManager_ || busStopStotManager_->FindAvailableParking();
+}
+
+const CarController* GuideManager::GuideCar() const { return SlotFree() ? currentCar : nullptr; }
+
 void GuideManager::DropRunningGuide() {
   if (guide_) StopCoroutine(guide_);
   if (isGuideing && CurrentAlive()) RemoveHand(currentCar);
@@ -73,9 +88,14 @@ Routine GuideManager::Guide() {
       ++currentCarIndex;
       continue;
     }
-    AddHand(currentCar);
-    // Only trivially destructible captures: a stopped guide destroys this wait mid-await.
-    co_await WaitUntil([this] { return !CurrentAlive() || currentCar->isClicked; });
+    // The hand shows only while the stop can take the vehicle.
+    while (CurrentAlive() && !currentCar->isClicked) {
+      if (SlotFree())
+        AddHand(currentCar);
+      else
+        RemoveHand(currentCar);
+      co_await WaitForFrame();
+    }
     if (CurrentAlive()) RemoveHand(currentCar);
     ++currentCarIndex;
   }

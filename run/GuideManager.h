@@ -10,6 +10,9 @@
 // running guide and clears `isClicked` on the listed vehicles: they come back
 // from the pool with the flag of the earlier attempt, which would otherwise
 // let the new guide skip them without a tap.
+//
+// The hand points only while the stop has a free slot: a guided tap can then
+// never be refused, so the guide never moves on past a vehicle that stayed.
 
 #include <memory>
 #include <vector>
@@ -20,6 +23,7 @@
 
 namespace curb {
 
+class BusStopStotManager;
 class CarController;
 class GameObject;
 
@@ -34,10 +38,13 @@ class GuideManager : public Component, public GuideState {
   int currentCarIndex = 0;
 
   bool IsGuideing() const override { return isGuideing; }
-  const CarController* GuideCar() const override { return currentCar; }
+  // `currentCar` while a slot is free for it; none while the stop is full.
+  const CarController* GuideCar() const override;
 
   // Points at `cars` one after another, each until it has been tapped.
   void StartGuide(std::vector<CarController*> vehicles) override;
+  // Ends a running guide without recording the tutorial as done.
+  void StopGuide() override;
   void AddHand(CarController* car);
   void RemoveHand(CarController* car);
 
@@ -51,6 +58,9 @@ class GuideManager : public Component, public GuideState {
   // Stops a guide still waiting on a tap and hides its hand.
   void DropRunningGuide();
   bool CurrentAlive() const;
+  bool SlotFree() const;
+
+  BusStopStotManager* busStopStotManager_ = nullptr;
 
   // Vehicles can be destroyed with the scene while the guide waits on them.
   std::vector<std::weak_ptr<GameObject>> alive_;

@@ -57,6 +57,8 @@ Vector3 SpotParking::Park(CarController& car) {
 
 void SpotParking::ExitVehicle(CarController& car) { GiveUp(car); }
 
+Vector3 SpotParking::LanePoint() const { return transform().position() + transform().forward() * kLaneDistance; }
+
 void SpotParking::Hold(CarController& car) { Take(car); }
 
 void SpotParking::Release(CarController& car) { GiveUp(car); }

@@ -26,6 +26,9 @@ class SpotParking : public Component, public CarOwner, public ParkingSpot {
   static constexpr float kGreyAlpha = 150.0f / 255.0f;
   static constexpr float kUnlockFxHeight = 2.5f;
   static constexpr float kUnlockFxSeconds = 0.5f;
+  // How far ahead of the slot the lane runs: a bus turning on the spot there
+  // clears the noses of the buses parked beside it.
+  static constexpr float kLaneDistance = 4.0f;
 
   // The vehicle that occupies or has reserved the slot; null when empty.
   CarController* const& currentCar = car_;
@@ -68,6 +71,7 @@ class SpotParking : public Component, public CarOwner, public ParkingSpot {
   // The helicopter claims the slot for the vehicle it lifts, and gives the claim back.
   void SetCurrentCar(CarController* car) override { car_ = car; }
   CarOwner& AsOwner() override { return *this; }
+  Vector3 LanePoint() const override;
 
  private:
   // `car` takes the slot and names it as its own.

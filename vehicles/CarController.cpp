@@ -14,6 +14,7 @@
 #include "core/PoolMgr.h"
 #include "platform/log/Log.h"
 #include "platform/navigation/NavAgent.h"
+#include "platform/navigation/Navigation.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Material.h"
@@ -330,9 +331,13 @@ void CarController::NavigateToTargetPosition() {
     Feedback(world()).Popup(Localize(kNoFreeSlot));
     return;
   }
+  slotPosition_ = *target;
+  // The road takes the vehicle to the lane in front of the row; it backs in
+  // from there, so it never crosses the vehicles parked beside its slot.
+  const Vector3 destination = currentSpotParking && OnRoadNetwork() ? currentSpotParking->LanePoint() : *target;
   if (agent) {
     agent->SetEnabled(true);
-    agent->SetDestination(*target);
+    agent->SetDestination(destination);
   } else {
     Log::Error("车辆缺少导航组件: " + gameObject().name);
   }
@@ -355,11 +360,37 @@ bool CarController::AgentDriving() const {
   return agent->pathPending() || agent->remainingDistance() > kArrivedDistance;
 }
 
+bool CarController::OnRoadNetwork() const { return agent && world().navigation().HasSurface(agent->surface); }
+
+Routine CarController::DriveStraight(Vector3 to, Quaternion facing) {
+  while (true) {
+    const float dt = world().time().deltaTime();
+    const Quaternion now = transform().rotation();
+    const float turn = Angle(now, facing);
+    if (turn > 0.5f) {
+      transform().SetRotation(Slerp(now, facing, std::min(1.0f, kSlotTurnSpeed * dt / turn)));
+      co_await WaitForFrame();
+      continue;
+    }
+    transform().SetRotation(facing);
+    Vector3 left = to - transform().position();
+    left.y = 0;
+    const float distance = glm::length(left), step = kSlotLegSpeed * dt;
+    if (distance <= step) {
+      transform().SetPosition(Vector3(to.x, transform().position().y, to.z));
+      co_return;
+    }
+    transform().Translate(left * (step / distance));
+    co_await WaitForFrame();
+  }
+}
+
 Routine CarController::WaitForArrival() {
   Feedback(world()).Sound(&AudioManager::carMoveToBusStopClip);
   while (AgentDriving()) co_await WaitForFrame();
 
   if (agent) agent->SetEnabled(false);
+  if (currentSpotParking && OnRoadNetwork()) co_await DriveStraight(slotPosition_, Euler(SlotFacing()));
   SetCarState(CarState::PickVisitor);
   MoveTo(CarPlace::AtSlot, OwnerOf(currentSpotParking));
   transform().SetEulerAngles(SlotFacing());
@@ -403,16 +434,20 @@ bool CarController::RidedAllVisitor() const {
 Routine CarController::LeaveToDestory() {
   while (!RidedAllVisitor()) co_await WaitForSeconds(kSeatedCheckSeconds);
 
+  const std::optional<Vector3> lane =
+      currentSpotParking && OnRoadNetwork() ? std::optional<Vector3>(currentSpotParking->LanePoint()) : std::nullopt;
   // Frees the slot: nobody holds the vehicle on its way out.
   MoveTo(CarPlace::Leaving, nullptr);
   SetCarState(CarState::Moving);
+  Feedback(world()).Sound(&AudioManager::carLeaveBusStopClip);
+  // Out along the slot's own axis to the lane first, clear of its neighbours.
+  if (lane) co_await DriveStraight(*lane, transform().rotation());
   if (agent && pointManager && pointManager->destoryPoint) {
     agent->SetEnabled(true);
     agent->SetDestination(pointManager->destoryPoint->position());
   } else {
     Log::Error("车辆无法前往出口: " + gameObject().name);
   }
-  Feedback(world()).Sound(&AudioManager::carLeaveBusStopClip);
   while (AgentDriving()) co_await WaitForFrame();
 
   if (agent) agent->SetEnabled(false);

@@ -49,6 +49,9 @@ class CarController : public Component {
   static constexpr float kVanishGrowSeconds = 0.3f;
   static constexpr float kVanishShrinkSeconds = 0.2f;
   static constexpr float kVanishSmokeSeconds = 0.25f;
+  // Between the lane and the slot: backing in and pulling out, and the turn on the spot before.
+  static constexpr float kSlotLegSpeed = 8.0f;
+  static constexpr float kSlotTurnSpeed = 540.0f;  // degrees per second
   // Every slot faces the bus stop the same way.
   static Vector3 SlotFacing() { return Vector3(0, -26, 0); }
   // How far the body opens on the road for each kind.
@@ -173,11 +176,18 @@ class CarController : public Component {
 
  private:
   bool AgentDriving() const;
+  // The scene has a road network for the agent: without one the vehicle
+  // stays where its drives end, as tools and hand-built scenes expect.
+  bool OnRoadNetwork() const;
+  // Turns on the spot to `facing`, then drives straight to `to` keeping it.
+  Routine DriveStraight(Vector3 to, Quaternion facing);
   void Vanish();
   void LeaveFleet();
 
   PlayContext* play_ = nullptr;
   CarState _carState = CarState::Idle;
+  // The slot's own place, where the drive to it ends.
+  Vector3 slotPosition_{0, 0, 0};
   // A vehicle laid out in a scene stands in the lot.
   CarPlace _carPlace = CarPlace::InLot;
 };

@@ -274,6 +274,59 @@ TEST(VehicleGroupManagerTest, TutorialFlagsPickTheFixedLevels) {
   }
 }
 
+// A long seeded play keeps clear of its last five levels as far as each pool
+// allows: a pool of n levels can keep clear of only n - 1 of them, and a pool
+// of one draws its level every time. The same seed draws the same play.
+TEST(VehicleGroupManagerTest, APlayDrawsNoLevelOfItsLastFiveWhileThePoolHasOthers) {
+  auto pools = [](int simpleCommon, int simpleSpecial, int hardCommon, int hardSpecial) {
+    std::vector<LevelFile> levels = {{"First_Level_1", 20, {0, 1, 2, 3}}};
+    const std::pair<const char*, int> sizes[] = {{"Simple_Common", simpleCommon},
+                                                 {"Simple_Special", simpleSpecial},
+                                                 {"Hard_Common", hardCommon},
+                                                 {"Hard_Special", hardSpecial}};
+    for (const auto& [category, count] : sizes)
+      for (int i = 1; i <= count; ++i) levels.push_back({std::string(category) + "_" + std::to_string(i)});
+    return levels;
+  };
+  const struct {
+    const char* what;
+    std::vector<LevelFile> levels;
+  } cases[] = {
+      {"pools larger than five", pools(8, 7, 7, 6)},
+      {"pools of three and of one", pools(3, 3, 1, 1)},
+  };
+  constexpr int kLevels = 90;
+  for (const auto& c : cases) {
+    std::map<std::string, int> poolSize;
+    for (const LevelFile& level : c.levels) ++poolSize[Category(level.name)];
+    std::vector<std::vector<std::string>> plays;
+    for (uint64_t seed : {5u, 5u, 9u}) {
+      SCOPED_TRACE(std::string(c.what) + ", seed " + std::to_string(seed));
+      FleetScene scene(c.levels, seed);
+      std::vector<std::string> names;
+      for (int level = 1; level <= kLevels; ++level) {
+        const std::string name = scene.fleet->Init(level);
+        ASSERT_FALSE(name.empty());
+        // The newest of the last five levels from the same pool, as many as it can keep clear of.
+        std::vector<std::string> clearOf;
+        const std::string category = Category(name);
+        for (int back = 1; back <= 5 && back < level; ++back) {
+          const std::string& earlier = names[level - 1 - back];
+          if (Category(earlier) == category && static_cast<int>(clearOf.size()) + 1 < poolSize[category] &&
+              std::find(clearOf.begin(), clearOf.end(), earlier) == clearOf.end())
+            clearOf.push_back(earlier);
+        }
+        EXPECT_EQ(std::find(clearOf.begin(), clearOf.end(), name), clearOf.end())
+            << "level " << level << " draws " << name << " again";
+        names.push_back(name);
+      }
+      plays.push_back(names);
+    }
+    EXPECT_EQ(plays[0], plays[1]) << c.what << ": one seed, one play";
+    EXPECT_NE(plays[0], plays[2]) << c.what << ": another seed, another play";
+  }
+}
+
 // ---------------------------------------------------------------- cut, disguise, reward
 
 TEST(VehicleGroupManagerTest, LevelTwoCutsTenOfThirtyVehicles) {

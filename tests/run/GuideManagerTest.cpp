@@ -103,18 +103,31 @@ TEST_F(GuideManagerTest, AnEmptyListFinishesAtOnce) {
   EXPECT_EQ(store->GetInt("guideLevel1", 0), 1);
 }
 
-TEST_F(GuideManagerTest, APointedTapWithNoFreeSlotStillMovesTheGuideOn) {
+// A guided tap the stop would refuse must never happen: while every slot is
+// taken the hand waits hidden, and it comes back on the same vehicle.
+TEST_F(GuideManagerTest, WhileTheStopIsFullTheHandWaitsOnTheSameVehicle) {
+  std::vector<CarController*> parked;
   for (auto slot : {playtest::LevelFixture::Free1, playtest::LevelFixture::Free2, playtest::LevelFixture::Free3,
                     playtest::LevelFixture::Free4})
-    level.Park(slot, VisitorType::Blue);
+    parked.push_back(level.Park(slot, VisitorType::Blue));
   const std::vector<CarController*> cars = LotCars(2);
   guide->StartGuide(cars);
+  level.world.RunFrames(2, playtest::kFrame);
+  EXPECT_EQ(HandsShown(cars), 0);
+  EXPECT_EQ(guide->GuideCar(), nullptr);
 
   Tap(cars[0]);
   EXPECT_EQ(cars[0]->carState(), CarState::Idle);
-  EXPECT_TRUE(level.log.Contains("空余车位不足"));
+  EXPECT_FALSE(level.log.Contains("空余车位不足")) << "no refusal to read";
+  EXPECT_EQ(guide->currentCar, cars[0]) << "the guide stays on its vehicle";
+
+  level.slots->spotParkings[playtest::LevelFixture::Free2]->ExitVehicle(*parked[1]);
+  level.world.RunFrames(2, playtest::kFrame);
+  EXPECT_TRUE(HandShown(cars[0]));
+  EXPECT_EQ(guide->GuideCar(), cars[0]);
+  Tap(cars[0]);
+  EXPECT_EQ(cars[0]->carState(), CarState::Moving);
   EXPECT_EQ(guide->currentCar, cars[1]);
-  EXPECT_EQ(HandsShown(cars), 1);
 }
 
 // A restart gives the tutorial vehicles back to the pool and takes them out

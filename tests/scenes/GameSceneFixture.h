@@ -80,11 +80,7 @@ class GameScene {
   // Whatever level setup built or started, the scenarios begin on an empty
   // lot with an empty queue and no tutorial: they place everything by hand.
   void ClearLevel() {
-    if (GuideManager* guide = GuideManager::instance) {
-      guide->StopAllCoroutines();
-      guide->isGuideing = false;
-      guide->currentCar = nullptr;
-    }
+    if (GuideManager* guide = GuideManager::instance) guide->StopGuide();
     if (game->visitorSpawnManager) game->visitorSpawnManager->Init();
     game->RecycleVisitors();
 
