@@ -14,7 +14,7 @@ tools/web/npm-install.sh
 cmake --preset web >/dev/null
 cmake --build --preset web
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-python3 tools/web/serve.py build/web --port "$port" &
+python3 tools/web/serve.py build/web/site --port "$port" &
 server=$!
 trap 'kill "$server" 2>/dev/null || true' EXIT
 for _ in $(seq 50); do
