@@ -3,7 +3,7 @@
 # and runs browser-test.js against it in Debian's chromium. Fails when
 # chromium, emscripten or the npm packages are missing: .ci/run installs them.
 #   tools/web/browser-test.sh [SCREENSHOT.png]
-#   tools/web/browser-test.sh --bench [VEHICLES]   browser-bench.js instead (frame times)
+#   tools/web/browser-test.sh --bench [VEHICLES] [load|frames|all]   browser-bench.js instead (load and frame figures)
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$ROOT"
@@ -22,7 +22,8 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 if [ "${1:-}" = "--bench" ]; then
-  node tools/web/browser-bench.js "http://127.0.0.1:$port/" "${2:-120}"
+  node tools/web/browser-bench.js "http://127.0.0.1:$port/" "${2:-120}" "${3:-all}"
 else
-  node tools/web/browser-test.js "http://127.0.0.1:$port/?probe" "${1:-$ROOT/build/web/browser-test.png}"
+  # The test stops the server itself to reload offline.
+  CURBSIDE_SERVER_PID=$server node tools/web/browser-test.js "http://127.0.0.1:$port/?probe" "${1:-$ROOT/build/web/browser-test.png}"
 fi
