@@ -17,7 +17,7 @@
 // the wait for SwiftShader to finish drawing (in the windows that wait).
 // Medians over the windows, and the least of them (the one the rest of the
 // machine disturbed least).
-//   node browser-bench.js URL [VEHICLES] [load|frames|all]
+//   node browser-bench.js URL [VEHICLES] [load|frames|dpr|all]   (dpr: the two 390 x 844 runs alone)
 const http = require('http');
 const { withChromium, fail } = require('./chromium.js');
 
@@ -86,9 +86,9 @@ async function loads(browser) {
     await waitProbe((p) => p.level >= 1 && p.lot > 0, 180000, `the first level (${name})`);
     const level = Date.now() - t0;
     // The service worker's fill (and anything else the load set off) counts too.
-    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 120000 });
+    const worker = await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 60000 }).then(() => true, () => false);
     await sleep(3000);
-    figures[name] = { bytes: proxy.bytes() - bytes0, first_frame_s: +(frame / 1000).toFixed(2), first_level_s: +(level / 1000).toFixed(2) };
+    figures[name] = { bytes: proxy.bytes() - bytes0, first_frame_s: +(frame / 1000).toFixed(2), first_level_s: +(level / 1000).toFixed(2), worker };
     console.log(JSON.stringify({ load: name, ...figures[name] }));
   };
   await load('cold', () => page.goto(`${proxy.url}?probe`, { waitUntil: 'load', timeout: 180000 }));
@@ -100,9 +100,9 @@ async function loads(browser) {
   return figures;
 }
 
-async function frames(browser) {
+async function frames(browser, only) {
   const results = [];
-  for (const run of runs) {
+  for (const run of runs.filter(only || (() => true))) {
     const page = await browser.newPage();
     await page.setViewport({ width: run.width, height: run.height, deviceScaleFactor: run.scale, hasTouch: true, isMobile: true });
     const lines = [];
@@ -139,4 +139,5 @@ async function frames(browser) {
 withChromium(async (browser) => {
   if (part === 'load' || part === 'all') await loads(browser);
   if (part === 'frames' || part === 'all') await frames(browser);
+  if (part === 'dpr') await frames(browser, (run) => run.width === 390);
 }).catch((e) => fail(e.stack || String(e)));

@@ -3,7 +3,7 @@
 # and runs browser-test.js against it in Debian's chromium. Fails when
 # chromium, emscripten or the npm packages are missing: .ci/run installs them.
 #   tools/web/browser-test.sh [SCREENSHOT.png]
-#   tools/web/browser-test.sh --bench [VEHICLES] [load|frames|all]   browser-bench.js instead (load and frame figures)
+#   tools/web/browser-test.sh --bench [VEHICLES] [load|frames|dpr|all]   browser-bench.js instead (load and frame figures)
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$ROOT"
