@@ -8,9 +8,10 @@
 // checks that the coins and tutorial flags came back from the saved profile,
 // that the browser's back opens and closes the settings, and that chromium
 // finds the page installable. In pages of their own: without IndexedDB, in
-// landscape, the game plays (a near miss again) and says progress is not kept;
-// without WebGL 2 a page says so in the player's language. Last, with the
-// server stopped (CURBSIDE_SERVER_PID), a reload still reaches the first level.
+// landscape at device pixel ratio 3, the game plays (a near miss again), draws
+// at ratio 2 and says progress is not kept; without WebGL 2 a page says so in
+// the player's language. Last, with the server stopped (CURBSIDE_SERVER_PID),
+// a reload still reaches the first level.
 // usage: node browser-test.js URL SCREENSHOT.png
 const fs = require('fs');
 const http = require('http');
@@ -284,9 +285,10 @@ withChromium(async (browser) => {
     if (installabilityErrors.length) fail('not installable: ' + JSON.stringify(installabilityErrors));
     console.log('installable: the manifest and the service worker pass chromium\'s check');
 
-    // Without IndexedDB, in landscape: the game plays, says progress is not kept, and shows the rotate hint.
+    // Without IndexedDB, in landscape on a phone of device pixel ratio 3: the game plays, says progress
+    // is not kept, shows the rotate hint, and draws at twice the css size, not three times.
     {
-      const { context, page: bare } = await freshPage(browser, { width: 844, height: 390, hasTouch: true, isMobile: true },
+      const { context, page: bare } = await freshPage(browser, { width: 844, height: 390, deviceScaleFactor: 3, hasTouch: true, isMobile: true },
         () => { Object.defineProperty(window, 'indexedDB', { value: undefined }); });
       probes.length = 0;
       active = bare;
@@ -294,7 +296,9 @@ withChromium(async (browser) => {
       await bare.goto(url, { waitUntil: 'load' });
       await waitFor((p) => p.level >= 1 && p.lot > 0, 30000, 'the first level without IndexedDB');
       const said = await bare.evaluate(() => ({ notice: document.body.dataset.notice, text: document.getElementById('notice').textContent,
-        rotate: getComputedStyle(document.getElementById('rotate')).display }));
+        rotate: getComputedStyle(document.getElementById('rotate')).display,
+        drawable: Module.canvas.width / Module.canvas.getBoundingClientRect().width }));
+      if (Math.abs(said.drawable - 2) > 0.05) fail(`at device pixel ratio 3 the drawable is ${said.drawable.toFixed(2)} times the css size, not 2`);
       if (said.notice !== 'noStorage' || !said.text) fail('without IndexedDB the page did not say progress is not kept: ' + JSON.stringify(said));
       if (said.rotate === 'none') fail('landscape shows no rotate hint');
       console.log(`without IndexedDB: the game plays; "${said.text}"`);

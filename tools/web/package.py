@@ -60,7 +60,7 @@ def inside_round_rect(x, y, box, radius):
 
 # Shapes in a unit square, painted in order (later on top).
 SHAPES = [
-    ("#e5e9ef", lambda x, y: 0.10 <= x <= 0.90 and 0.70 <= y <= 0.74),                      # kerb line
+    ("#e5e9ef", lambda x, y: 0.16 <= x <= 0.84 and 0.70 <= y <= 0.74),                      # kerb line
     ("#f4b63f", lambda x, y: inside_round_rect(x, y, (0.20, 0.30, 0.80, 0.66), 0.06)),       # body
     ("#d8962a", lambda x, y: 0.20 <= x <= 0.80 and 0.56 <= y <= 0.60),                      # stripe
     ("#bfe3f5", lambda x, y: any(inside_round_rect(x, y, (wx, 0.36, wx + 0.11, 0.50), 0.02)
