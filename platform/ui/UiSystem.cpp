@@ -179,8 +179,8 @@ bool TakesNearTaps(const GameObject& object) {
 }  // namespace
 
 GameObject* UiSystem::NearestNearTap(const Camera& camera, Vector2 screenPosition) const {
-  // Rings a quarter of the slop apart, a sample every eighth of the slop along
-  // each: fine enough for a car's width at any slop.
+  // Rings a quarter of the slop apart, samples about a fifth of the slop apart
+  // along each: finer than a car's width at any slop.
   constexpr int kRings = 4;
   const std::vector<Candidate> widgets = Collect();
   const auto covered = [&](Vector2 point) {

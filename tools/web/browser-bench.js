@@ -100,6 +100,27 @@ async function loads(browser) {
   return figures;
 }
 
+// The phone budgets: each printed met or missed; a miss fails the run.
+const budgets = [
+  { what: 'bytes on the wire, cold', figure: (f) => f.cold && f.cold.bytes, bound: 2.5e6 },
+  { what: 'bytes on the wire, warm', figure: (f) => f.warm && f.warm.bytes, bound: 50e3 },
+  { what: 'first drawn frame, cold (s)', figure: (f) => f.cold && f.cold.first_frame_s, bound: 6 },
+  { what: 'first playable level, cold (s)', figure: (f) => f.cold && f.cold.first_level_s, bound: 12 },
+  { what: 'first playable level, warm (s)', figure: (f) => f.warm && f.warm.first_level_s, bound: 4 },
+  { what: 'first playable level, server unreachable (s)', figure: (f) => f.offline && f.offline.first_level_s, bound: 12 },
+  { what: 'frame at ratio 3 over ratio 2', figure: (f) => f.dpr3_over_dpr2, bound: 1.3 },
+];
+let missed = 0;
+function judge(figures) {
+  for (const b of budgets) {
+    const value = b.figure(figures);
+    if (value === undefined || value === null) continue;
+    const met = value <= b.bound;
+    if (!met) missed++;
+    console.log(`budget: ${b.what}: ${value} against ${b.bound}: ${met ? 'met' : 'MISSED'}`);
+  }
+}
+
 async function frames(browser, only) {
   const results = [];
   for (const run of runs.filter(only || (() => true))) {
@@ -132,12 +153,15 @@ async function frames(browser, only) {
     console.log(JSON.stringify(row));
   }
   const at = (scale) => results.find((r) => r.window === `390x844@${scale}`);
-  if (at(2) && at(3))
-    console.log(JSON.stringify({ dpr3_over_dpr2: +(at(3).frame_ms / at(2).frame_ms).toFixed(2), drawable_dpr2: at(2).drawable, drawable_dpr3: at(3).drawable }));
+  if (at(2) && at(3)) {
+    const ratio = +(at(3).frame_ms / at(2).frame_ms).toFixed(2);
+    console.log(JSON.stringify({ dpr3_over_dpr2: ratio, drawable_dpr2: at(2).drawable, drawable_dpr3: at(3).drawable }));
+    judge({ dpr3_over_dpr2: ratio });
+  }
 }
 
 withChromium(async (browser) => {
-  if (part === 'load' || part === 'all') await loads(browser);
+  if (part === 'load' || part === 'all') judge(await loads(browser));
   if (part === 'frames' || part === 'all') await frames(browser);
   if (part === 'dpr') await frames(browser, (run) => run.width === 390);
-}).catch((e) => fail(e.stack || String(e)));
+}).then(() => { if (missed) fail(`${missed} browser budget(s) missed`); }, (e) => fail(e.stack || String(e)));
