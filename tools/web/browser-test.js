@@ -9,8 +9,8 @@
 // that the browser's back opens and closes the settings, and that chromium
 // finds the page installable. In pages of their own: without IndexedDB, in
 // landscape at device pixel ratio 3, the game plays (a near miss again), draws
-// at ratio 2 and says progress is not kept; without WebGL 2 a page says so in
-// the player's language. Last, with the server stopped (CURBSIDE_SERVER_PID),
+// at ratio 2 and says progress is not kept; with a full disk it plays on and
+// says so; without WebGL 2 a page says so in the player's language. Last, with the server stopped (CURBSIDE_SERVER_PID),
 // a reload still reaches the first level.
 // usage: node browser-test.js URL SCREENSHOT.png
 const fs = require('fs');
@@ -306,6 +306,25 @@ withChromium(async (browser) => {
       await context.close();
     }
 
+    // A full disk: IndexedDB opens but refuses every write. The game plays on and says progress is not kept.
+    {
+      const { context, page: full } = await freshPage(browser, { width: 390, height: 844, hasTouch: true, isMobile: true }, () => {
+        IDBObjectStore.prototype.put = function () { throw new DOMException('the disk is full', 'QuotaExceededError'); };
+      });
+      probes.length = 0;
+      active = full;
+      listen(full);
+      await full.goto(url, { waitUntil: 'load' });
+      await waitFor((p) => p.level >= 1 && p.lot > 0, 30000, 'the first level with a full disk');
+      // A tap changes the profile, and its copy to IndexedDB fails.
+      await nearMissTap(full, 'portrait, full disk');
+      await full.waitForFunction(() => document.body.dataset.notice, { timeout: 15000 });
+      const said = await full.evaluate(() => ({ notice: document.body.dataset.notice, text: document.getElementById('notice').textContent }));
+      if (said.notice !== 'quota') fail('a full disk was not told: ' + JSON.stringify(said));
+      console.log(`a full disk: the game plays on; "${said.text}"`);
+      await context.close();
+    }
+
     // Without WebGL 2: a page in the player's language (Chinese here), and the game's script never starts.
     {
       const { context, page: plain } = await freshPage(browser, { width: 390, height: 844, hasTouch: true, isMobile: true }, () => {
@@ -340,7 +359,7 @@ withChromium(async (browser) => {
     const offline = await waitFor((p) => p.level >= 1 && p.lot > 0, 30000, 'the first level with the server stopped');
     console.log(`offline reload: ${JSON.stringify(offline)}`);
     console.log('PASS: delivered compressed and cached; the page played (a near miss too), logged no error, kept the profile ' +
-      'over a reload, the back key opened and closed the settings; installable; plays without IndexedDB in landscape; ' +
+      'over a reload, the back key opened and closed the settings; installable; plays without IndexedDB in landscape and with a full disk; ' +
       'says when WebGL 2 is missing; plays offline');
   }
 }).catch((e) => fail(e.stack || String(e)));
