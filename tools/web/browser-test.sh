@@ -7,8 +7,8 @@
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$ROOT"
-for tool in /usr/bin/chromium /usr/bin/emcc /usr/bin/node; do
-  if [ ! -x "$tool" ]; then echo "FAIL: $tool is missing (run tools/web/install-web-deps.sh)" >&2; exit 1; fi
+for tool in /usr/bin/chromium /usr/bin/emcc /usr/bin/node /usr/bin/oggenc /usr/bin/brotli; do
+  if [ ! -x "$tool" ]; then echo "FAIL: $tool is missing (run tools/install-deps.sh)" >&2; exit 1; fi
 done
 tools/web/npm-install.sh
 cmake --preset web >/dev/null
