@@ -2,10 +2,19 @@
 # tools/web/build-web-deps.sh (Debian's source packages built to static wasm
 # libraries), navigation from npm's @recast-navigation through the page.
 set(CURBSIDE_WEB_DEPS "${CMAKE_SOURCE_DIR}/build/web-deps" CACHE PATH "Where tools/web/build-web-deps.sh builds")
-if(NOT EXISTS "${CURBSIDE_WEB_DEPS}/done")
-  message(STATUS "Building the wasm dependencies into ${CURBSIDE_WEB_DEPS} (once)")
-  execute_process(COMMAND "${CMAKE_SOURCE_DIR}/tools/web/build-web-deps.sh" "${CURBSIDE_WEB_DEPS}"
-                  RESULT_VARIABLE deps_result)
+# The script's checksum in OUTDIR/done says the build is of this script; a
+# changed script (another library, a codec) builds again at the next configure.
+set(WEB_DEPS_SCRIPT "${CMAKE_SOURCE_DIR}/tools/web/build-web-deps.sh")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${WEB_DEPS_SCRIPT}")
+file(SHA256 "${WEB_DEPS_SCRIPT}" deps_stamp)
+string(SUBSTRING "${deps_stamp}" 0 16 deps_stamp)
+set(deps_done "")
+if(EXISTS "${CURBSIDE_WEB_DEPS}/done")
+  file(STRINGS "${CURBSIDE_WEB_DEPS}/done" deps_done LIMIT_COUNT 1)
+endif()
+if(NOT deps_done STREQUAL deps_stamp)
+  message(STATUS "Building the wasm dependencies into ${CURBSIDE_WEB_DEPS}")
+  execute_process(COMMAND "${WEB_DEPS_SCRIPT}" "${CURBSIDE_WEB_DEPS}" RESULT_VARIABLE deps_result)
   if(NOT deps_result EQUAL 0)
     message(FATAL_ERROR "tools/web/build-web-deps.sh failed")
   endif()

@@ -1,6 +1,8 @@
 # The page: index.html (tools/web/shell.html), index.js, index.wasm and
-# index.data (the resources at /resources, the font subset at /fonts), with the
-# navigation library from npm beside them under nav/.
+# index.data (the resources at /resources with the sounds as Ogg Vorbis, the
+# font subset at /fonts), with the navigation library from npm beside them
+# under nav/. tools/web/package.py then packs them into site/, the folder
+# served: hashed names, the manifest, the service worker, brotli and gzip.
 set(WEB_TOOLS "${CMAKE_SOURCE_DIR}/tools/web")
 set(WEB_FONT "${CMAKE_BINARY_DIR}/fonts/curbside.ttf")
 add_custom_command(OUTPUT "${WEB_FONT}"
@@ -16,20 +18,42 @@ add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/nav/core.mjs"
   COMMAND ${CMAKE_COMMAND} -E copy "${NAV_DIST}/generators/dist/index.mjs" "${CMAKE_BINARY_DIR}/nav/generators.mjs"
   DEPENDS "${WEB_TOOLS}/package-lock.json" "${WEB_TOOLS}/npm-install.sh"
   COMMENT "The navigation library from npm")
-add_custom_target(curbside_web_assets DEPENDS "${WEB_FONT}" "${CMAKE_BINARY_DIR}/nav/core.mjs")
+# The sounds as Ogg Vorbis (a tenth of the WAV bytes; SDL2_mixer's stb_vorbis
+# reads them); a fixed stream serial keeps the bytes, and so the hashes, repeatable.
+file(GLOB WEB_SOUNDS CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/resources/Audio/*.wav")
+set(WEB_SOUND_DIR "${CMAKE_BINARY_DIR}/sounds")
+set(WEB_OGGS "")
+foreach(wav ${WEB_SOUNDS})
+  get_filename_component(name "${wav}" NAME_WE)
+  add_custom_command(OUTPUT "${WEB_SOUND_DIR}/${name}.ogg"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${WEB_SOUND_DIR}"
+    COMMAND oggenc --quiet --quality 2 --serial 1 -o "${WEB_SOUND_DIR}/${name}.ogg" "${wav}"
+    DEPENDS "${wav}")
+  list(APPEND WEB_OGGS "${WEB_SOUND_DIR}/${name}.ogg")
+endforeach()
+add_custom_target(curbside_web_assets DEPENDS "${WEB_FONT}" "${CMAKE_BINARY_DIR}/nav/core.mjs" ${WEB_OGGS})
 add_dependencies(curbside curbside_web_assets)
 
 set_target_properties(curbside PROPERTIES OUTPUT_NAME index SUFFIX ".html")
 target_compile_definitions(curbside PRIVATE CURBSIDE_RESOURCES="/resources")
+target_compile_definitions(curbside_platform PRIVATE CURBSIDE_SOUND_EXTENSION=".ogg")
 file(GLOB_RECURSE WEB_RESOURCE_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/resources/*")
 set_property(TARGET curbside APPEND PROPERTY LINK_DEPENDS
-  "${WEB_TOOLS}/shell.html" "${CMAKE_SOURCE_DIR}/platform/web/navigation.js" ${WEB_RESOURCE_FILES})
+  "${WEB_TOOLS}/shell.html" "${CMAKE_SOURCE_DIR}/platform/web/navigation.js" "${CMAKE_SOURCE_DIR}/platform/web/page.js"
+  ${WEB_RESOURCE_FILES} ${WEB_OGGS})
 target_link_options(curbside PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
   -sMINIFY_HTML=0 -lidbfs.js
   "SHELL:--shell-file ${WEB_TOOLS}/shell.html"
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/platform/web/navigation.js"
+  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/platform/web/page.js"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/resources@/resources"
+  "SHELL:--exclude-file *.wav"
+  "SHELL:--preload-file ${WEB_SOUND_DIR}@/resources/Audio"
   "SHELL:--preload-file ${WEB_FONT}@/fonts/curbside.ttf"
   "-sEXPORTED_RUNTIME_METHODS=[\"ccall\"]"
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[\"curbside_sdl_audio\"]")
+# The served folder, site/: packed after every link.
+add_custom_command(TARGET curbside POST_BUILD
+  COMMAND python3 "${WEB_TOOLS}/package.py" "${CMAKE_BINARY_DIR}"
+  COMMENT "Packing the page into site/ (hashed names, manifest, service worker, brotli and gzip)")

@@ -2,7 +2,8 @@
 # Installs the Debian packages the game builds on, only those that are missing.
 set -euo pipefail
 
-# emscripten, chromium, python3-fonttools: the browser build and its test
+# emscripten, chromium, python3-fonttools: the browser build and its test;
+# brotli and vorbis-tools (oggenc): the browser build's compressed files and sounds
 # (tools/web/build-web-deps.sh adds Debian's source packages it builds from).
 # libgmock-dev: Debian's GTest CMake package names gmock's library, so
 # configuring fails without it even though the tests use GoogleTest only.
@@ -12,7 +13,7 @@ PACKAGES=(
   librecast-dev libbullet-dev libsqlite3-dev nlohmann-json3-dev libspdlog-dev
   libglm-dev libstb-dev libgtest-dev libgmock-dev libbenchmark-dev
   sox clang libclang-rt-14-dev xvfb xauth
-  emscripten chromium python3-fonttools
+  emscripten chromium python3-fonttools brotli vorbis-tools
 )
 
 missing=()

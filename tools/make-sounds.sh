@@ -2,7 +2,8 @@
 # Makes the game's sound clips and background tracks into resources/Audio/
 # with sox (Debian package "sox"). Every file is mono, 22050 Hz, 16-bit WAV;
 # sox runs in repeatable mode (-R), so the same sox version gives the same
-# bytes. Usage: tools/make-sounds.sh [OUTPUT_DIR]
+# bytes. The browser build encodes them to Ogg Vorbis (cmake/WebPage.cmake).
+# Usage: tools/make-sounds.sh [OUTPUT_DIR]
 set -euo pipefail
 
 out="${1:-$(cd "$(dirname "$0")/.." && pwd)/resources/Audio}"

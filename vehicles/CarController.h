@@ -127,8 +127,9 @@ class CarController : public Component {
   void SetDiscardFactor(float newValue);
   void SetMaterial(std::shared_ptr<Material> newMaterial);
 
-  // The player's tap.
+  // The player's tap; a finger's near miss counts too (a car is small on a phone).
   void OnPointerDown() override;
+  bool TakesNearTaps() const override { return true; }
   // Starts the straight drive from where the vehicle stands.
   void TryMove();
   // Drives straight ahead until its body touches something, then leaves for

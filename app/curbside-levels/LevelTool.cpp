@@ -499,7 +499,7 @@ auto ReadAsGame(LevelCheck& check, const std::string& text, const std::string& p
     check.Problem(std::string(what) + " " + path + " does not parse");
   } else {
     for (const LogLine& line : capture.lines())
-      if (line.level != LogLevel::Info) check.Problem(std::string(what) + " " + path + ": the game reports \"" + line.text + "\"");
+      if (line.level > LogLevel::Info) check.Problem(std::string(what) + " " + path + ": the game reports \"" + line.text + "\"");
   }
   return record;
 }

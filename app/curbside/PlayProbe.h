@@ -3,7 +3,8 @@
 // one whenever the scene, level, coins, tutorial flags, vehicles in the lot,
 // the end of the level, the pause or the settings panel change, and one for
 // each vehicle the built-in bot would tap, with its screen position in
-// drawable pixels (the test taps there).
+// drawable pixels (the test taps there) and, where one is found, a near miss
+// beside it that the tap slop gives to it.
 
 #include <memory>
 #include <optional>

@@ -317,6 +317,7 @@ class WindowPlay {
     window_->SetContentRect(content);
     renderer_->SetContentRect(drawable, content);
     world.ui().SetScreenSize(content.size());
+    world.ui().SetTapSlop(kTapSlopPoints * window_->pixelsPerPoint());
     const auto now = Clock::now();
     // Screenshots step fixed frames, so the same command draws the same picture.
     const float seconds = capture_ ? Session::kFrameSeconds
@@ -411,6 +412,9 @@ class WindowPlay {
 
   // A screen that has not come after a minute of frames never will.
   static constexpr int kScreenFrameLimit = 3600;
+  // A finger's near miss on a vehicle, in window points (css pixels on a
+  // phone): about half a fingertip, so the nearest car within it is taken.
+  static constexpr float kTapSlopPoints = 24.0f;
 
   const Options options_;
   SdlWindow* window_;

@@ -11,6 +11,13 @@
 
 namespace curb {
 
+// The browser build carries its sounds as Ogg Vorbis (made from the WAVs at build time).
+#ifdef CURBSIDE_SOUND_EXTENSION
+constexpr const char* kSoundExtension = CURBSIDE_SOUND_EXTENSION;
+#else
+constexpr const char* kSoundExtension = ".wav";
+#endif
+
 namespace {
 
 uint32_t ReadU32(std::string_view bytes, size_t at) {
@@ -133,7 +140,7 @@ const AudioClip& AudioSystem::Clip(std::string_view name) {
   if (!SafeClipName(name)) {
     Log::Warning("音频名无效: " + clip.name);
   } else {
-    clip.length = backend_->LoadClip(clip.name, clipFolder() / (clip.name + ".wav"));
+    clip.length = backend_->LoadClip(clip.name, clipFolder() / (clip.name + kSoundExtension));
   }
   return clips_.emplace(clip.name, std::move(clip)).first->second;
 }

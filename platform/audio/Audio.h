@@ -1,10 +1,11 @@
 #pragma once
 // Sound: clips, sources and the audio service the world owns.
 //
-// A clip is named after its file: "coin" is resources/Audio/coin.wav. The
-// service loads a clip on first use and keeps its length in seconds; a missing
-// or broken file gives one warning and length 0, and playing it does nothing
-// audible. Sources (AudioSource components) play clips through the backend.
+// A clip is named after its file: "coin" is resources/Audio/coin.wav (.ogg in
+// the browser build). The service loads a clip on first use and keeps its
+// length in seconds; a missing or broken file gives one warning and length 0,
+// and playing it does nothing audible. Sources (AudioSource components) play
+// clips through the backend.
 //
 // Backends. The world starts with HeadlessAudio: it reads clip lengths from
 // the WAV headers, records every play with the real time it happened at, and

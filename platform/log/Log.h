@@ -1,5 +1,7 @@
 #pragma once
-// Diagnostic log at three levels. Lines go to stderr; tests can capture them.
+// Diagnostic log at four levels. Lines go to stderr (in the browser, to the
+// console at the line's own level); tests can capture them. Debug lines are
+// routine notes nobody needs to see while playing: not printed unless asked.
 
 #include <string>
 #include <string_view>
@@ -7,13 +9,15 @@
 
 namespace curb {
 
-enum class LogLevel { Info, Warning, Error };
+enum class LogLevel { Debug, Info, Warning, Error };
 
 namespace Log {
+void Debug(std::string_view message);
 void Info(std::string_view message);
 void Warning(std::string_view message);
 void Error(std::string_view message);
-// Silences stderr output below `level` (the headless bot keeps stderr quiet).
+// Silences stderr output below `level` (the headless bot keeps stderr quiet);
+// Info unless set, so Debug lines are not printed.
 void SetConsoleLevel(LogLevel level);
 }  // namespace Log
 

@@ -365,8 +365,8 @@ class CrowdNavigation final : public Navigation {
     uint32_t poly;
     Vector3 nearest;
     if (!Snap(*surface, at, PlacementHalfExtents(agent, *surface), poly, nearest)) {
-      // Pooled and seated objects are enabled off the mesh all the time: a note, not a fault.
-      if (warn) Log::Info("NavAgent " + name + " at " + Format(at) + " is off the \"" + record.surface +
+      // Pooled and seated objects are enabled off the mesh all the time: a routine note.
+      if (warn) Log::Debug("NavAgent " + name + " at " + Format(at) + " is off the \"" + record.surface +
                              "\" navigation mesh");
       return false;
     }

@@ -43,6 +43,9 @@ class Component {
   virtual void OnDestroy() {}
   // The player's pointer pressed this object's collider.
   virtual void OnPointerDown() {}
+  // True for a target small on a phone: a press that hits no such target
+  // exactly still reaches the nearest one within the UI's tap slop.
+  virtual bool TakesNearTaps() const { return false; }
 
  private:
   friend class GameObject;

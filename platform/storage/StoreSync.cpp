@@ -13,7 +13,11 @@ EM_JS(void, curbside_sync_store, (), {
   Module.curbsideSyncing = true;
   FS.syncfs(false, function(error) {
     Module.curbsideSyncing = false;
-    if (error) console.error('store: copying the profile to IndexedDB failed: ' + error);
+    if (error) {
+      console.error('store: copying the profile to IndexedDB failed: ' + error);
+      // The page tells the player (a full disk reads differently).
+      if (Module.curbsideStoreFailed) Module.curbsideStoreFailed(error);
+    }
     if (Module.curbsideSyncAgain) {
       Module.curbsideSyncAgain = false;
       _curbside_sync_store_again();

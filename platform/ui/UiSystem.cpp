@@ -159,19 +159,81 @@ void UiSystem::PressWidget(GameObject& widget) {
   }
 }
 
+GameObject* UiSystem::CastAt(const Camera& camera, Vector2 screenPosition) const {
+  const Ray ray = camera.ScreenPointToRay(screenPosition, screenSize_);
+  RaycastHit hit;
+  if (!world_.physics().Raycast(ray.origin, ray.direction, hit, camera.farClip - camera.nearClip,
+                                Layers::DefaultRaycastMask))
+    return nullptr;
+  return &hit.gameObject();
+}
+
+namespace {
+
+bool TakesNearTaps(const GameObject& object) {
+  for (const auto& component : object.components())
+    if (component->isActiveAndEnabled() && component->TakesNearTaps()) return true;
+  return false;
+}
+
+}  // namespace
+
+GameObject* UiSystem::NearestNearTap(const Camera& camera, Vector2 screenPosition) const {
+  // Rings a quarter of the slop apart, samples about a fifth of the slop apart
+  // along each: finer than a car's width at any slop.
+  constexpr int kRings = 4;
+  const std::vector<Candidate> widgets = Collect();
+  const auto covered = [&](Vector2 point) {
+    for (const Candidate& candidate : widgets)
+      if (candidate.takesTaps && RectTransform::ScreenRectOf(candidate.graphic->gameObject()).Contains(point)) return true;
+    return false;
+  };
+  for (int ring = 1; ring <= kRings; ++ring) {
+    const float radius = tapSlop_ * static_cast<float>(ring) / kRings;
+    const int samples = 8 * ring;
+    GameObject* best = nullptr;
+    float bestDistance = 0;
+    for (int i = 0; i < samples; ++i) {
+      const float angle = 6.2831853f * static_cast<float>(i) / static_cast<float>(samples);
+      const Vector2 point = screenPosition + Vector2(std::cos(angle), std::sin(angle)) * radius;
+      if (point.x < 0 || point.y < 0 || point.x >= screenSize_.x || point.y >= screenSize_.y || covered(point)) continue;
+      GameObject* object = CastAt(camera, point);
+      if (!object || !TakesNearTaps(*object)) continue;
+      // Two targets on one ring: the one whose middle is nearer the finger.
+      const Vector3 middle = camera.WorldToScreenPoint(object->transform().position(), screenSize_);
+      const float distance = glm::length(Vector2(middle.x, middle.y) - screenPosition);
+      if (!best || distance < bestDistance) {
+        best = object;
+        bestDistance = distance;
+      }
+    }
+    if (best) return best;
+  }
+  return nullptr;
+}
+
+GameObject* UiSystem::SceneObjectAt(Vector2 screenPosition, bool* exact) const {
+  if (exact) *exact = true;
+  const Camera* camera = Camera::Main(world_);
+  if (!camera) return nullptr;
+  GameObject* target = CastAt(*camera, screenPosition);
+  if (tapSlop_ > 0 && !(target && TakesNearTaps(*target)))
+    if (GameObject* near = NearestNearTap(*camera, screenPosition)) {
+      target = near;
+      if (exact) *exact = false;
+    }
+  return target;
+}
+
 void UiSystem::PressScene(Vector2 screenPosition) {
-  Camera* camera = Camera::Main(world_);
-  if (!camera) {
+  if (!Camera::Main(world_)) {
     if (!warnedNoCamera_) Log::Warning("tap not sent into the scene: no active camera");
     warnedNoCamera_ = true;
     return;
   }
-  const Ray ray = camera->ScreenPointToRay(screenPosition, screenSize_);
-  RaycastHit hit;
-  if (!world_.physics().Raycast(ray.origin, ray.direction, hit, camera->farClip - camera->nearClip,
-                                Layers::DefaultRaycastMask))
-    return;
-  GameObject& object = hit.gameObject();
+  GameObject* target = SceneObjectAt(screenPosition);
+  if (!target) return;
+  GameObject& object = *target;
   const auto alive = object.weak();
   std::vector<Component*> components;
   for (const auto& component : object.components()) components.push_back(component.get());

@@ -10,7 +10,13 @@
 // swallows the tap. A press that meets no
 // widget becomes a ray from the main camera into the scene, and every active
 // enabled component on the collider's object hit first gets OnPointerDown.
+// When that ray meets no object that takes near taps (Component::TakesNearTaps)
+// and a tap slop is set, the nearest such object within the slop gets the
+// press instead: rays in rings around the point, none from a point a widget
+// covers, and the first ring with a hit wins (its object nearest the point).
+// The bot and the replays call OnPointerDown themselves, never through here.
 
+#include <cmath>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -24,6 +30,7 @@ class Input;
 class GameObject;
 class Graphic;
 class Canvas;
+class Camera;
 
 class UiSystem {
  public:
@@ -36,12 +43,20 @@ class UiSystem {
   Vector2 screenSize() const { return screenSize_; }
   void SetScreenSize(Vector2 value);
 
+  // The near-miss radius in screen pixels; 0 (the default, headless) takes
+  // exact hits only. The window sets it from its pixel density.
+  float tapSlop() const { return tapSlop_; }
+  void SetTapSlop(float pixels) { tapSlop_ = std::isfinite(pixels) && pixels > 0 ? pixels : 0.0f; }
+
   // Queues a press and release at a screen point, routed next frame (tests, bot).
   // False, and nothing queued, for a point off the screen.
   bool TapScreen(Vector2 screenPosition);
 
   // The widget a press at this point would reach, or null.
   GameObject* WidgetAt(Vector2 screenPosition) const;
+  // The scene object a press at this point would reach past the widgets (the
+  // first hit, or a near miss's target), or null; `exact` tells which.
+  GameObject* SceneObjectAt(Vector2 screenPosition, bool* exact = nullptr) const;
 
   // Graphics that would be drawn, back to front.
   std::vector<Graphic*> GraphicsInDrawOrder() const;
@@ -61,9 +76,14 @@ class UiSystem {
   void RoutePress(Vector2 screenPosition);
   void PressWidget(GameObject& widget);
   void PressScene(Vector2 screenPosition);
+  // The object a ray through this point hits first, or null.
+  GameObject* CastAt(const Camera& camera, Vector2 screenPosition) const;
+  // The nearest object that takes near taps within the slop, or null.
+  GameObject* NearestNearTap(const Camera& camera, Vector2 screenPosition) const;
 
   World& world_;
   Vector2 screenSize_{1080, 1920};
+  float tapSlop_ = 0;
   TextMeasure measure_;
   bool warnedNoCamera_ = false;
 };

@@ -212,6 +212,8 @@ Vector2 SdlWindow::drawableSize() const {
   return Vector2(static_cast<float>(std::max(w, 1)), static_cast<float>(std::max(h, 1)));
 }
 
+float SdlWindow::pixelsPerPoint() const { return std::max(impl_->Ratio().y, 0.1f); }
+
 void SdlWindow::Present() { SDL_GL_SwapWindow(impl_->window); }
 
 }  // namespace curb

@@ -48,6 +48,8 @@ class SdlWindow {
 
   // Pixels of the drawing surface (window size times the display's pixel ratio).
   Vector2 drawableSize() const;
+  // Drawing-surface pixels per window point (a css pixel in the browser).
+  float pixelsPerPoint() const;
   // The part of the surface the game draws in (Letterbox.h); pointer
   // positions are given relative to it, and a press on the bars is dropped.
   void SetContentRect(const Rect& content) { content_ = content; }

@@ -130,7 +130,7 @@ TEST_F(NavigationTest, OffMeshDestinationsAndAgentsAreRefused) {
   EXPECT_LT(Ground(bus->transform().position(), {1, 0, 1}), 1e-3f);
 
   NavAgent* lost = Spawn("lost", {20, 0, 20});
-  EXPECT_TRUE(log.Contains("NavAgent lost at", LogLevel::Info)) << "an agent enabled off the mesh is noted";
+  EXPECT_TRUE(log.Contains("NavAgent lost at", LogLevel::Debug)) << "an agent enabled off the mesh is noted, as a routine line";
   EXPECT_FALSE(lost->isOnNavMesh());
   EXPECT_FALSE(lost->SetDestination({1, 0, 5}));
   EXPECT_EQ(lost->remainingDistance(), 0);

@@ -231,6 +231,75 @@ TEST_F(UiRouting, TapOutsideEveryWidgetReachesTheCollider) {
   EXPECT_EQ(box3d->presses, 1);
 }
 
+// A small target (a vehicle, in the game) that takes a finger's near miss.
+class NearTarget : public PressCounter {
+ public:
+  bool TakesNearTaps() const override { return true; }
+};
+
+// Two small targets side by side above the box, at a screen scale of 2 pixels
+// a point: a slop of 24 points is 48 pixels. Each case taps beside the left
+// target's left edge (or between the targets) and names who gets the press.
+TEST_F(UiRouting, NearMissReachesTheNearestSmallTargetWithinTheSlop) {
+  struct Case {
+    const char* what;
+    float slop;      // pixels
+    float offset;    // from the left target's left edge, pixels (negative: further left)
+    bool between;    // tap between the targets instead, `offset` right of the gap's middle
+    bool cover;      // a button covers the left target's side
+    bool hideLeft;   // the left target is switched off
+    int left, right, box;
+  };
+  const Case cases[] = {
+      {"exact taps only without a slop", 0, -20, false, false, false, 0, 0, 0},
+      {"a near miss is taken", 48, -20, false, false, false, 1, 0, 0},
+      {"beyond the slop nothing is", 48, -60, false, false, false, 0, 0, 0},
+      {"between two, the nearer wins", 48, 8, true, false, false, 0, 1, 0},
+      {"a target under a widget is not reached", 48, -20, false, true, false, 0, 0, 0},
+      {"a hidden target is not reached", 48, -20, false, false, true, 0, 0, 0},
+  };
+  Camera* camera = Camera::Main(world);
+  ASSERT_NE(camera, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    World& w = world;
+    GameObject* leftObject = w.CreateObject("Left");
+    leftObject->transform().SetPosition(Vector3(-2, 3, 0));
+    leftObject->AddComponent<BoxCollider>()->SetSize(Vector3(1, 1, 1));
+    auto* left = leftObject->AddComponent<NearTarget>();
+    GameObject* rightObject = w.CreateObject("Right");
+    rightObject->transform().SetPosition(Vector3(-0.9f, 3, 0));
+    rightObject->AddComponent<BoxCollider>()->SetSize(Vector3(0.4f, 0.4f, 0.4f));
+    auto* right = rightObject->AddComponent<NearTarget>();
+    const Vector2 screen = w.ui().screenSize();
+    const auto onScreen = [&](Vector3 p) { const Vector3 s3 = camera->WorldToScreenPoint(p, screen); return Vector2(s3.x, s3.y); };
+    // Edges as seen from the camera on the axis: the left target's outer edge
+    // on its near face, its inner edge on its far face (the side face shows).
+    const Vector2 leftEdge = onScreen({-2.5f, 3, -0.5f});
+    // The gap between the left target (right edge -1.5) and the right one (left edge -1.1).
+    const Vector2 gapMiddle = (onScreen({-1.5f, 3, 0.5f}) + onScreen({-1.1f, 3, -0.2f})) * 0.5f;
+    const Vector2 point = c.between ? gapMiddle + Vector2(c.offset, 0) : leftEdge + Vector2(c.offset, 0);
+    int clicks = 0;
+    GameObject* cover = nullptr;
+    if (c.cover) {
+      // Over the target's left half, clear of the tap point itself (canvas units are pixels here).
+      const Vector2 at = leftEdge + Vector2(40, 0) - screen * 0.5f;
+      cover = &MakeButton(canvas->transform(), "Cover", {at.x, -at.y}, {80, 200}, &clicks)->gameObject();
+    }
+    if (c.hideLeft) leftObject->SetActive(false);
+    w.ui().SetTapSlop(c.slop);
+    Tap(point);
+    EXPECT_EQ(left->presses, c.left);
+    EXPECT_EQ(right->presses, c.right);
+    EXPECT_EQ(box3d->presses, c.box);
+    EXPECT_EQ(clicks, 0) << "the tap point itself is clear of every widget";
+    w.Destroy(leftObject);
+    w.Destroy(rightObject);
+    if (cover) w.Destroy(cover);
+    w.RunFrames(1);
+  }
+}
+
 TEST_F(UiRouting, LabelOnAButtonClicksTheButton) {
   int clicks = 0;
   Button* button = MakeButton(canvas->transform(), "Buy", {0, 0}, {300, 120}, &clicks);

@@ -118,10 +118,11 @@ write_ninja() {
     $s/thread/generic/*.c
   # SDL2_ttf without harfbuzz, over the freetype built above.
   lib SDL2_ttf "-I$SDL/include -I$PREFIX/include/freetype2" "$TTF/SDL_ttf.c"
-  # SDL2_mixer with the WAV decoder only (the game's sounds are WAV).
-  lib SDL2_mixer "-I$SDL/include -I$MIX/include -I$MIX/src -I$MIX/src/codecs -DMUSIC_WAV" \
+  # SDL2_mixer with the WAV decoder and its own Ogg Vorbis one (stb_vorbis):
+  # the page's sounds are Ogg, a tenth of the WAV bytes.
+  lib SDL2_mixer "-I$SDL/include -I$MIX/include -I$MIX/src -I$MIX/src/codecs -DMUSIC_WAV -DMUSIC_OGG -DOGG_USE_STB" \
     "$MIX"/src/*.c "$MIX/src/codecs/load_aiff.c" "$MIX/src/codecs/load_voc.c" "$MIX/src/codecs/music_wav.c" \
-    "$MIX/src/codecs/mp3utils.c"
+    "$MIX/src/codecs/music_ogg_stb.c" "$MIX/src/codecs/mp3utils.c"
   # stb's image reader and writer (Debian ships only the headers for wasm).
   printf '#define STB_IMAGE_IMPLEMENTATION\n#define STB_IMAGE_WRITE_IMPLEMENTATION\n#include <stb_image.h>\n#include <stb_image_write.h>\n' \
     >"$BLD/stb.c"
