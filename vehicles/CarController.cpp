@@ -135,8 +135,8 @@ void CarController::ChangeColor(VisitorType visitorColorType) {
 void CarController::SetUnKnowCar(bool UnKnowOrKnow) {
   isUnKnowCar = UnKnowOrKnow;
   if (UnKnowOrKnow) {
+    // The disguise hides the colour only: the way it faces stays in view.
     ChangeColor(VisitorType::Black);
-    Show(arrow, false);
     Show(unKnowCarTag, true);
   } else {
     ChangeColor(visitorType);

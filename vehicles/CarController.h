@@ -117,8 +117,8 @@ class CarController : public Component {
   void Initialize(VisitorType type);
   // The body material of this kind in `visitorColorType`; None changes nothing.
   void ChangeColor(VisitorType visitorColorType);
-  // Disguised: drawn black with the question tag and no arrow. Revealing
-  // shows the true colour; the arrow stays hidden.
+  // Disguised: drawn black with the question tag; the arrow stays. Revealing
+  // shows the true colour.
   void SetUnKnowCar(bool UnKnowOrKnow);
   // -2 closes the body; any other value opens it and shows the seats.
   void SetDiscardFactor(float newValue);
