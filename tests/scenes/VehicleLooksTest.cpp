@@ -3,9 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/Renderers.h"
 #include "run/ArrowLooks.h"
 #include "tests/scenes/GameSceneFixture.h"
 
@@ -13,6 +17,7 @@ namespace curb {
 namespace {
 
 using scenetest::GameScene;
+using scenetest::kFrame;
 
 class VehicleLooks : public ::testing::Test, public GameScene {
  protected:
@@ -50,6 +55,30 @@ TEST_F(VehicleLooks, EveryArrowIsAtLeast24PixelsInADenseLotAtPhoneSizeDisguisedO
       EXPECT_GE(ArrowLooks::DrawnSize(*camera, *car->arrow, {540, 960}), 24.0f);
     }
   }
+}
+
+// The bounce's blocker can stand far up the lot: it lights up twice, then
+// looks as before; a vehicle beside the drive's path stays as it was.
+TEST_F(VehicleLooks, ABounceLightsUpTheVehicleThatBlockedItAndOnlyThatOne) {
+  CarController* tapped = Place(CarType::Car, VisitorType::Red, {4, 0, 3}, 0);
+  CarController* blocker = Place(CarType::Van, VisitorType::Green, {4, 0, 20}, 0, 1);
+  CarController* beside = Place(CarType::Van, VisitorType::Green, {7, 0, 12}, 0, 1);
+  const std::shared_ptr<Material> blockerLook = blocker->carRender->sharedMaterial();
+  const std::shared_ptr<Material> besideLook = beside->carRender->sharedMaterial();
+  const Color plain = blockerLook->color;
+  tapped->OnPointerDown();
+  float brightest = 0;
+  bool besideChanged = false;
+  for (int frame = 0; frame < 180; ++frame) {
+    world.RunFrames(1, kFrame);
+    const Color now = blocker->carRender->material()->color;
+    brightest = std::max(brightest, (now.r + now.g + now.b) - (plain.r + plain.g + plain.b));
+    besideChanged = besideChanged || beside->carRender->sharedMaterial() != besideLook;
+  }
+  EXPECT_EQ(tapped->carState(), CarState::Idle) << "it bounced";
+  EXPECT_GT(brightest, 0.5f) << "the blocker lit up";
+  EXPECT_FALSE(besideChanged);
+  EXPECT_EQ(blocker->carRender->sharedMaterial(), blockerLook) << "and looks as before";
 }
 
 }  // namespace
