@@ -99,6 +99,11 @@ void RegisterLooks(ComponentRegistry& registry) {
     auto* marker = object.AddComponent<QueueHeadMarker>();
     marker->height = ReadFloat(data, "height", marker->height);
   });
+  registry.Add("NextColours", [](GameObject& object, const Json& data, SceneContext& context) {
+    auto* strip = object.AddComponent<NextColours>();
+    ComponentListRef<SpriteRenderer>(context, data, "chips", &strip->chips);
+    ComponentListRef<TextLabel>(context, data, "counts", &strip->counts);
+  });
   registry.Add("WinCelebration", [](GameObject& object, const Json& data, SceneContext& context) {
     auto* celebration = object.AddComponent<WinCelebration>();
     ComponentRef(context, data, "title", &celebration->title);

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/Material.h"
+#include "platform/render/Renderers.h"
+#include "presentation/MaterialManager.h"
+#include "run/QueueLooks.h"
 #include "tests/scenes/GameSceneFixture.h"
 
 namespace curb {
@@ -77,6 +81,49 @@ TEST_F(QueueLine, ClosesUpAlongTheLineWithoutBunchingAfterABoarding) {
   for (size_t i = 1; i < queue.size(); ++i)
     EXPECT_NEAR(Ground(queue[i]->transform().position(), queue[i - 1]->transform().position()), 1.2f, 0.2f)
         << "between " << i - 1 << " and " << i;
+}
+
+// Beside the head, the next three groups of one colour with their sizes,
+// following the queue as it boards.
+TEST_F(QueueLine, TheStripShowsTheNextThreeGroupsAndFollowsTheQueue) {
+  NextColours* strip = world.FindObjectOfType<NextColours>();
+  ASSERT_NE(strip, nullptr);
+  ASSERT_EQ(strip->chips.size(), 3u);
+  ASSERT_EQ(strip->counts.size(), 3u);
+  using V = VisitorType;
+  auto shows = [&](std::vector<std::pair<V, int>> groups) {
+    std::string seen;
+    for (size_t i = 0; i < 3; ++i) {
+      if (!strip->chips[i]->enabled()) continue;
+      seen += strip->counts[i]->text + " ";
+      const Color want = MaterialManager::instance->GetMaterial(MaterialManager::MaterialName("Man", groups[i].first))->color;
+      const Color got = strip->chips[i]->color;
+      EXPECT_TRUE(std::fabs(got.r - want.r) + std::fabs(got.g - want.g) + std::fabs(got.b - want.b) < 1e-3f)
+          << "chip " << i;
+    }
+    std::string want;
+    for (const auto& group : groups) want += std::to_string(group.second) + " ";
+    EXPECT_EQ(seen, want);
+  };
+  world.RunFrames(1, kFrame);
+  EXPECT_FALSE(strip->chips[0]->enabled()) << "an empty queue shows nothing";
+  for (V colour : {V::Red, V::Red, V::Blue, V::Green, V::Green, V::Green, V::Red, V::Yellow}) Queue(colour);
+  world.RunFrames(1, kFrame);
+  {
+    SCOPED_TRACE("as queued");
+    shows({{V::Red, 2}, {V::Blue, 1}, {V::Green, 3}});
+  }
+  ParkAt(Free1, V::Red);
+  ASSERT_TRUE(RunUntil([&] { return game->currentVisitors.size() == 6; }, 3));
+  world.RunFrames(1, kFrame);
+  {
+    SCOPED_TRACE("after the reds boarded");
+    shows({{V::Blue, 1}, {V::Green, 3}, {V::Red, 1}});
+  }
+  const std::vector<NextColours::Group> two = NextColours::NextGroups(game->currentVisitors, 2);
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_EQ(two[1].colour, V::Green);
+  EXPECT_EQ(two[1].count, 3);
 }
 
 }  // namespace
