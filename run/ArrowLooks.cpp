@@ -38,22 +38,32 @@ void ArrowLooks::Update() {
   if (!camera_ || !game || !game->vehicleGroupManager) return;
   const Vector2 screen = world().ui().screenSize();
   if (screen.x <= 0 || screen.y <= 0) return;
+  const Transform& view = camera_->transform();
+  const bool moved = view.position() != seenAt_ || view.rotation() != seenTurn_ || screen != seenScreen_;
+  const bool refit = moved || ++framesSinceFit_ >= kRefitFrames;
+  if (refit) framesSinceFit_ = 0;
+  seenAt_ = view.position();
+  seenTurn_ = view.rotation();
+  seenScreen_ = screen;
   const float floor = minPixels * screen.x / 540.0f;
   for (VehicleGroup* group : game->vehicleGroupManager->vehicleGroups)
     if (group)
       for (CarType kind : {CarType::Bus, CarType::Van, CarType::Car})
-        for (const CarController* car : group->VehiclesOf(kind)) Fit(car, floor, screen);
+        for (const CarController* car : group->VehiclesOf(kind)) Fit(car, floor, screen, refit);
   // Vehicles out of a garage stand in a group too; the rest of the level's are listed here.
-  for (const CarController* car : game->vehicleGroupManager->totalVehicles) Fit(car, floor, screen);
+  for (const CarController* car : game->vehicleGroupManager->totalVehicles) Fit(car, floor, screen, refit);
 }
 
-void ArrowLooks::Fit(const CarController* car, float floor, Vector2 screen) {
+void ArrowLooks::Fit(const CarController* car, float floor, Vector2 screen, bool refit) {
   GameObject* arrow = car ? car->arrow : nullptr;
-  if (!arrow || !arrow->activeInHierarchy()) return;
+  if (!arrow) return;
   Transform& t = arrow->transform();
   auto [at, fresh] = bases_.try_emplace(arrow, Base{t.localScale().y, 0});
   Base& base = at->second;
   if (fresh) base.tipZ = t.localPosition().z + kTip * base.scale;
+  const bool cameInView = !base.inView;
+  base.inView = arrow->activeInHierarchy();
+  if (!base.inView || !(refit || cameInView)) return;
   // The length now tells the length at the base size: it scales with the arrow.
   const float now = DrawnSize(*camera_, *arrow, screen);
   const float scaleNow = t.localScale().y;

@@ -41,13 +41,22 @@ class ArrowLooks : public Component {
   static float DrawnSize(const Camera& camera, const GameObject& arrow, Vector2 screen);
 
  private:
-  void Fit(const CarController* car, float floor, Vector2 screen);
+  void Fit(const CarController* car, float floor, Vector2 screen, bool refit);
 
   struct Base {
     float scale;
     float tipZ;  // where the tip stands along the vehicle, in its own units
+    bool inView = false;
   };
   Camera* camera_ = nullptr;
+  // The lot stands still between a level's start and its end: an arrow is
+  // fitted when it comes into view (out of the pool or a garage), when the
+  // camera or the screen changes, and now and then.
+  static constexpr int kRefitFrames = 20;
+  Vector3 seenAt_{0, 0, 0};
+  Quaternion seenTurn_ = Identity();
+  Vector2 seenScreen_{0, 0};
+  int framesSinceFit_ = kRefitFrames;
   std::unordered_map<const GameObject*, Base> bases_;
   PlayContext* play_ = nullptr;
 };
