@@ -298,7 +298,7 @@ class ScreenLayout : public ::testing::TestWithParam<const char*> {
         const GameObject& object = graphic->gameObject();
         static const char* const kOverPlay[] = {"VisitorComingNormal", "VisitorComingHard", "PopupToast(Clone)",
                                                 "CurrentRewardPanel",  "VipPanel",          "WaittingUsePropRevivePanel",
-                                                "UsePropTip"};
+                                                "UsePropTip", "GuideTip"};
         if (std::find_if(std::begin(kOverPlay), std::end(kOverPlay),
                          [&](const char* name) { return object.name == name; }) == std::end(kOverPlay))
           continue;
