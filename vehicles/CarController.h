@@ -45,7 +45,7 @@ class CarController : public Component {
   static constexpr float kBounceSeconds = 0.2f;
   // The vehicle a bounce struck lights up, twice, however far away it stands.
   static constexpr float kBlockingSeconds = 0.8f;
-  static constexpr float kBlockingGlow = 0.6f;  // share of white at the brightest
+  static constexpr float kBlockingGlow = 0.7f;  // share of white at the brightest
   static constexpr float kArrivedDistance = 0.1f;
   static constexpr float kSeatedCheckSeconds = 0.1f;
   static constexpr float kVanishDelay = 2.04f;  // real time
