@@ -50,10 +50,10 @@ MeshData Car() {
   Lights(b, 0.58f, 1.08f, -1.08f, 0.42f);
   MeshData mesh = b.Finish();
   mesh.openCut = 0.5f;
-  // The symbol sits at the back of the roof; the arrow has the front.
-  mesh.symbolAt = Vector3(0, 0.99f, -0.42f);
+  // The symbol sits at the back of the roof; the arrow has the front and the middle.
+  mesh.symbolAt = Vector3(0, 0.99f, -0.92f);
   mesh.symbolAtOpen = Vector3(0, 0.57f, 0.8f);
-  mesh.symbolSize = 0.6f;
+  mesh.symbolSize = 0.38f;
   mesh.shadow = Vector2(0.75f, 1.3f);
   return mesh;
 }
@@ -71,9 +71,9 @@ MeshData Van() {
   Lights(b, 0.68f, 1.38f, -1.38f, 0.46f);
   MeshData mesh = b.Finish();
   mesh.openCut = 0.5f;
-  mesh.symbolAt = Vector3(0, 0.99f, -0.58f);
+  mesh.symbolAt = Vector3(0, 0.99f, -0.95f);
   mesh.symbolAtOpen = Vector3(0, 0.61f, 1.1f);
-  mesh.symbolSize = 0.72f;
+  mesh.symbolSize = 0.62f;
   mesh.shadow = Vector2(0.85f, 1.6f);
   return mesh;
 }

@@ -126,13 +126,15 @@ using Painter = std::function<Picture()>;
 const std::map<std::string, Painter, std::less<>>& Painters() {
   static const std::map<std::string, Painter, std::less<>> painters = {
       // --- in the 3D scene
-      // Bold, at the front of the roof: the way the vehicle will drive.
+      // Bold, at the front of the roof: the way the vehicle will drive. A
+      // dark rim inside a light halo: one of the two stands out from any body.
       {"Arrow",
        [] {
          PictureCanvas c(128, 128);
-         c.FillRimmed(Polygon({{0.5f, 0.97f}, {0.94f, 0.52f}, {0.68f, 0.52f}, {0.68f, 0.06f}, {0.32f, 0.06f},
-                               {0.32f, 0.52f}, {0.06f, 0.52f}}),
-                      {1, 1, 1, 1}, 0.06f, {0.06f, 0.06f, 0.1f, 0.85f});
+         const Shape arrow = Polygon({{0.5f, 0.88f}, {0.86f, 0.53f}, {0.65f, 0.53f}, {0.65f, 0.14f}, {0.35f, 0.14f},
+                                      {0.35f, 0.53f}, {0.14f, 0.53f}});
+         c.Fill(Grow(arrow, 0.085f), {1, 1, 1, 0.95f});
+         c.FillRimmed(arrow, {1, 1, 1, 1}, 0.05f, {0.05f, 0.05f, 0.09f, 1});
          return c.Finish({1.0f, 1.0f});
        }},
       // Over the passenger at the head of the queue: the next to board.
@@ -152,6 +154,23 @@ const std::map<std::string, Painter, std::less<>>& Painters() {
                       0.04f, {1, 1, 1, 0.9f});
          c.Fill(Person({0.42f, 0.1f}, 0.95f), {1, 1, 1, 1});
          return c.Finish({2.6f, 1.0f});
+       }},
+      // Left of the queue's head: the next colours, each a chip with its count.
+      {"NextColours",
+       [] {
+         PictureCanvas c(576, 112);
+         const float w = 576.0f / 112.0f;
+         c.FillRimmed(RoundedBox({w * 0.5f, 0.5f}, {w * 0.5f - 0.06f, 0.42f}, 0.4f), {0.12f, 0.16f, 0.26f, 0.92f},
+                      0.04f, {1, 1, 1, 0.9f});
+         return c.Finish({6.0f, 1.15f});
+       }},
+      // Tinted with a passenger colour; the dark rim keeps a light colour apart from the pill.
+      {"ColourChip",
+       [] {
+         PictureCanvas c(96, 96);
+         c.FillRimmed(Circle({0.5f, 0.5f}, 0.4f), {1, 1, 1, 1}, 0.08f, {0.05f, 0.05f, 0.08f, 1});
+         c.Fill(Person({0.5f, 0.2f}, 0.62f), {0.05f, 0.05f, 0.08f, 0.55f});
+         return c.Finish({1.0f, 1.0f});
        }},
       {"UnKnowCarTag",
        [] {

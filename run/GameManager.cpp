@@ -264,7 +264,7 @@ void GameManager::AddVisitor(VisitorController* visitorController) {
     return;
   }
   if (NavAgent* agent = visitorController->agent; agent && agent->isOnNavMesh()) agent->SetStopped(true);
-  visitorController->SetTargetPosition(pointManager->lineUpPositions[index]->position());
+  visitorController->SetQueuePlace(index);
 }
 
 void GameManager::RemoveVisitor(VisitorController* visitorController) {
@@ -346,7 +346,7 @@ void GameManager::UpdateQueuePositions() {
     Transform* point = pointManager->lineUpPositions[i];
     if (!visitor || !point) continue;
     visitor->StopTo();
-    visitor->SetTargetPosition(point->position());
+    visitor->SetQueuePlace(i);
   }
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "presentation/MaterialManager.h"
+#include "platform/render/Material.h"
 #include "run/GameManager.h"
 #include "run/VisitorController.h"
 #include "platform/render/Renderers.h"
@@ -64,6 +66,44 @@ void QueueHeadMarker::Update() {
   if (!show) return;
   phase_ += world().time().unscaledDeltaTime() * 5.0f;
   transform().SetPosition(head->transform().position() + Vector3(0, height + bob * std::sin(phase_), 0));
+}
+
+std::vector<NextColours::Group> NextColours::NextGroups(const std::vector<VisitorController*>& queue, int groups) {
+  std::vector<Group> next;
+  for (const VisitorController* visitor : queue) {
+    if (!visitor || visitor->currentCar) continue;
+    if (!next.empty() && next.back().colour == visitor->visitorType) {
+      ++next.back().count;
+      continue;
+    }
+    if (static_cast<int>(next.size()) == groups) break;
+    next.push_back({visitor->visitorType, 1});
+  }
+  return next;
+}
+
+void NextColours::Awake() {
+  play_ = &PlayContext::Of(world());
+  pill_ = gameObject().GetComponent<SpriteRenderer>();
+}
+
+void NextColours::Update() {
+  const GameManager* game = play_->gameManager.get();
+  const int shown = static_cast<int>(std::min(chips.size(), counts.size()));
+  const std::vector<Group> next =
+      game && !game->gameOver() ? NextGroups(game->currentVisitors, shown) : std::vector<Group>{};
+  if (pill_) pill_->SetEnabled(!next.empty());
+  const MaterialManager* materials = play_->materialManager.get();
+  for (int i = 0; i < shown; ++i) {
+    const bool show = i < static_cast<int>(next.size());
+    if (chips[i]) chips[i]->SetEnabled(show);
+    if (counts[i]) counts[i]->SetEnabled(show);
+    if (!show) continue;
+    if (chips[i] && materials)
+      if (const auto material = materials->GetMaterial(MaterialManager::MaterialName("Man", next[i].colour)))
+        chips[i]->color = Color{material->color.r, material->color.g, material->color.b, 1};
+    if (counts[i]) counts[i]->SetText(std::to_string(next[i].count));
+  }
 }
 
 }  // namespace curb

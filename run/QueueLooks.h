@@ -4,6 +4,10 @@
 // passenger at the head of the queue, the next one to board. Looks only:
 // nothing here moves a passenger or changes who boards.
 
+#include <utility>
+#include <vector>
+
+#include "core/Types.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Ref.h"
 
@@ -11,6 +15,7 @@ namespace curb {
 
 class PlayContext;
 class SpriteRenderer;
+class TextLabel;
 class VisitorController;
 
 // Hears each passenger a shuffle recoloured while it waited; the shuffle's
@@ -58,6 +63,30 @@ class QueueHeadMarker : public Component {
  private:
   SpriteRenderer* sprite_ = nullptr;
   float phase_ = 0;
+  PlayContext* play_ = nullptr;
+};
+
+// On a scene object beside the queue's head: the next groups of passengers
+// of one colour, in boarding order, each a chip in the colour with the
+// group's size, so a plan ("four green first") can be read off the screen.
+class NextColours : public Component {
+ public:
+  struct Group {
+    VisitorType colour;
+    int count;
+  };
+  // One chip and one count per group shown, scene-set, in boarding order.
+  std::vector<SpriteRenderer*> chips;
+  std::vector<TextLabel*> counts;
+
+  // The first `groups` runs of one colour along `queue`, head first.
+  static std::vector<Group> NextGroups(const std::vector<VisitorController*>& queue, int groups);
+
+  void Awake() override;
+  void Update() override;
+
+ private:
+  SpriteRenderer* pill_ = nullptr;
   PlayContext* play_ = nullptr;
 };
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/CoreReaders.h"
+#include "run/ArrowLooks.h"
 #include "run/BusStopStotManager.h"
 #include "run/CameraFraming.h"
 #include "run/GameManager.h"
@@ -87,9 +88,21 @@ void RegisterLooks(ComponentRegistry& registry) {
     auto* figure = object.AddComponent<PassengerFigure>();
     figure->waitingScale = ReadFloat(data, "waitingScale", figure->waitingScale);
   });
+  registry.Add("ArrowLooks", [](GameObject& object, const Json& data, SceneContext&) {
+    auto* looks = object.AddComponent<ArrowLooks>();
+    looks->minPixels = ReadFloat(data, "minPixels", looks->minPixels);
+    looks->maxGrowth = ReadFloat(data, "maxGrowth", looks->maxGrowth);
+    looks->tailLimit = ReadFloat(data, "tailLimit", looks->tailLimit);
+  });
+
   registry.Add("QueueHeadMarker", [](GameObject& object, const Json& data, SceneContext&) {
     auto* marker = object.AddComponent<QueueHeadMarker>();
     marker->height = ReadFloat(data, "height", marker->height);
+  });
+  registry.Add("NextColours", [](GameObject& object, const Json& data, SceneContext& context) {
+    auto* strip = object.AddComponent<NextColours>();
+    ComponentListRef<SpriteRenderer>(context, data, "chips", &strip->chips);
+    ComponentListRef<TextLabel>(context, data, "counts", &strip->counts);
   });
   registry.Add("WinCelebration", [](GameObject& object, const Json& data, SceneContext& context) {
     auto* celebration = object.AddComponent<WinCelebration>();

@@ -52,6 +52,7 @@ void VisitorController::Init() {
   transform().SetParent(nullptr, true);
   transform().SetLocalScale(Vector3(kStandingScale));
   isMovingToQueue = false;
+  queuePlace = linePlace = -1;
   currentCar = nullptr;
   moveToQueueCoroutine = {};
   if (agent) agent->SetEnabled(true);
@@ -109,8 +110,56 @@ void VisitorController::SetTargetPosition(const Vector3& position) {
   if (isMovingToQueue) moveToQueueCoroutine = walk;
 }
 
+void VisitorController::SetQueuePlace(int place) {
+  const int places = pointManager ? static_cast<int>(pointManager->lineUpPositions.size()) : 0;
+  if (place < 0 || place >= places || !pointManager->lineUpPositions[place]) {
+    Log::Warning("排队点位不存在: " + std::to_string(place));
+    return;
+  }
+  // A walk cut short by this new place may have all but arrived: it stands there.
+  if (linePlace < 0 && queuePlace >= 0) {
+    Vector3 apart = transform().position() - PlacePosition(queuePlace);
+    apart.y = 0;
+    if (glm::length(apart) < kStepReach) linePlace = queuePlace;
+  }
+  queuePlace = place;
+  SetTargetPosition(pointManager->lineUpPositions[place]->position());
+}
+
+Vector3 VisitorController::PlacePosition(int place) const {
+  const Transform* point = pointManager ? pointManager->lineUpPositions[place] : nullptr;
+  return point ? point->position() : transform().position();
+}
+
+bool VisitorController::PlaceTaken(int place) const {
+  const GameManager* game = gameManager ? gameManager : play_->gameManager.get();
+  if (!game || queuePlace < 1 || queuePlace > static_cast<int>(game->currentVisitors.size())) return false;
+  const VisitorController* ahead = game->currentVisitors[queuePlace - 1];
+  if (!ahead || ahead == this) return false;
+  Vector3 apart = ahead->transform().position() - PlacePosition(place);
+  apart.y = 0;
+  return glm::length(apart) < kPlaceLeft;
+}
+
 Routine VisitorController::MoveToQueue() {
   isMovingToQueue = true;
+  bool standing = false;
+  while (queuePlace >= 0 && linePlace > queuePlace) {
+    const int next = linePlace - 1;
+    if (PlaceTaken(next)) {
+      if (!standing) SetVisitorState(VisitorState::LineUp);
+      standing = true;
+      co_await WaitForSeconds(kWalkCheckInterval);
+      continue;
+    }
+    standing = false;
+    if (AgentOnSurface()) agent->SetDestination(PlacePosition(next));
+    while (AgentUsable() && agent->isOnNavMesh() && (agent->pathPending() || agent->remainingDistance() > kStepReach)) {
+      SetVisitorState(VisitorState::Walking);
+      co_await WaitForSeconds(kWalkCheckInterval);
+    }
+    linePlace = next;
+  }
   if (AgentOnSurface()) agent->SetDestination(targetPosition);
   while (StillWalking()) {
     SetVisitorState(VisitorState::Walking);
@@ -118,6 +167,7 @@ Routine VisitorController::MoveToQueue() {
   }
   if (AgentUsable()) agent->SetDestination(transform().position());
   SetVisitorState(VisitorState::LineUp);
+  if (queuePlace >= 0) linePlace = queuePlace;
   isMovingToQueue = false;
   moveToQueueCoroutine = {};
 }
@@ -140,6 +190,7 @@ void VisitorController::Riding(CarController* car) {
   if (moveToQueueCoroutine) StopCoroutine(moveToQueueCoroutine);
   moveToQueueCoroutine = {};
   isMovingToQueue = false;
+  queuePlace = linePlace = -1;
   currentCar = car;
   if (car) car->VisitorRiding(this);
 }

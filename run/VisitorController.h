@@ -29,6 +29,11 @@ class VisitorController : public Component, public Passenger {
   static constexpr float kSeatedScale = 0.6f;
   static constexpr float kWalkCheckInterval = 0.1f;  // game time
   static constexpr float kArrivedDistance = 0.1f;
+  // Moving up the line, a passenger goes on to the next place once this
+  // close to the one it walks to, and takes a place only once the passenger
+  // ahead stands farther than kPlaceLeft from it.
+  static constexpr float kStepReach = 0.35f;
+  static constexpr float kPlaceLeft = 0.3f;
   static constexpr float kHopDuration = 0.2f;
   static constexpr float kMinAnimationSpeed = 0.9f;
   static constexpr float kMaxAnimationSpeed = 1.1f;
@@ -43,6 +48,9 @@ class VisitorController : public Component, public Passenger {
 
   CarController* currentCar = nullptr;
   Vector3 targetPosition{0, 0, 0};  // the queue position last sent to
+  // The queue place it is sent to and the last one it reached; -1: none.
+  int queuePlace = -1;
+  int linePlace = -1;
   bool isMovingToQueue = false;
   RoutineHandle moveToQueueCoroutine;
   VisitorType visitorType = VisitorType::Red;
@@ -60,6 +68,11 @@ class VisitorController : public Component, public Passenger {
   void SetVisitorState(VisitorState state);
   // Sends the passenger to a queue position; a running walk keeps its destination.
   void SetTargetPosition(const Vector3& position);
+  // Sends the passenger to queue place `place` (its index in the queue).
+  // Up the line it walks place by place, each once the passenger ahead has
+  // left it, so the line closes up from the head and keeps its corners; a
+  // passenger joining or sent back walks straight there.
+  void SetQueuePlace(int place);
   // Stops where it stands and ends a running walk.
   void StopTo();
   // Boards `car`: leaves the controller's lists and takes the next seat.
@@ -74,6 +87,9 @@ class VisitorController : public Component, public Passenger {
 
  private:
   Routine MoveToQueue();
+  Vector3 PlacePosition(int place) const;
+  // The passenger ahead in the queue still stands on `place`.
+  bool PlaceTaken(int place) const;
   bool AgentUsable() const;
   bool AgentOnSurface() const;
   // The agent still has ground to cover toward its destination.

@@ -147,7 +147,6 @@ void RegisterReaders(ComponentRegistry& registry) {
     ObjectRef(context, data, "visitorRevivePanel", &tips->visitorRevivePanel);
     ObjectRef(context, data, "waittingUsePropRevivePanel", &tips->waittingUsePropRevivePanel);
     ComponentRef<Text>(context, data, "waittingUsePropReviveCountDownText", &tips->waittingUsePropReviveCountDownText);
-    ObjectRef(context, data, "usePropTip", &tips->usePropTip);
     ObjectRef(context, data, "currentRewardPanel", &tips->currentRewardPanel);
     ComponentRef<Text>(context, data, "currentRewardText", &tips->currentRewardText);
   });

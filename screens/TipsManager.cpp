@@ -129,7 +129,6 @@ void TipsManager::OpenOrCloseVipSpotParkingTipsPanel(bool b) {
 
 Routine TipsManager::OpenOrCloseWaittingUsePropRevive(bool b, std::function<void()> action) {
   OpenOrClosePanel(waittingUsePropRevivePanel, b, HostState::LastChancePanel, false);
-  OpenOrClosePanel(usePropTip, b, HostState::None, false);
   if (!b) co_return;
   for (int i = kCountdownFrom; i >= 0; --i) {
     if (waittingUsePropReviveCountDownText) waittingUsePropReviveCountDownText->SetText(LocalizeFormat("Tips/LastChanceCountdown", {std::to_string(i)}));
@@ -144,7 +143,6 @@ void TipsManager::StartLastChanceCountdown(std::function<void()> action) {
 
 void TipsManager::CloseLastChancePanels() {
   OpenOrClosePanel(waittingUsePropRevivePanel, false, HostState::None, false);
-  OpenOrClosePanel(usePropTip, false, HostState::None, false);
 }
 
 // ---------------------------------------------------------------- paying

@@ -39,7 +39,6 @@ class TipsManager : public UIManager, public Prompts {
   GameObject* visitorRevivePanel = nullptr;
   GameObject* waittingUsePropRevivePanel = nullptr;
   Text* waittingUsePropReviveCountDownText = nullptr;
-  GameObject* usePropTip = nullptr;
   GameObject* currentRewardPanel = nullptr;
   Text* currentRewardText = nullptr;
 

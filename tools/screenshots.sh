@@ -16,7 +16,7 @@ if [ ! -x "$binary" ]; then
 fi
 screens=("$@")
 if [ ${#screens[@]} -eq 0 ]; then
-  screens=(title guide garages vip reward-chip celebration win lose lastchance revive-slot revive-queue prop-use video video-done shop settings)
+  screens=(title guide garages banner toast bounce vip reward-chip celebration win lose lastchance revive-slot revive-queue prop-use video video-done shop settings)
 fi
 sizes=(540x960 960x640 450x1000)
 mkdir -p "$out"

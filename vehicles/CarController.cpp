@@ -1,6 +1,7 @@
 #include "vehicles/CarController.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "core/Fleet.h"
@@ -136,8 +137,8 @@ void CarController::ChangeColor(VisitorType visitorColorType) {
 void CarController::SetUnKnowCar(bool UnKnowOrKnow) {
   isUnKnowCar = UnKnowOrKnow;
   if (UnKnowOrKnow) {
+    // The disguise hides the colour only: the way it faces stays in view.
     ChangeColor(VisitorType::Black);
-    Show(arrow, false);
     Show(unKnowCarTag, true);
   } else {
     ChangeColor(visitorType);
@@ -307,10 +308,33 @@ void CarController::BackToStartWithCollisionEffect(GameObject* hitCar) {
     back->OnKill([effect] { PushBack(effect); });
     return;
   }
+  if (CarController* blocker = hitCar->GetComponent<CarController>()) blocker->ShowBlocking();
   // OnKill follows completion and also a reset of either vehicle.
   hitCarTween = tweens.ShakeRotation(hitCar->transform(), kBounceSeconds, Vector3(0, 0, 5), 10, 90, true)
                     ->SetEase(Ease::OutElastic)
                     ->OnKill([effect] { PushBack(effect); });
+}
+
+void CarController::ShowBlocking() {
+  if (!carRender || !carRender->sharedMaterial()) return;
+  if (blockingTween) blockingTween->Kill();  // gives the material back first
+  std::shared_ptr<Material> before = carRender->sharedMaterial();
+  std::shared_ptr<Material> lit = before->Clone();
+  carRender->SetMaterial(lit);
+  const Color base = before->color;
+  blockingTween = world()
+                      .tweens()
+                      .Float(0, 1, kBlockingSeconds,
+                             [lit, base](float t) {
+                               const float glow = kBlockingGlow * std::sin(3.14159265f * std::fmod(t * 2, 1.0f));
+                               lit->color = Color{base.r + (1 - base.r) * glow, base.g + (1 - base.g) * glow,
+                                                  base.b + (1 - base.b) * glow, base.a};
+                             },
+                             &gameObject())
+                      ->SetEase(Ease::Linear)
+                      ->OnKill([self = gameObject().weak(), render = carRender, lit, before] {
+                        if (self.lock() && render->sharedMaterial() == lit) render->SetMaterial(before);
+                      });
 }
 
 void CarController::MoveToRoadAndNavigate() {
@@ -460,8 +484,10 @@ void CarController::Init() {
   StopAllCoroutines();
   if (vehicleDisappearanceTween) vehicleDisappearanceTween->Kill();
   if (hitCarTween) hitCarTween->Kill();
+  if (blockingTween) blockingTween->Kill();
   vehicleDisappearanceTween.reset();
   hitCarTween.reset();
+  blockingTween.reset();
   world().tweens().Kill(&gameObject());
 
   MoveTo(CarPlace::Pooled, nullptr);

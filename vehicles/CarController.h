@@ -43,6 +43,9 @@ class CarController : public Component {
   // A vehicle whose centre is this close to a "Road" collider has reached the road.
   static constexpr float kRoadRadius = 1.2f;
   static constexpr float kBounceSeconds = 0.2f;
+  // The vehicle a bounce struck lights up, twice, however far away it stands.
+  static constexpr float kBlockingSeconds = 0.8f;
+  static constexpr float kBlockingGlow = 0.7f;  // share of white at the brightest
   static constexpr float kArrivedDistance = 0.1f;
   static constexpr float kSeatedCheckSeconds = 0.1f;
   static constexpr float kVanishDelay = 2.04f;  // real time
@@ -96,6 +99,7 @@ class CarController : public Component {
   bool isClicked = false;
   TweenPtr vehicleDisappearanceTween;
   TweenPtr hitCarTween;  // the shake of the vehicle this one struck
+  TweenPtr blockingTween;  // this vehicle lighting up after it stopped another
 
   CarState carState() const { return _carState; }
   void SetCarState(CarState value);
@@ -120,8 +124,8 @@ class CarController : public Component {
   void Initialize(VisitorType type);
   // The body material of this kind in `visitorColorType`; None changes nothing.
   void ChangeColor(VisitorType visitorColorType);
-  // Disguised: drawn black with the question tag and no arrow. Revealing
-  // shows the true colour; the arrow stays hidden.
+  // Disguised: drawn black with the question tag; the arrow stays. Revealing
+  // shows the true colour.
   void SetUnKnowCar(bool UnKnowOrKnow);
   // -2 closes the body; any other value opens it and shows the seats.
   void SetDiscardFactor(float newValue);
@@ -150,8 +154,11 @@ class CarController : public Component {
   // none listed the drive reaches the road now. False when something else
   // (a garage, nothing at all) ends the way.
   bool WayToTheRoad(std::vector<CarController*>* inTheWay = nullptr) const;
-  // Back to the tap position in 0.2 s; `hitCar` wobbles if it is a vehicle.
+  // Back to the tap position in 0.2 s; `hitCar` wobbles and lights up if it is a vehicle.
   void BackToStartWithCollisionEffect(GameObject* hitCar);
+  // Lights the body up for kBlockingSeconds on a copy of its material; the
+  // material it had comes back unless its colour changed meanwhile.
+  void ShowBlocking();
   void MoveToRoadAndNavigate();
   void NavigateToTargetPosition();
   // Reserves a slot (the vehicle's own reservation first) and returns where

@@ -1,6 +1,7 @@
 #include "app/curbside/Screens.h"
 
 #include <functional>
+#include <vector>
 
 #include "core/LevelName.h"
 #include "run/BusStopStotManager.h"
@@ -8,6 +9,9 @@
 #include "run/GuideManager.h"
 #include "screens/GameOverManager.h"
 #include "economy/PropManager.h"
+#include "level/VehicleGroupManager.h"
+#include "presentation/Feedback.h"
+#include "vehicles/CarController.h"
 #include "screens/StoreManager.h"
 #include "screens/TipsManager.h"
 #include "platform/log/Log.h"
@@ -34,6 +38,27 @@ struct Plan {
 
 TipsManager* Tips(GameManager& game) { return dynamic_cast<TipsManager*>(game.tipsManager); }
 
+// Taps the vehicle whose way out is blocked farthest from it (within a
+// short drive): it bounces back and the vehicle that stopped it lights up.
+bool TapBlocked(World&, GameManager& game) {
+  if (!game.vehicleGroupManager) return false;
+  CarController* chosen = nullptr;
+  float farthest = -1;
+  std::vector<CarController*> inTheWay;
+  for (CarController* car : game.vehicleGroupManager->totalVehicles) {
+    if (!car || car->carState() != CarState::Idle || !car->WayToTheRoad(&inTheWay) || inTheWay.empty()) continue;
+    const Vector3 apart = inTheWay.front()->transform().position() - car->transform().position();
+    const float distance = glm::length(apart);
+    if (distance > farthest && distance < 5) {
+      farthest = distance;
+      chosen = car;
+    }
+  }
+  if (!chosen) return false;
+  chosen->OnPointerDown();
+  return true;
+}
+
 // A prop paid for by video: the window build shows the simulated video.
 bool PlayVideo(World& world, GameManager&) {
   PropManager* props = world.FindObjectOfType<PropManager>();
@@ -51,6 +76,17 @@ const std::vector<Plan>& Plans() {
          game.TestLoadTargetLevel(LevelName(LevelName::kHardSpecial, 1).ToString());
          return true;
        }},
+      {{"banner", "the level-start banner over the prop bar"}, 6, kLevelSettles, 40,
+       [](World&, GameManager& game) {
+         game.RestartCurrentGame();
+         return true;
+       }},
+      {{"toast", "a toast in the top bar"}, 6, kLevelSettles, 32,
+       [](World& world, GameManager&) {
+         Feedback(world).Popup(Localize("Popup/NoFreeSlot"));
+         return true;
+       }},
+      {{"bounce", "a bounce: the vehicle that blocked it lights up"}, 6, kLevelSettles, 22, TapBlocked},
       {{"vip", "the VIP choice: pick the vehicle the helicopter lifts"}, 6, kLevelSettles, kPanelSettles,
        [](World&, GameManager& game) {
          if (!Tips(game) || !game.busStopStotManager) return false;

@@ -2,6 +2,8 @@
 // text shown is laid out as the window build lays it out (the real font, the
 // same line breaking) and must fit its rectangle; no Chinese line opens with
 // a closing mark; the text on a button stands out from the button at 4.5 : 1.
+// And while a level is played, in every window shape, no banner, toast, chip
+// or countdown lies over a vehicle of the lot.
 
 #include <gtest/gtest.h>
 
@@ -23,8 +25,16 @@
 #include "platform/scene/World.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widgets.h"
+#include "platform/physics/Collider.h"
+#include "platform/render/Camera.h"
+#include "platform/window/Letterbox.h"
 #include "presentation/GamePictures.h"
+#include "presentation/LocalizationManager.h"
+#include "presentation/PopupTextManager.h"
+#include "run/GameManager.h"
+#include "screens/GameUIManager.h"
 #include "tests/app/TempDir.h"
+#include "vehicles/CarController.h"
 
 namespace curb {
 namespace {
@@ -230,6 +240,91 @@ class ScreenLayout : public ::testing::TestWithParam<const char*> {
     return faults;
   }
 
+
+  // While the level is played (not ended, no pausing panel, no revive
+  // offered), the widgets that show over play and never hold it: the
+  // level-start banners, a toast, the reward and VIP chips, the last-chance
+  // countdown. None may lie over a vehicle standing in the lot.
+  std::vector<std::string> CoverFaults(const std::string& screen, const std::string& lang, Vector2 window) {
+    LogCapture quiet;
+    apptest::TempDir data("cover-" + screen + "-" + lang);
+    Options options;
+    options.headless = true;
+    options.lang = lang;
+    options.data = data.path.string();
+    Session session(options, CURBSIDE_RESOURCES);
+    World& world = session.world();
+    Health::EnsureShown(world);
+    const Vector2 size = ContentRect(window).size();
+    world.ui().SetScreenSize(size);
+    ScreenStager stager(world, screen);
+    bool stands = false;
+    for (int frame = 0; frame < 3600 && !(stands = stager.Step()) && !stager.failed(); ++frame) session.Tick();
+    if (!stands) return {"the screen never came"};
+    session.Tick();
+    GameManager* game = GameManager::instance;
+    if (!game) return {};
+    auto inPlay = [&] {
+      const RunPhase& phase = game->phase();
+      return !phase.ended() && !phase.Paused() && phase.state() != RunState::ReviveOffered;
+    };
+    if (!inPlay()) return {};
+
+    // What stands over play now, and then a toast and both banners on top.
+    std::vector<std::string> faults;
+    auto check = [&](const char* when) {
+      const Camera* camera = Camera::Main(world);
+      if (!camera) {
+        faults.push_back("no camera");
+        return;
+      }
+      std::vector<std::pair<Rect, std::string>> vehicles;
+      for (CarController* car : world.FindObjectsOfType<CarController>()) {
+        if (!car->gameObject().activeInHierarchy() || car->carPlace() != CarPlace::InLot || !car->bodyCollider) continue;
+        const Transform& t = car->transform();
+        const Vector3 c = car->bodyCollider->center, h = car->bodyCollider->size * 0.5f;
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (float sx : {-1.0f, 1.0f})
+          for (float sy : {-1.0f, 1.0f})
+            for (float sz : {-1.0f, 1.0f}) {
+              const Vector3 at = camera->WorldToScreenPoint(t.TransformPoint(c + h * Vector3(sx, sy, sz)), size);
+              x0 = std::min(x0, at.x), x1 = std::max(x1, at.x), y0 = std::min(y0, at.y), y1 = std::max(y1, at.y);
+            }
+        vehicles.push_back({Rect{x0, y0, x1 - x0, y1 - y0}, car->gameObject().name});
+      }
+      for (Graphic* graphic : world.ui().GraphicsInDrawOrder()) {
+        const auto* image = dynamic_cast<const Image*>(graphic);
+        if (!image || graphic->visibleAlpha() < 0.05f) continue;
+        const GameObject& object = graphic->gameObject();
+        static const char* const kOverPlay[] = {"VisitorComingNormal", "VisitorComingHard", "PopupToast(Clone)",
+                                                "CurrentRewardPanel",  "VipPanel",          "WaittingUsePropRevivePanel",
+                                                "UsePropTip", "GuideTip"};
+        if (std::find_if(std::begin(kOverPlay), std::end(kOverPlay),
+                         [&](const char* name) { return object.name == name; }) == std::end(kOverPlay))
+          continue;
+        const Rect widget = RectTransform::ScreenRectOf(object);
+        if (widget.width < 1 || widget.height < 1) continue;
+        for (const auto& [box, name] : vehicles) {
+          const float overlapX = std::min(widget.x + widget.width, box.x + box.width) - std::max(widget.x, box.x);
+          const float overlapY = std::min(widget.y + widget.height, box.y + box.height) - std::max(widget.y, box.y);
+          if (overlapX > 1 && overlapY > 1) {
+            faults.push_back(std::string(when) + ": " + PathOf(object) + " lies over " + name + " at " +
+                             std::to_string(int(box.x)) + ", " + std::to_string(int(box.y)));
+            break;
+          }
+        }
+      }
+    };
+    check("as it stands");
+    if (PopupTextManager* popups = PopupTextManager::instance) popups->ShowPopup(Localize("Popup/NoFreeSlot"));
+    if (GameUIManager* hud = GameUIManager::instance.get())
+      for (GameObject* banner : {hud->visitorComingPanel_Normal.get(), hud->visitorComingPanel_Hard.get()})
+        if (banner) banner->SetActive(true);
+    for (int frame = 0; frame < 36; ++frame) session.Tick();  // a toast's and a banner's way in
+    check("with a toast and the banners");
+    return faults;
+  }
+
   static FontLibrary* fonts;
 };
 
@@ -244,6 +339,19 @@ TEST_P(ScreenLayout, EveryTextFitsItsRectangleInBothLanguagesAndButtonsAreLegibl
     for (const std::string& fault : Faults(screen, lang)) list += "  " + fault + "\n";
     EXPECT_TRUE(list.empty()) << screen << " in " << lang << ":\n" << list;
   }
+}
+
+// The phone, a taller narrower phone and a landscape window (drawn as a
+// portrait picture between bars), as the screenshots take them.
+TEST_P(ScreenLayout, NothingOverPlayCoversAVehicleOfTheLot) {
+  const std::string screen = GetParam();
+  for (Vector2 window : {Vector2(540, 960), Vector2(450, 1000), Vector2(960, 640)})
+    for (const char* lang : {"zh", "en"}) {
+      SCOPED_TRACE(testing::Message() << lang << " " << window.x << " x " << window.y);
+      std::string list;
+      for (const std::string& fault : CoverFaults(screen, lang, window)) list += "  " + fault + "\n";
+      EXPECT_TRUE(list.empty()) << screen << ":\n" << list;
+    }
 }
 
 std::vector<const char*> ScreenNames() {

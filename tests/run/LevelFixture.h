@@ -76,7 +76,6 @@ class LevelFixture {
     tips = world.CreateObject("Tips")->AddComponent<TipsManager>();
     tips->waittingUsePropRevivePanel = Panel("LastChance");
     tips->waittingUsePropReviveCountDownText = tips->waittingUsePropRevivePanel->AddComponent<Text>();
-    tips->usePropTip = Panel("PropTip");
     tips->spotParkingRevivePanel = Panel("SlotRevive");
     tips->visitorRevivePanel = Panel("VisitorRevive");
     tips->vipPanel = Panel("VipChoice");

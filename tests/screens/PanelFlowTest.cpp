@@ -705,19 +705,19 @@ TEST_F(PanelFlow, ToastsBannersAndChipsNeverCoverEachOther) {
   }
 }
 
-// The last chance's prop hint and the VIP choosing chip share the place above
-// the prop bar: choosing a vehicle to lift during the countdown, the chip shows.
-TEST_F(PanelFlow, TheLastChanceHintGivesWayToTheVipChoice) {
+// The last chance's countdown strip and the VIP choosing chip share the place
+// above the prop bar: choosing a vehicle to lift during the countdown, the chip shows.
+TEST_F(PanelFlow, TheLastChanceStripGivesWayToTheVipChoice) {
   tips->StartCoroutine(tips->OpenOrCloseWaittingUsePropRevive(true, [] {}));
   Advance(0.6f);
-  ASSERT_TRUE(tips->usePropTip->activeInHierarchy());
-  EXPECT_FLOAT_EQ(tips->usePropTip->transform().localScale().x, 1.0f);
+  ASSERT_TRUE(tips->waittingUsePropRevivePanel->activeInHierarchy());
+  EXPECT_FLOAT_EQ(tips->waittingUsePropRevivePanel->transform().localScale().x, 1.0f);
   tips->OpenOrCloseVipSpotParkingTipsPanel(true);
   Advance(0.6f);
-  EXPECT_FLOAT_EQ(tips->usePropTip->transform().localScale().x, 0.0f);
+  EXPECT_FLOAT_EQ(tips->waittingUsePropRevivePanel->transform().localScale().x, 0.0f);
   tips->OpenOrCloseVipSpotParkingTipsPanel(false);
   Advance(0.6f);
-  EXPECT_FLOAT_EQ(tips->usePropTip->transform().localScale().x, 1.0f);
+  EXPECT_FLOAT_EQ(tips->waittingUsePropRevivePanel->transform().localScale().x, 1.0f);
 }
 
 }  // namespace

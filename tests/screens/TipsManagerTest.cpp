@@ -375,7 +375,7 @@ TEST_F(TipsTest, TheCountdownShowsFiveToZeroAndFiresAfterSixSecondsOfUnpausedTim
   tips->StartCoroutine(tips->OpenOrCloseWaittingUsePropRevive(true, [&] { ++fired; }));
   EXPECT_TRUE(log.Contains("上报状态(未发出): 10"));
   EXPECT_FALSE(game->isPause());
-  EXPECT_TRUE(tips->usePropTip->activeSelf());
+  EXPECT_TRUE(tips->waittingUsePropRevivePanel->activeSelf());
   EXPECT_EQ(tips->waittingUsePropReviveCountDownText->text, "即将失败:5");
   Advance(0.5f);
   for (int shown = 5; shown >= 1; --shown) {

@@ -398,14 +398,15 @@ TEST_F(CarControllerTest, InitGivesBackAPooledCarAsNewEvenMidBounce) {
   EXPECT_EQ(PoolMgr::Of(world).WaitingCount("HitFx"), 1) << "the effect of the cut shake went back";
 }
 
-TEST_F(CarControllerTest, ADisguisedCarIsBlackWithoutArrowUntilItReachesTheRoad) {
+// The disguise hides the colour only: the way it faces stays readable.
+TEST_F(CarControllerTest, ADisguisedCarIsBlackWithItsArrowUntilItReachesTheRoad) {
   CarController* car = LotCar({3, 0, 12.1f});
   CarController* black = LotCar({9, 0, 12.1f});
   black->Initialize(VisitorType::Black);
   car->SetUnKnowCar(true);
   EXPECT_EQ(car->carRender->sharedMaterial(), materials->GetMaterial("CarBlack"));
   EXPECT_EQ(car->carRender->sharedMaterial(), black->carRender->sharedMaterial()) << "only the tag tells them apart";
-  EXPECT_FALSE(car->arrow->activeSelf());
+  EXPECT_TRUE(car->arrow->activeSelf());
   EXPECT_TRUE(car->unKnowCarTag->activeSelf());
 
   car->OnPointerDown();
@@ -414,7 +415,7 @@ TEST_F(CarControllerTest, ADisguisedCarIsBlackWithoutArrowUntilItReachesTheRoad)
   EXPECT_TRUE(car->carRender->material()->color == materials->GetMaterial("CarRed")->color);
   EXPECT_FALSE(car->isUnKnowCar);
   EXPECT_FALSE(car->unKnowCarTag->activeSelf());
-  EXPECT_FALSE(car->arrow->activeSelf()) << "the arrow stays hidden";
+  EXPECT_FALSE(car->arrow->activeSelf()) << "no arrow while it drives";
 }
 
 TEST_F(CarControllerTest, ChangeColorPicksTheKindsMaterialAndIgnoresNoColour) {
