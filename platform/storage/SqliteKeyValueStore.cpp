@@ -607,19 +607,24 @@ std::vector<long long> DamagedCopies(const fs::path& file) {
   return numbers;
 }
 
-// Renames the file and its SQLite side files to <file>.corrupt-<n>, keeping
-// them together so the moved store can still be opened and inspected; n is
-// one past the newest copy. With the file itself gone already (a move cut
-// short), the side files left join the newest copy. Older copies beyond the
-// newest kKeptDamagedCopies are removed.
+// Keeps the file and its SQLite side files as <file>.corrupt-<n>, together so
+// the copy can still be opened and inspected; n is one past the newest copy.
+// The file itself is kept by a hard link and stays where it is until the
+// rebuilt store is renamed over it: a start in between then finds the damaged
+// file (and waits for the recovery) instead of no store, which it would make
+// afresh and lose to the rename. Where links are not allowed it is renamed.
+// With the file already kept (a swap cut short), the newest copy is reused.
+// Older copies beyond the newest kKeptDamagedCopies are removed.
 std::optional<fs::path> MoveAside(const fs::path& file) {
   std::error_code error;
   std::vector<long long> copies = DamagedCopies(file);
   const bool whole = Exists(file);
-  const long long n = copies.empty() ? 1 : copies.back() + (whole ? 1 : 0);
+  const bool keptAlready =
+      whole && !copies.empty() && fs::equivalent(file, Beside(file, ".corrupt-" + std::to_string(copies.back())), error);
+  const long long n = copies.empty() ? 1 : copies.back() + (whole && !keptAlready ? 1 : 0);
   const fs::path target = Beside(file, ".corrupt-" + std::to_string(n));
-  if (whole) {
-    fs::rename(file, target, error);
+  if (whole && !keptAlready) {
+    if (::link(file.c_str(), target.c_str()) != 0) fs::rename(file, target, error);
     if (error) {
       Log::Error("Could not move store " + Quoted(file) + " aside to " + Quoted(target) + ": " + error.message());
       return std::nullopt;

@@ -354,6 +354,27 @@ TEST_F(KeyValueStoreTest, ThreeStartsOnOneDamagedStoreRecoverItOnceAndLoseNoWrit
   }
 }
 
+// A start that looks while another recovers must meet a file: with none it
+// makes a fresh store, which the recovery's last rename then throws away.
+TEST_F(KeyValueStoreTest, TheStoreNameNeverStandsEmptyDuringARecovery) {
+  const fs::path file = dir / "store.db";
+  Damaged(4096 * 2, std::string(4096, '\0'))(file);
+  StoreOpenOptions options;
+  std::vector<std::string> missingAt;
+  int steps = 0;
+  options.onRecoveryStep = [&](std::string_view step) {
+    ++steps;
+    if (!fs::exists(file)) missingAt.emplace_back(step);
+  };
+  LogCapture quiet;
+  auto store = SqliteKeyValueStore::Open(file, options);
+  EXPECT_GE(steps, 4);
+  EXPECT_TRUE(missingAt.empty()) << "no store file at step " << missingAt.front();
+  EXPECT_EQ(store->GetString("key399", "gone"), std::string(200, 'v'));
+  EXPECT_TRUE(fs::exists(dir / "store.db.corrupt-1"));
+  EXPECT_FALSE(fs::exists(dir / "store.db.corrupt-2"));
+}
+
 TEST_F(KeyValueStoreTest, FallsBackToMemoryWhenNoFileCanBeMade) {
   WriteBytes(dir / "blocker", "a file where the folder should be");
   LogCapture log;
