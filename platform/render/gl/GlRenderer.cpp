@@ -301,6 +301,9 @@ struct GlRenderer::Impl {
   Vector2 screen{1, 1};
   int64_t frame = 0;
   std::vector<SceneQuad> quads;
+  // Counted as they are issued; GlRenderer::Draw hands them to its stats.
+  int drawCalls = 0;
+  int64_t triangles = 0;
 
   ~Impl() {
     for (auto& [data, mesh] : meshes) {
@@ -489,6 +492,8 @@ struct GlRenderer::Impl {
       gl::UniformMatrix4fv(program.model, 1, GL_FALSE, &draw.model[0][0]);
       gl::UniformMatrix4fv(program.normal, 1, GL_FALSE, &normal[0][0]);
       gl::DrawElements(GL_TRIANGLES, static_cast<GLsizei>(data.indices.size()), GL_UNSIGNED_INT, nullptr);
+      ++drawCalls;
+      triangles += static_cast<int64_t>(data.indices.size() / 3);
       return;
     }
     for (const MeshPart& part : data.parts) {
@@ -499,6 +504,8 @@ struct GlRenderer::Impl {
       gl::UniformMatrix4fv(program.normal, 1, GL_FALSE, &normal[0][0]);
       gl::DrawElements(GL_TRIANGLES, static_cast<GLsizei>(part.indexCount), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(static_cast<uintptr_t>(part.firstIndex) * sizeof(uint32_t)));
+      ++drawCalls;
+      triangles += part.indexCount / 3;
     }
   }
 
@@ -556,6 +563,8 @@ struct GlRenderer::Impl {
       }
       gl::BindTexture(GL_TEXTURE_2D, batch.texture);
       gl::DrawArrays(GL_TRIANGLES, batch.first, batch.count);
+      ++drawCalls;
+      triangles += batch.count / 3;
     }
     gl::Disable(GL_SCISSOR_TEST);
     gl::DepthMask(GL_TRUE);
@@ -942,6 +951,8 @@ void GlRenderer::Draw(World& world) {
   Impl& m = *impl_;
   ++m.frame;
   stats_ = RenderStats{};
+  m.drawCalls = 0;
+  m.triangles = 0;
   m.screen = world.ui().screenSize();
   if (world.store() && m.frame % 60 == 1) colourSymbols = world.store()->GetInt(kColourSymbolsKey, 1) != 0;
 
@@ -981,6 +992,8 @@ void GlRenderer::Draw(World& world) {
   if (onOverlay) onOverlay(*this);
   m.FlushQuads();
   m.DropStaleTexts();
+  stats_.drawCalls = m.drawCalls;
+  stats_.triangles = m.triangles;
 }
 
 void GlRenderer::SetContentRect(Vector2 window, const Rect& content) {

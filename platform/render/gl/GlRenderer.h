@@ -47,6 +47,9 @@ struct RenderStats {
   int sprites = 0;
   int labels = 0;
   int widgets = 0;
+  // GL draw calls and triangles of the frame, overlay included.
+  int drawCalls = 0;
+  int64_t triangles = 0;
 };
 
 class GlRenderer : public Renderer {
