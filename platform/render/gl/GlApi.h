@@ -60,6 +60,8 @@ namespace curb::gl {
   X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)              \
   X(PFNGLDRAWARRAYSPROC, DrawArrays)                                \
   X(PFNGLDRAWELEMENTSPROC, DrawElements)                            \
+  X(PFNGLDRAWELEMENTSINSTANCEDPROC, DrawElementsInstanced)          \
+  X(PFNGLVERTEXATTRIBDIVISORPROC, VertexAttribDivisor)              \
   X(PFNGLGENTEXTURESPROC, GenTextures)                              \
   X(PFNGLBINDTEXTUREPROC, BindTexture)                              \
   X(PFNGLTEXIMAGE2DPROC, TexImage2D)                                \

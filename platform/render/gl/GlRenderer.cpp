@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -45,29 +46,33 @@ constexpr int kSymbolOrder = 5;
 const Vector3 kGrass{0.45f, 0.64f, 0.38f};
 const Vector3 kLightTravel = glm::normalize(Vector3(0.35f, -1.0f, 0.45f));
 
+// A mesh is drawn as instances: each carries its world matrix, the matrix of
+// its normals, and its paint with the height of its cut (w).
 const char* kMeshVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec3 aColour;
 layout(location = 3) in float aPaint;
-uniform mat4 uModel;
+layout(location = 4) in mat4 aModel;
+layout(location = 8) in mat3 aNormalMatrix;
+layout(location = 11) in vec4 aPaintCut;
 uniform mat4 uViewProjection;
-uniform mat4 uNormalMatrix;
-uniform vec4 uPaint;
 out vec3 vNormal;
 out vec3 vColour;
 out vec3 vWorld;
 out float vLocalY;
+flat out float vCut;
 void main() {
-  vec4 world = uModel * vec4(aPosition, 1.0);
+  vec4 world = aModel * vec4(aPosition, 1.0);
   vWorld = world.xyz;
-  vNormal = mat3(uNormalMatrix) * aNormal;
-  vColour = mix(aColour, uPaint.rgb, aPaint);
+  vNormal = aNormalMatrix * aNormal;
+  vColour = mix(aColour, aPaintCut.rgb, aPaint);
   vLocalY = aPosition.y;
+  vCut = aPaintCut.w;
   gl_Position = uViewProjection * world;
 }
 )";
 
-// The cut opens a body: everything above the local height uCut is dropped,
+// The cut opens a body: everything above the local height vCut is dropped,
 // and the inner walls are lit as seen from the camera. Solid meshes use the
 // variant without the cut: a shader that may discard loses the early depth
 // test, which the software renderer needs to stay fast.
@@ -76,13 +81,13 @@ in vec3 vNormal;
 in vec3 vColour;
 in vec3 vWorld;
 in float vLocalY;
-uniform float uCut;
+flat in float vCut;
 uniform vec3 uCameraPosition;
 uniform vec3 uLightTravel;
 out vec4 fragColour;
 void main() {
 #ifdef CUT
-  if (vLocalY > uCut) discard;
+  if (vLocalY > vCut) discard;
 #endif
   vec3 n = normalize(vNormal);
   if (dot(n, uCameraPosition - vWorld) < 0.0) n = -n;
@@ -136,6 +141,25 @@ struct QuadBatch {
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ibo = 0;
   const MeshData* data = nullptr;
+};
+
+// One drawn copy of a mesh, as the vertex shader reads it (locations 4 to 11).
+struct MeshInstance {
+  float model[16];
+  float normal[9];
+  float paintCut[4];
+};
+static_assert(sizeof(MeshInstance) == 29 * sizeof(float));
+constexpr GLuint kInstanceLocation = 4;
+constexpr GLuint kInstanceLocations = 8;
+
+// Instances of one mesh (or one part of it) drawn in one call: the copies of
+// a kind share it, whatever their colour, pose or cut.
+struct MeshRun {
+  const MeshData* data = nullptr;
+  int part = -1;  // index into data->parts; -1: the whole mesh
+  int first = 0;  // in the frame's instance buffer
+  int count = 0;
 };
 
 struct Texture {
@@ -240,21 +264,46 @@ float Luminance(Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
 
 struct MeshProgram {
   GLuint id = 0;
-  GLint model = -1, viewProjection = -1, normal = -1, paint = -1, cut = -1, camera = -1, light = -1;
+  GLint viewProjection = -1, camera = -1, light = -1;
 
   bool Build(const std::string& fragment) {
     id = Link(kMeshVertex, fragment.c_str());
     if (!id) return false;
-    model = gl::GetUniformLocation(id, "uModel");
     viewProjection = gl::GetUniformLocation(id, "uViewProjection");
-    normal = gl::GetUniformLocation(id, "uNormalMatrix");
-    paint = gl::GetUniformLocation(id, "uPaint");
-    cut = gl::GetUniformLocation(id, "uCut");
     camera = gl::GetUniformLocation(id, "uCameraPosition");
     light = gl::GetUniformLocation(id, "uLightTravel");
     return true;
   }
 };
+
+MeshInstance InstanceOf(const Matrix4& model, Vector3 paint, float cut) {
+  MeshInstance out;
+  std::memcpy(out.model, &model[0][0], sizeof out.model);
+  const Matrix4 normal = glm::transpose(glm::inverse(model));
+  for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < 3; ++r) out.normal[c * 3 + r] = normal[c][r];
+  out.paintCut[0] = paint.x;
+  out.paintCut[1] = paint.y;
+  out.paintCut[2] = paint.z;
+  out.paintCut[3] = cut;
+  return out;
+}
+
+// Points the instance attributes of the bound vertex array at the instance
+// buffer bound to GL_ARRAY_BUFFER, from instance `first` on. ES 3.0 has no
+// base instance, so each run moves the pointers instead.
+void PointInstances(int first) {
+  const auto stride = static_cast<GLsizei>(sizeof(MeshInstance));
+  const uintptr_t base = static_cast<uintptr_t>(first) * sizeof(MeshInstance);
+  auto at = [base](size_t offset) { return reinterpret_cast<void*>(base + offset); };
+  for (GLuint i = 0; i < 4; ++i)
+    gl::VertexAttribPointer(kInstanceLocation + i, 4, GL_FLOAT, GL_FALSE, stride,
+                            at(offsetof(MeshInstance, model) + i * 4 * sizeof(float)));
+  for (GLuint i = 0; i < 3; ++i)
+    gl::VertexAttribPointer(kInstanceLocation + 4 + i, 3, GL_FLOAT, GL_FALSE, stride,
+                            at(offsetof(MeshInstance, normal) + i * 3 * sizeof(float)));
+  gl::VertexAttribPointer(kInstanceLocation + 7, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(MeshInstance, paintCut)));
+}
 
 // One mesh to draw this frame.
 struct MeshDraw {
@@ -282,6 +331,11 @@ struct GlRenderer::Impl {
   Vector2 surface{0, 0};
 
   std::unordered_map<const MeshData*, GpuMesh> meshes;
+  // The frame's mesh instances, uploaded in one go like the quads, and their runs.
+  GLuint instanceVbo = 0;
+  std::vector<MeshInstance> instances;
+  std::vector<MeshRun> runs;
+  std::vector<std::pair<int, MeshInstance>> pending;
   std::shared_ptr<ArtSource> art;
   std::map<std::string, MeshData, std::less<>> placeholders;
   std::set<std::string, std::less<>> warnedMeshes;
@@ -320,6 +374,7 @@ struct GlRenderer::Impl {
     drop(white);
     drop(shadow);
     if (quadVbo) gl::DeleteBuffers(1, &quadVbo);
+    if (instanceVbo) gl::DeleteBuffers(1, &instanceVbo);
     if (quadVao) gl::DeleteVertexArrays(1, &quadVao);
     if (solid.id) gl::DeleteProgram(solid.id);
     if (cutting.id) gl::DeleteProgram(cutting.id);
@@ -347,6 +402,7 @@ struct GlRenderer::Impl {
     gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
                             reinterpret_cast<void*>(offsetof(QuadVertex, colour)));
     gl::BindVertexArray(0);
+    gl::GenBuffers(1, &instanceVbo);
 
     white = Upload(WhitePicture());
     shadow = Upload(ShadowPicture());
@@ -392,6 +448,12 @@ struct GlRenderer::Impl {
     gl::VertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, colour)));
     gl::EnableVertexAttribArray(3);
     gl::VertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, paint)));
+    gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    for (GLuint i = 0; i < kInstanceLocations; ++i) {
+      gl::EnableVertexAttribArray(kInstanceLocation + i);
+      gl::VertexAttribDivisor(kInstanceLocation + i, 1);
+    }
+    PointInstances(0);
     gl::BindVertexArray(0);
     return mesh;
   }
@@ -481,31 +543,67 @@ struct GlRenderer::Impl {
     gl::Uniform3f(program.light, kLightTravel.x, kLightTravel.y, kLightTravel.z);
   }
 
-  void DrawMesh(const MeshProgram& program, const MeshDraw& draw) {
-    const MeshData& data = *draw.data;
-    const GpuMesh& mesh = Gpu(data);
-    gl::Uniform4f(program.paint, draw.paint.x, draw.paint.y, draw.paint.z, 1);
-    gl::Uniform1f(program.cut, draw.cut);
-    gl::BindVertexArray(mesh.vao);
-    if (!draw.partMatrix) {
-      const Matrix4 normal = glm::transpose(glm::inverse(draw.model));
-      gl::UniformMatrix4fv(program.model, 1, GL_FALSE, &draw.model[0][0]);
-      gl::UniformMatrix4fv(program.normal, 1, GL_FALSE, &normal[0][0]);
-      gl::DrawElements(GL_TRIANGLES, static_cast<GLsizei>(data.indices.size()), GL_UNSIGNED_INT, nullptr);
-      ++drawCalls;
-      triangles += static_cast<int64_t>(data.indices.size() / 3);
-      return;
+  // Groups `draws` into runs of one mesh or part each, in the order each run
+  // first appears and, within a run, in the order of the draws; appends the
+  // instances and returns the first of the new runs. Depth ties between
+  // opaque meshes are rare, so this keeps the picture.
+  size_t QueueRuns(const std::vector<MeshDraw>& draws) {
+    const size_t begin = runs.size();
+    pending.clear();
+    auto runOf = [&](const MeshData* data, int part) {
+      for (size_t i = runs.size(); i-- > begin;)
+        if (runs[i].data == data && runs[i].part == part) return static_cast<int>(i);
+      runs.push_back({data, part, 0, 0});
+      return static_cast<int>(runs.size() - 1);
+    };
+    for (const MeshDraw& draw : draws) {
+      if (!draw.partMatrix) {
+        const int run = runOf(draw.data, -1);
+        ++runs[static_cast<size_t>(run)].count;
+        pending.emplace_back(run, InstanceOf(draw.model, draw.paint, draw.cut));
+        continue;
+      }
+      for (size_t i = 0; i < draw.data->parts.size(); ++i) {
+        const MeshPart& part = draw.data->parts[i];
+        if (part.indexCount == 0) continue;
+        const int run = runOf(draw.data, static_cast<int>(i));
+        ++runs[static_cast<size_t>(run)].count;
+        pending.emplace_back(run, InstanceOf(draw.model * draw.partMatrix(part), draw.paint, draw.cut));
+      }
     }
-    for (const MeshPart& part : data.parts) {
-      if (part.indexCount == 0) continue;
-      const Matrix4 full = draw.partMatrix ? draw.model * draw.partMatrix(part) : draw.model;
-      const Matrix4 normal = glm::transpose(glm::inverse(full));
-      gl::UniformMatrix4fv(program.model, 1, GL_FALSE, &full[0][0]);
-      gl::UniformMatrix4fv(program.normal, 1, GL_FALSE, &normal[0][0]);
-      gl::DrawElements(GL_TRIANGLES, static_cast<GLsizei>(part.indexCount), GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(static_cast<uintptr_t>(part.firstIndex) * sizeof(uint32_t)));
+    int next = static_cast<int>(instances.size());
+    for (size_t i = begin; i < runs.size(); ++i) {
+      runs[i].first = next;
+      next += runs[i].count;
+      runs[i].count = 0;
+    }
+    instances.resize(static_cast<size_t>(next));
+    for (const auto& [run, instance] : pending) {
+      MeshRun& r = runs[static_cast<size_t>(run)];
+      instances[static_cast<size_t>(r.first + r.count++)] = instance;
+    }
+    return begin;
+  }
+
+  void DrawRuns(size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      const MeshRun& run = runs[i];
+      const GpuMesh& mesh = Gpu(*run.data);
+      gl::BindVertexArray(mesh.vao);
+      gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+      PointInstances(run.first);
+      uint32_t first = 0;
+      auto count = static_cast<uint32_t>(run.data->indices.size());
+      if (run.part >= 0) {
+        const MeshPart& part = run.data->parts[static_cast<size_t>(run.part)];
+        first = part.firstIndex;
+        count = part.indexCount;
+      }
+      gl::DrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                                reinterpret_cast<void*>(static_cast<uintptr_t>(first) * sizeof(uint32_t)),
+                                static_cast<GLsizei>(run.count));
       ++drawCalls;
-      triangles += part.indexCount / 3;
+      triangles += static_cast<int64_t>(count / 3) * run.count;
     }
   }
 
@@ -720,14 +818,23 @@ struct GlRenderer::Impl {
       }
     }
     AddGround(world, ground);
+    runs.clear();
+    instances.clear();
+    const size_t solidRuns = QueueRuns(solids);
+    const size_t cutRuns = QueueRuns(cuts);
+    const size_t groundRuns = QueueRuns(ground);
+    // Every mesh run uploaded at once, before the first of them is drawn.
+    gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(MeshInstance)),
+                   instances.data(), GL_STREAM_DRAW);
     Use(solid);
-    for (const MeshDraw& draw : solids) DrawMesh(solid, draw);
-    if (!cuts.empty()) {
+    DrawRuns(solidRuns, cutRuns);
+    if (cutRuns != groundRuns) {
       Use(cutting);
-      for (const MeshDraw& draw : cuts) DrawMesh(cutting, draw);
+      DrawRuns(cutRuns, groundRuns);
       Use(solid);
     }
-    for (const MeshDraw& draw : ground) DrawMesh(solid, draw);
+    DrawRuns(groundRuns, runs.size());
   }
 
   // The quad of a sprite or label: facing the camera, flat on the ground, or in its object's plane.
