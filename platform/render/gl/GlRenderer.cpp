@@ -1094,6 +1094,7 @@ void GlRenderer::Draw(World& world) {
     m.DrawMeshes(world, colourSymbols, stats_);
     m.CollectSprites(world, stats_);
     m.DrawSceneQuads();
+    stats_.sceneDrawCalls = m.drawCalls;
   }
   m.DrawWidgets(world, stats_);
   if (onOverlay) onOverlay(*this);

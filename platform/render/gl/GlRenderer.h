@@ -47,8 +47,11 @@ struct RenderStats {
   int sprites = 0;
   int labels = 0;
   int widgets = 0;
-  // GL draw calls and triangles of the frame, overlay included.
+  // GL draw calls and triangles of the frame, overlay included; the calls of
+  // the 3D scene alone (meshes, ground, shadows, sprites, marks, labels),
+  // which grow with what stands in the lot where the widgets do not.
   int drawCalls = 0;
+  int sceneDrawCalls = 0;
   int64_t triangles = 0;
 };
 
