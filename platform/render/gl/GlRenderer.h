@@ -16,6 +16,10 @@
 //
 // Marks (on by default; the key-value store's "colourSymbols" = 0 turns them
 // off) lie on the meshes the source gives one.
+//
+// Meshes draw instanced: every copy of a mesh in a frame (of one part, for a
+// posed mesh) goes in one call with its own matrix, paint and cut, so a full
+// lot costs a draw per kind, not per vehicle. RenderStats counts the calls.
 
 #include <cstdint>
 #include <functional>
