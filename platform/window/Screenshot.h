@@ -7,8 +7,7 @@
 
 namespace curb {
 
-// RGBA rows top to bottom, taken (made opaque in place: a copy of a frame is
-// megabytes at the peak); false (and an error line) when the file cannot be written.
-bool WritePng(const std::string& path, int width, int height, std::vector<uint8_t> rgba);
+// RGBA rows top to bottom; false (and an error line) when the file cannot be written.
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);
 
 }  // namespace curb
