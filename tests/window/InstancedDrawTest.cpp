@@ -60,10 +60,21 @@ struct Placed {
   Color colour;
 };
 
+// Open for the rest of the process: closing the last GL window unloads the
+// driver, and the leak checker would then find the driver's leftovers
+// against a module that no longer exists (app/curbside/main.cpp checks
+// before it closes instead).
+SdlWindow* TheWindow(std::string& error) {
+  static SdlWindow* window = [&] {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    return SdlWindow::Open(WindowOptions{.width = 270, .height = 480, .vsync = false}, error).release();
+  }();
+  return window;
+}
+
 TEST(InstancedDraw, CopiesOfAMeshShareADrawAndKeepTheirOwnColourAndPlace) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
   std::string error;
-  auto window = SdlWindow::Open(WindowOptions{.width = 270, .height = 480, .vsync = false}, error);
+  SdlWindow* window = TheWindow(error);
   if (!window) GTEST_SKIP() << "no OpenGL 3.3 offscreen here: " << error;
   GlRendererOptions options;
   options.art = std::make_shared<BoxArt>();
@@ -121,8 +132,6 @@ TEST(InstancedDraw, CopiesOfAMeshShareADrawAndKeepTheirOwnColourAndPlace) {
   const Vector3 grass = colourAt(Vector3(-4, 0, 12));
   EXPECT_GT(grass.g, grass.r) << "the standing figure's leg stays on its body, nothing ahead of it";
 
-  renderer.reset();
-  window.reset();
 }
 
 }  // namespace
