@@ -65,6 +65,7 @@ namespace curb::gl {
   X(PFNGLGENTEXTURESPROC, GenTextures)                              \
   X(PFNGLBINDTEXTUREPROC, BindTexture)                              \
   X(PFNGLTEXIMAGE2DPROC, TexImage2D)                                \
+  X(PFNGLTEXIMAGE3DPROC, TexImage3D)                                \
   X(PFNGLTEXPARAMETERIPROC, TexParameteri)                          \
   X(PFNGLDELETETEXTURESPROC, DeleteTextures)                        \
   X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                          \

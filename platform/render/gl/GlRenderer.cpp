@@ -100,12 +100,15 @@ void main() {
 const char* kQuadVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColour;
+layout(location = 3) in float aLayer;
 uniform mat4 uViewProjection;
 out vec2 vUv;
 out vec4 vColour;
+flat out float vLayer;
 void main() {
   vUv = aUv;
   vColour = aColour;
+  vLayer = aLayer;
   gl_Position = uViewProjection * vec4(aPosition, 1.0);
 }
 )";
@@ -121,10 +124,25 @@ void main() {
 }
 )";
 
+// The same for pictures that are layers of one array texture (the marks):
+// each layer is filtered as a texture of its own would be.
+const char* kLayerFragment = R"(in vec2 vUv;
+in vec4 vColour;
+flat in float vLayer;
+uniform highp sampler2DArray uLayers;
+out vec4 fragColour;
+void main() {
+  vec4 c = texture(uLayers, vec3(vUv, vLayer)) * vColour;
+  if (c.a < 0.004) discard;
+  fragColour = c;
+}
+)";
+
 struct QuadVertex {
   Vector3 position;
   Vector2 uv;
   Color colour;
+  float layer = 0;  // of a layered texture
 };
 
 // Quads sharing a texture and state, drawn in one call. A frame's quads go
@@ -132,6 +150,7 @@ struct QuadVertex {
 // reads would make it finish every earlier draw first.
 struct QuadBatch {
   GLuint texture = 0;
+  bool layered = false;
   int first = 0;
   int count = 0;
   bool depthTest = false;
@@ -164,6 +183,7 @@ struct MeshRun {
 
 struct Texture {
   GLuint id = 0;
+  bool layered = false;  // a GL_TEXTURE_2D_ARRAY
   int width = 0, height = 0;
   Vector2 worldSize{1, 1};
   int sliceBorder = 0;
@@ -182,6 +202,8 @@ struct SceneQuad {
   Color tint;
   int order = 0;
   int layer = 0;  // within one order: sprites, then colour symbols over them
+  int picture = 0;  // a symbol's mark: symbols draw grouped by it
+  float textureLayer = 0;  // the picture's layer in a layered texture
   float depth = 0;
   bool depthTest = true;
 };
@@ -243,6 +265,31 @@ Texture Upload(const Picture& picture) {
   texture.worldSize = picture.worldSize;
   texture.sliceBorder = picture.sliceBorder;
   texture.caption = picture.caption;
+  return texture;
+}
+
+// Pictures of one size as the layers of one array texture, in order.
+Texture UploadLayers(const std::vector<Picture>& pictures) {
+  Texture texture;
+  const Picture& first = pictures.front();
+  std::vector<uint8_t> pixels;
+  pixels.reserve(first.rgba.size() * pictures.size());
+  for (const Picture& picture : pictures) pixels.insert(pixels.end(), picture.rgba.begin(), picture.rgba.end());
+  gl::GenTextures(1, &texture.id);
+  gl::BindTexture(GL_TEXTURE_2D_ARRAY, texture.id);
+  gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  gl::TexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, first.width, first.height, static_cast<GLsizei>(pictures.size()), 0,
+                 GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  gl::TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl::TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  gl::GenerateMipmap(GL_TEXTURE_2D_ARRAY);
+  gl::BindTexture(GL_TEXTURE_2D_ARRAY, 0);
+  texture.layered = true;
+  texture.width = first.width;
+  texture.height = first.height;
+  texture.worldSize = first.worldSize;
   return texture;
 }
 
@@ -316,8 +363,8 @@ struct MeshDraw {
 
 struct GlRenderer::Impl {
   MeshProgram solid, cutting;
-  GLuint quadProgram = 0;
-  GLint quadViewProjection = -1, quadTexture = -1;
+  GLuint quadProgram = 0, layerProgram = 0;
+  GLint quadViewProjection = -1, quadTexture = -1, layerViewProjection = -1, layerTextures = -1;
   GLuint quadVao = 0, quadVbo = 0;
   std::vector<QuadVertex> batchVertices;
   std::vector<QuadBatch> batches;
@@ -343,7 +390,14 @@ struct GlRenderer::Impl {
   std::map<std::string, Texture, std::less<>> textures;
   std::unordered_map<std::string, CachedText> texts;
   Texture white, shadow;
-  std::vector<Texture> marks;
+  // The marks as layers of one texture when they share a size, so a frame's
+  // symbols draw in one call; a texture each otherwise.
+  std::vector<Texture> markTextures;
+  struct MarkPlace {
+    size_t texture = 0;
+    float layer = 0;
+  };
+  std::vector<MarkPlace> marks;
   MeshData groundQuad;
 
   FontLibrary fonts;
@@ -370,7 +424,7 @@ struct GlRenderer::Impl {
     };
     for (auto& [name, texture] : textures) drop(texture);
     for (auto& [key, text] : texts) drop(text.texture);
-    for (Texture& t : marks) drop(t);
+    for (Texture& t : markTextures) drop(t);
     drop(white);
     drop(shadow);
     if (quadVbo) gl::DeleteBuffers(1, &quadVbo);
@@ -379,15 +433,19 @@ struct GlRenderer::Impl {
     if (solid.id) gl::DeleteProgram(solid.id);
     if (cutting.id) gl::DeleteProgram(cutting.id);
     if (quadProgram) gl::DeleteProgram(quadProgram);
+    if (layerProgram) gl::DeleteProgram(layerProgram);
   }
 
   bool Build(const GlRendererOptions& options) {
     std::string solidSource = kMeshFragment;
     solidSource.erase(solidSource.find("#define CUT\n"), 12);
     quadProgram = Link(kQuadVertex, kQuadFragment);
-    if (!cutting.Build(kMeshFragment) || !solid.Build(solidSource) || !quadProgram) return false;
+    layerProgram = Link(kQuadVertex, kLayerFragment);
+    if (!cutting.Build(kMeshFragment) || !solid.Build(solidSource) || !quadProgram || !layerProgram) return false;
     quadViewProjection = gl::GetUniformLocation(quadProgram, "uViewProjection");
     quadTexture = gl::GetUniformLocation(quadProgram, "uTexture");
+    layerViewProjection = gl::GetUniformLocation(layerProgram, "uViewProjection");
+    layerTextures = gl::GetUniformLocation(layerProgram, "uLayers");
 
     gl::GenVertexArrays(1, &quadVao);
     gl::GenBuffers(1, &quadVbo);
@@ -401,6 +459,9 @@ struct GlRenderer::Impl {
     gl::EnableVertexAttribArray(2);
     gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
                             reinterpret_cast<void*>(offsetof(QuadVertex, colour)));
+    gl::EnableVertexAttribArray(3);
+    gl::VertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
+                            reinterpret_cast<void*>(offsetof(QuadVertex, layer)));
     gl::BindVertexArray(0);
     gl::GenBuffers(1, &instanceVbo);
 
@@ -408,7 +469,7 @@ struct GlRenderer::Impl {
     shadow = Upload(ShadowPicture());
     art = options.art;
     if (art)
-      for (const Picture& mark : art->Marks()) marks.push_back(Upload(mark));
+      UploadMarks(art->Marks());
     MeshBuilder ground;
     ground.FlatRect(-0.5f, -0.5f, 0.5f, 0.5f, 0, {1, 1, 1}, 1);
     groundQuad = ground.Finish();
@@ -423,6 +484,21 @@ struct GlRenderer::Impl {
   }
 
   // ------------------------------------------------------------ resources
+
+  void UploadMarks(const std::vector<Picture>& pictures) {
+    const bool oneSize = pictures.size() > 1 && std::all_of(pictures.begin(), pictures.end(), [&](const Picture& p) {
+      return !p.empty() && p.width == pictures[0].width && p.height == pictures[0].height;
+    });
+    if (!oneSize) {
+      for (const Picture& picture : pictures) {
+        marks.push_back({markTextures.size(), 0});
+        markTextures.push_back(Upload(picture));
+      }
+      return;
+    }
+    for (size_t i = 0; i < pictures.size(); ++i) marks.push_back({0, static_cast<float>(i)});
+    markTextures.push_back(UploadLayers(pictures));
+  }
 
   const GpuMesh& Gpu(const MeshData& data) {
     auto [it, added] = meshes.try_emplace(&data);
@@ -631,15 +707,19 @@ struct GlRenderer::Impl {
         return;
       }
     }
-    batches.push_back({texture.id, first, count, batchDepthTest, batchScissor});
+    batches.push_back({texture.id, texture.layered, first, count, batchDepthTest, batchScissor});
   }
 
   void FlushQuads() {
     if (batches.empty()) return;
+    gl::UseProgram(layerProgram);
+    gl::UniformMatrix4fv(layerViewProjection, 1, GL_FALSE, &batchProjection[0][0]);
+    gl::Uniform1i(layerTextures, 0);
     gl::UseProgram(quadProgram);
     gl::UniformMatrix4fv(quadViewProjection, 1, GL_FALSE, &batchProjection[0][0]);
     gl::Uniform1i(quadTexture, 0);
     gl::ActiveTexture(GL_TEXTURE0);
+    bool layered = false;
     gl::BindVertexArray(quadVao);
     gl::BindBuffer(GL_ARRAY_BUFFER, quadVbo);
     gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batchVertices.size() * sizeof(QuadVertex)),
@@ -659,7 +739,11 @@ struct GlRenderer::Impl {
       } else {
         gl::Disable(GL_SCISSOR_TEST);
       }
-      gl::BindTexture(GL_TEXTURE_2D, batch.texture);
+      if (batch.layered != layered) {
+        layered = batch.layered;
+        gl::UseProgram(layered ? layerProgram : quadProgram);
+      }
+      gl::BindTexture(layered ? GL_TEXTURE_2D_ARRAY : GL_TEXTURE_2D, batch.texture);
       gl::DrawArrays(GL_TRIANGLES, batch.first, batch.count);
       ++drawCalls;
       triangles += batch.count / 3;
@@ -812,9 +896,13 @@ struct GlRenderer::Impl {
       if (symbolsOn && data->symbolAt && look.mark && *look.mark >= 0 && *look.mark < static_cast<int>(marks.size())) {
         const Vector3 at = open && data->symbolAtOpen ? *data->symbolAtOpen : *data->symbolAt;
         // Over the vehicle's arrow, which stands right above the roof.
-        AddFlatQuad(marks[static_cast<size_t>(*look.mark)], model * bodyPart, at + Vector3(0, 0.012f, 0), data->symbolSize,
+        const MarkPlace& place = marks[static_cast<size_t>(*look.mark)];
+        AddFlatQuad(markTextures[place.texture], model * bodyPart, at + Vector3(0, 0.012f, 0), data->symbolSize,
                     data->symbolSize, {1, 1, 1, 0.95f}, kSymbolOrder);
-        quads.back().layer = 1;
+        SceneQuad& symbol = quads.back();
+        symbol.layer = 1;
+        symbol.picture = *look.mark;
+        symbol.textureLayer = place.layer;
       }
     }
     AddGround(world, ground);
@@ -906,8 +994,8 @@ struct GlRenderer::Impl {
     std::stable_sort(quads.begin(), quads.end(), [](const SceneQuad& a, const SceneQuad& b) {
       if (a.order != b.order) return a.order < b.order;
       if (a.layer != b.layer) return a.layer < b.layer;
-      // Symbols lie apart on their roofs: grouped by picture, they draw in few calls.
-      if (a.layer == 1 && a.texture != b.texture) return a.texture < b.texture;
+      // Symbols lie apart on their roofs: grouped by mark, they draw in few calls.
+      if (a.layer == 1 && a.picture != b.picture) return a.picture < b.picture;
       return a.depth > b.depth;
     });
     UseQuadProgram(viewProjection);
@@ -916,6 +1004,7 @@ struct GlRenderer::Impl {
       batchDepthTest = q.depthTest;
       vertices.clear();
       PushQuad(vertices, q.corners, {0, 0}, {1, 1});
+      for (QuadVertex& v : vertices) v.layer = q.textureLayer;
       DrawTriangles(*q.texture, q.tint, vertices.data(), static_cast<int>(vertices.size()));
     }
     batchDepthTest = false;
