@@ -129,5 +129,16 @@ void BM_PeakMemoryWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_PeakMemoryWindow)->Unit(benchmark::kSecond)->Iterations(1);
 
+// The same with the lot of the frame benchmark: 120 vehicles of every kind
+// and colour, all drawn, from the 60th frame of the level on.
+void BM_PeakMemoryWindow120Vehicles(benchmark::State& state) {
+  TempDir data("rss-window-120");
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  const std::string shot = (data.path / "frame.png").string();
+  ReportPeak(state, {"--bench-lot", "120", "--screenshot", shot, "--frames", "300", "--data", data.path.string()});
+}
+BENCHMARK(BM_PeakMemoryWindow120Vehicles)->Unit(benchmark::kSecond)->Iterations(1);
+
 }  // namespace
 }  // namespace curb::bench

@@ -5,6 +5,7 @@
 // Mesa's software renderer draws on the calling thread (LP_NUM_THREADS=0), so
 // the frame's CPU time is the whole frame on one core, whatever else the
 // machine runs; its worker threads would leave the wall time to the load.
+// The threaded frame below is that wall time, with three of them.
 //
 //   build/default/curbside_bench --benchmark_filter=WindowFrame
 
@@ -89,6 +90,20 @@ Stage* TheStage(std::string& error) {
   return stage;
 }
 
+void RunFrames(benchmark::State& state, Stage& stage) {
+  for (auto _ : state) {
+    stage.session->Tick();
+    stage.renderer->Finish();
+    stage.window->Present();
+  }
+  const RenderStats& stats = stage.renderer->lastStats();
+  state.counters["vehicles"] = stage.vehicles;
+  state.counters["meshes"] = stats.meshes;
+  state.counters["draw_calls"] = stats.drawCalls;
+  state.counters["scene_draw_calls"] = stats.sceneDrawCalls;
+  state.counters["triangles"] = static_cast<double>(stats.triangles);
+}
+
 // One whole frame: the game's update, the drawing, and the GPU finishing it.
 void BM_WindowFrame120Vehicles(benchmark::State& state) {
   std::string error;
@@ -97,15 +112,33 @@ void BM_WindowFrame120Vehicles(benchmark::State& state) {
     state.SkipWithError(("no window build here: " + error).c_str());
     return;
   }
-  for (auto _ : state) {
-    stage->session->Tick();
-    stage->renderer->Finish();
-    stage->window->Present();
-  }
-  state.counters["vehicles"] = stage->vehicles;
-  state.counters["meshes"] = stage->renderer->lastStats().meshes;
+  RunFrames(state, *stage);
 }
 BENCHMARK(BM_WindowFrame120Vehicles)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The same frame with the software renderer drawing on three threads of its
+// own, as a player's machine would: the calling thread's CPU time leaves
+// their work out, so this one is wall time. Mesa reads the thread count once
+// per process, so it runs apart (tools/run-bench.sh window3).
+void BM_ThreadedWindowFrame120Vehicles(benchmark::State& state) {
+  const char* threads = std::getenv("LP_NUM_THREADS");
+  if (!threads || std::string(threads) != "3") {
+    state.SkipWithError("run with LP_NUM_THREADS=3, in a process of its own (tools/run-bench.sh window3)");
+    return;
+  }
+  std::string error;
+  Stage* stage = TheStage(error);
+  if (!stage) {
+    state.SkipWithError(("no window build here: " + error).c_str());
+    return;
+  }
+  RunFrames(state, *stage);
+}
+BENCHMARK(BM_ThreadedWindowFrame120Vehicles)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // Drawing alone, the same frame again.
 void BM_WindowDraw120Vehicles(benchmark::State& state) {

@@ -6,7 +6,7 @@
 # missing. Each group runs in its own process: the game keeps process-wide
 # singletons, so only one session lives at a time. A run of every group
 # rewrites the budget table in bench/README.md.
-#   tools/run-bench.sh [--allow-known] [GROUP...]   groups: logic play window report (all by default)
+#   tools/run-bench.sh [--allow-known] [GROUP...]   groups: logic play window window3 report (all by default)
 # BENCH_BUDGETS=FILE compares with another budgets file (and leaves the README alone).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,11 +16,11 @@ groups=()
 for arg in "$@"; do
   case "$arg" in
     --allow-known) check_args+=(--allow-known) ;;
-    logic | play | window | report) groups+=("$arg") ;;
-    *) echo "run-bench: unknown group $arg (logic, play, window, report)" >&2; exit 2 ;;
+    logic | play | window | window3 | report) groups+=("$arg") ;;
+    *) echo "run-bench: unknown group $arg (logic, play, window, window3, report)" >&2; exit 2 ;;
   esac
 done
-[ ${#groups[@]} -eq 0 ] && groups=(logic play window report)
+[ ${#groups[@]} -eq 0 ] && groups=(logic play window window3 report)
 [ -n "${BENCH_BUDGETS:-}" ] && check_args+=(--budgets "$BENCH_BUDGETS")
 
 cmake --preset default >/dev/null
@@ -87,6 +87,8 @@ for group in "${groups[@]}"; do
     logic) run logic 'BM_LogicFrame|BM_LevelSetup|BM_Physics|BM_Store' ;;
     play) run play 'BM_HeadlessPlay|BM_PeakMemory' ;;
     window) run window 'BM_Window' ;;
+    # The software renderer on three threads of its own: Mesa reads the count once a process.
+    window3) LP_NUM_THREADS=3 run window3 'BM_ThreadedWindow' ;;
     report) report ;;
   esac
 done

@@ -402,10 +402,11 @@ class WindowPlay {
                                            drawTimes_.end());
     std::printf(
         "{\"screenshot\":\"%s\",\"width\":%d,\"height\":%d,\"frames\":%d,\"scene\":\"%s\",\"driver\":\"%s\","
-        "\"meshes\":%d,\"sprites\":%d,\"labels\":%d,\"widgets\":%d,\"taps\":%d,\"frame_ms_median\":%.2f,"
+        "\"meshes\":%d,\"sprites\":%d,\"labels\":%d,\"widgets\":%d,\"draw_calls\":%d,\"scene_draw_calls\":%d,\"triangles\":%lld,\"taps\":%d,\"frame_ms_median\":%.2f,"
         "\"draw_ms_median\":%.2f}\n",
         options_.screenshot->c_str(), w, h, frame_, session_->scenes().activeSceneName().c_str(),
-        window_->driver().c_str(), stats.meshes, stats.sprites, stats.labels, stats.widgets, bot_ ? bot_->taps() : 0,
+        window_->driver().c_str(), stats.meshes, stats.sprites, stats.labels, stats.widgets, stats.drawCalls,
+        stats.sceneDrawCalls, static_cast<long long>(stats.triangles), bot_ ? bot_->taps() : 0,
         Median(settledFrames), Median(settledDraws));
     return true;
   }

@@ -12,7 +12,10 @@ namespace {
 
 bool OpenDevice() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) return true;
+  // The clips are 22,050 Hz mono (tools/make-sounds.sh) and nothing is panned:
+  // mixing at their own rate keeps each loaded clip its file's size, where
+  // 44.1 kHz stereo held four times that. 512 frames keep the latency.
+  if (Mix_OpenAudio(22050, MIX_DEFAULT_FORMAT, 1, 512) == 0) return true;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   return false;
 }

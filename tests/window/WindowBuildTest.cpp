@@ -146,6 +146,31 @@ TEST(WindowBuildShape, AWideWindowShowsThePortraitPictureBetweenBars) {
   fs::remove_all(folder);
 }
 
+// The lot of the frame benchmark (120 idle vehicles of every kind and colour,
+// the passengers walking in): the vehicles, passengers and slots of a kind
+// share their draws, so the scene's calls stay few however full the lot is.
+TEST(WindowBuildDraws, AFullLotOf120VehiclesDrawsInAtMost40Calls) {
+  const fs::path folder = fs::temp_directory_path() / ("curbside-window-draws-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder / "data");
+  const fs::path png = folder / "lot.png";
+  const ProgramRun run =
+      RunWindowBuild(kDisplays[1], folder, "--screenshot '" + png.string() + "' --frames 300 --bench-lot 120");
+  if (run.exitCode == 1 && run.err.find("could not open") != std::string::npos)
+    GTEST_SKIP() << "no OpenGL 3.3 offscreen here: " << run.err;
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  // The benchmark lot prints its own lines first; the screenshot's report is the last.
+  std::string last = run.out.substr(0, run.out.find_last_not_of('\n') + 1);
+  last = last.substr(last.find_last_of('\n') + 1);
+  const Json report = Json::parse(last, nullptr, false);
+  ASSERT_TRUE(report.is_object()) << run.out;
+  EXPECT_EQ(report["scene"], "Game");
+  EXPECT_GE(report["meshes"].get<int>(), 120) << "the lot is full";
+  EXPECT_LE(report["scene_draw_calls"].get<int>(), 40);
+  EXPECT_GE(report["triangles"].get<int>(), 20000) << "every vehicle is still drawn";
+  fs::remove_all(folder);
+}
+
 INSTANTIATE_TEST_SUITE_P(Displays, WindowBuild, ::testing::ValuesIn(kDisplays),
                          [](const ::testing::TestParamInfo<Display>& info) {
                            return info.index == 0 ? std::string("Xvfb") : std::string("Offscreen");

@@ -60,9 +60,12 @@ namespace curb::gl {
   X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)              \
   X(PFNGLDRAWARRAYSPROC, DrawArrays)                                \
   X(PFNGLDRAWELEMENTSPROC, DrawElements)                            \
+  X(PFNGLDRAWELEMENTSINSTANCEDPROC, DrawElementsInstanced)          \
+  X(PFNGLVERTEXATTRIBDIVISORPROC, VertexAttribDivisor)              \
   X(PFNGLGENTEXTURESPROC, GenTextures)                              \
   X(PFNGLBINDTEXTUREPROC, BindTexture)                              \
   X(PFNGLTEXIMAGE2DPROC, TexImage2D)                                \
+  X(PFNGLTEXIMAGE3DPROC, TexImage3D)                                \
   X(PFNGLTEXPARAMETERIPROC, TexParameteri)                          \
   X(PFNGLDELETETEXTURESPROC, DeleteTextures)                        \
   X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                          \

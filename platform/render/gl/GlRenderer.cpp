@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -45,29 +46,33 @@ constexpr int kSymbolOrder = 5;
 const Vector3 kGrass{0.45f, 0.64f, 0.38f};
 const Vector3 kLightTravel = glm::normalize(Vector3(0.35f, -1.0f, 0.45f));
 
+// A mesh is drawn as instances: each carries its world matrix, the matrix of
+// its normals, and its paint with the height of its cut (w).
 const char* kMeshVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec3 aColour;
 layout(location = 3) in float aPaint;
-uniform mat4 uModel;
+layout(location = 4) in mat4 aModel;
+layout(location = 8) in mat3 aNormalMatrix;
+layout(location = 11) in vec4 aPaintCut;
 uniform mat4 uViewProjection;
-uniform mat4 uNormalMatrix;
-uniform vec4 uPaint;
 out vec3 vNormal;
 out vec3 vColour;
 out vec3 vWorld;
 out float vLocalY;
+flat out float vCut;
 void main() {
-  vec4 world = uModel * vec4(aPosition, 1.0);
+  vec4 world = aModel * vec4(aPosition, 1.0);
   vWorld = world.xyz;
-  vNormal = mat3(uNormalMatrix) * aNormal;
-  vColour = mix(aColour, uPaint.rgb, aPaint);
+  vNormal = aNormalMatrix * aNormal;
+  vColour = mix(aColour, aPaintCut.rgb, aPaint);
   vLocalY = aPosition.y;
+  vCut = aPaintCut.w;
   gl_Position = uViewProjection * world;
 }
 )";
 
-// The cut opens a body: everything above the local height uCut is dropped,
+// The cut opens a body: everything above the local height vCut is dropped,
 // and the inner walls are lit as seen from the camera. Solid meshes use the
 // variant without the cut: a shader that may discard loses the early depth
 // test, which the software renderer needs to stay fast.
@@ -76,13 +81,13 @@ in vec3 vNormal;
 in vec3 vColour;
 in vec3 vWorld;
 in float vLocalY;
-uniform float uCut;
+flat in float vCut;
 uniform vec3 uCameraPosition;
 uniform vec3 uLightTravel;
 out vec4 fragColour;
 void main() {
 #ifdef CUT
-  if (vLocalY > uCut) discard;
+  if (vLocalY > vCut) discard;
 #endif
   vec3 n = normalize(vNormal);
   if (dot(n, uCameraPosition - vWorld) < 0.0) n = -n;
@@ -95,12 +100,15 @@ void main() {
 const char* kQuadVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColour;
+layout(location = 3) in float aLayer;
 uniform mat4 uViewProjection;
 out vec2 vUv;
 out vec4 vColour;
+flat out float vLayer;
 void main() {
   vUv = aUv;
   vColour = aColour;
+  vLayer = aLayer;
   gl_Position = uViewProjection * vec4(aPosition, 1.0);
 }
 )";
@@ -116,10 +124,25 @@ void main() {
 }
 )";
 
+// The same for pictures that are layers of one array texture (the marks):
+// each layer is filtered as a texture of its own would be.
+const char* kLayerFragment = R"(in vec2 vUv;
+in vec4 vColour;
+flat in float vLayer;
+uniform highp sampler2DArray uLayers;
+out vec4 fragColour;
+void main() {
+  vec4 c = texture(uLayers, vec3(vUv, vLayer)) * vColour;
+  if (c.a < 0.004) discard;
+  fragColour = c;
+}
+)";
+
 struct QuadVertex {
   Vector3 position;
   Vector2 uv;
   Color colour;
+  float layer = 0;  // of a layered texture
 };
 
 // Quads sharing a texture and state, drawn in one call. A frame's quads go
@@ -127,6 +150,7 @@ struct QuadVertex {
 // reads would make it finish every earlier draw first.
 struct QuadBatch {
   GLuint texture = 0;
+  bool layered = false;
   int first = 0;
   int count = 0;
   bool depthTest = false;
@@ -138,8 +162,28 @@ struct GpuMesh {
   const MeshData* data = nullptr;
 };
 
+// One drawn copy of a mesh, as the vertex shader reads it (locations 4 to 11).
+struct MeshInstance {
+  float model[16];
+  float normal[9];
+  float paintCut[4];
+};
+static_assert(sizeof(MeshInstance) == 29 * sizeof(float));
+constexpr GLuint kInstanceLocation = 4;
+constexpr GLuint kInstanceLocations = 8;
+
+// Instances of one mesh (or one part of it) drawn in one call: the copies of
+// a kind share it, whatever their colour, pose or cut.
+struct MeshRun {
+  const MeshData* data = nullptr;
+  int part = -1;  // index into data->parts; -1: the whole mesh
+  int first = 0;  // in the frame's instance buffer
+  int count = 0;
+};
+
 struct Texture {
   GLuint id = 0;
+  bool layered = false;  // a GL_TEXTURE_2D_ARRAY
   int width = 0, height = 0;
   Vector2 worldSize{1, 1};
   int sliceBorder = 0;
@@ -158,6 +202,8 @@ struct SceneQuad {
   Color tint;
   int order = 0;
   int layer = 0;  // within one order: sprites, then colour symbols over them
+  int picture = 0;  // a symbol's mark: symbols draw grouped by it
+  float textureLayer = 0;  // the picture's layer in a layered texture
   float depth = 0;
   bool depthTest = true;
 };
@@ -222,6 +268,31 @@ Texture Upload(const Picture& picture) {
   return texture;
 }
 
+// Pictures of one size as the layers of one array texture, in order.
+Texture UploadLayers(const std::vector<Picture>& pictures) {
+  Texture texture;
+  const Picture& first = pictures.front();
+  std::vector<uint8_t> pixels;
+  pixels.reserve(first.rgba.size() * pictures.size());
+  for (const Picture& picture : pictures) pixels.insert(pixels.end(), picture.rgba.begin(), picture.rgba.end());
+  gl::GenTextures(1, &texture.id);
+  gl::BindTexture(GL_TEXTURE_2D_ARRAY, texture.id);
+  gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  gl::TexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, first.width, first.height, static_cast<GLsizei>(pictures.size()), 0,
+                 GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  gl::TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  gl::TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  gl::TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  gl::GenerateMipmap(GL_TEXTURE_2D_ARRAY);
+  gl::BindTexture(GL_TEXTURE_2D_ARRAY, 0);
+  texture.layered = true;
+  texture.width = first.width;
+  texture.height = first.height;
+  texture.worldSize = first.worldSize;
+  return texture;
+}
+
 Matrix4 ProjectionOf(const Camera& camera, float aspect) {
   const float f = 1.0f / std::tan(glm::radians(camera.fieldOfView) * 0.5f);
   const float n = camera.nearClip, far = camera.farClip;
@@ -240,21 +311,46 @@ float Luminance(Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
 
 struct MeshProgram {
   GLuint id = 0;
-  GLint model = -1, viewProjection = -1, normal = -1, paint = -1, cut = -1, camera = -1, light = -1;
+  GLint viewProjection = -1, camera = -1, light = -1;
 
   bool Build(const std::string& fragment) {
     id = Link(kMeshVertex, fragment.c_str());
     if (!id) return false;
-    model = gl::GetUniformLocation(id, "uModel");
     viewProjection = gl::GetUniformLocation(id, "uViewProjection");
-    normal = gl::GetUniformLocation(id, "uNormalMatrix");
-    paint = gl::GetUniformLocation(id, "uPaint");
-    cut = gl::GetUniformLocation(id, "uCut");
     camera = gl::GetUniformLocation(id, "uCameraPosition");
     light = gl::GetUniformLocation(id, "uLightTravel");
     return true;
   }
 };
+
+MeshInstance InstanceOf(const Matrix4& model, Vector3 paint, float cut) {
+  MeshInstance out;
+  std::memcpy(out.model, &model[0][0], sizeof out.model);
+  const Matrix4 normal = glm::transpose(glm::inverse(model));
+  for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < 3; ++r) out.normal[c * 3 + r] = normal[c][r];
+  out.paintCut[0] = paint.x;
+  out.paintCut[1] = paint.y;
+  out.paintCut[2] = paint.z;
+  out.paintCut[3] = cut;
+  return out;
+}
+
+// Points the instance attributes of the bound vertex array at the instance
+// buffer bound to GL_ARRAY_BUFFER, from instance `first` on. ES 3.0 has no
+// base instance, so each run moves the pointers instead.
+void PointInstances(int first) {
+  const auto stride = static_cast<GLsizei>(sizeof(MeshInstance));
+  const uintptr_t base = static_cast<uintptr_t>(first) * sizeof(MeshInstance);
+  auto at = [base](size_t offset) { return reinterpret_cast<void*>(base + offset); };
+  for (GLuint i = 0; i < 4; ++i)
+    gl::VertexAttribPointer(kInstanceLocation + i, 4, GL_FLOAT, GL_FALSE, stride,
+                            at(offsetof(MeshInstance, model) + i * 4 * sizeof(float)));
+  for (GLuint i = 0; i < 3; ++i)
+    gl::VertexAttribPointer(kInstanceLocation + 4 + i, 3, GL_FLOAT, GL_FALSE, stride,
+                            at(offsetof(MeshInstance, normal) + i * 3 * sizeof(float)));
+  gl::VertexAttribPointer(kInstanceLocation + 7, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(MeshInstance, paintCut)));
+}
 
 // One mesh to draw this frame.
 struct MeshDraw {
@@ -267,8 +363,8 @@ struct MeshDraw {
 
 struct GlRenderer::Impl {
   MeshProgram solid, cutting;
-  GLuint quadProgram = 0;
-  GLint quadViewProjection = -1, quadTexture = -1;
+  GLuint quadProgram = 0, layerProgram = 0;
+  GLint quadViewProjection = -1, quadTexture = -1, layerViewProjection = -1, layerTextures = -1;
   GLuint quadVao = 0, quadVbo = 0;
   std::vector<QuadVertex> batchVertices;
   std::vector<QuadBatch> batches;
@@ -282,6 +378,11 @@ struct GlRenderer::Impl {
   Vector2 surface{0, 0};
 
   std::unordered_map<const MeshData*, GpuMesh> meshes;
+  // The frame's mesh instances, uploaded in one go like the quads, and their runs.
+  GLuint instanceVbo = 0;
+  std::vector<MeshInstance> instances;
+  std::vector<MeshRun> runs;
+  std::vector<std::pair<int, MeshInstance>> pending;
   std::shared_ptr<ArtSource> art;
   std::map<std::string, MeshData, std::less<>> placeholders;
   std::set<std::string, std::less<>> warnedMeshes;
@@ -289,7 +390,14 @@ struct GlRenderer::Impl {
   std::map<std::string, Texture, std::less<>> textures;
   std::unordered_map<std::string, CachedText> texts;
   Texture white, shadow;
-  std::vector<Texture> marks;
+  // The marks as layers of one texture when they share a size, so a frame's
+  // symbols draw in one call; a texture each otherwise.
+  std::vector<Texture> markTextures;
+  struct MarkPlace {
+    size_t texture = 0;
+    float layer = 0;
+  };
+  std::vector<MarkPlace> marks;
   MeshData groundQuad;
 
   FontLibrary fonts;
@@ -301,6 +409,9 @@ struct GlRenderer::Impl {
   Vector2 screen{1, 1};
   int64_t frame = 0;
   std::vector<SceneQuad> quads;
+  // Counted as they are issued; GlRenderer::Draw hands them to its stats.
+  int drawCalls = 0;
+  int64_t triangles = 0;
 
   ~Impl() {
     for (auto& [data, mesh] : meshes) {
@@ -313,23 +424,28 @@ struct GlRenderer::Impl {
     };
     for (auto& [name, texture] : textures) drop(texture);
     for (auto& [key, text] : texts) drop(text.texture);
-    for (Texture& t : marks) drop(t);
+    for (Texture& t : markTextures) drop(t);
     drop(white);
     drop(shadow);
     if (quadVbo) gl::DeleteBuffers(1, &quadVbo);
+    if (instanceVbo) gl::DeleteBuffers(1, &instanceVbo);
     if (quadVao) gl::DeleteVertexArrays(1, &quadVao);
     if (solid.id) gl::DeleteProgram(solid.id);
     if (cutting.id) gl::DeleteProgram(cutting.id);
     if (quadProgram) gl::DeleteProgram(quadProgram);
+    if (layerProgram) gl::DeleteProgram(layerProgram);
   }
 
   bool Build(const GlRendererOptions& options) {
     std::string solidSource = kMeshFragment;
     solidSource.erase(solidSource.find("#define CUT\n"), 12);
     quadProgram = Link(kQuadVertex, kQuadFragment);
-    if (!cutting.Build(kMeshFragment) || !solid.Build(solidSource) || !quadProgram) return false;
+    layerProgram = Link(kQuadVertex, kLayerFragment);
+    if (!cutting.Build(kMeshFragment) || !solid.Build(solidSource) || !quadProgram || !layerProgram) return false;
     quadViewProjection = gl::GetUniformLocation(quadProgram, "uViewProjection");
     quadTexture = gl::GetUniformLocation(quadProgram, "uTexture");
+    layerViewProjection = gl::GetUniformLocation(layerProgram, "uViewProjection");
+    layerTextures = gl::GetUniformLocation(layerProgram, "uLayers");
 
     gl::GenVertexArrays(1, &quadVao);
     gl::GenBuffers(1, &quadVbo);
@@ -343,13 +459,17 @@ struct GlRenderer::Impl {
     gl::EnableVertexAttribArray(2);
     gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
                             reinterpret_cast<void*>(offsetof(QuadVertex, colour)));
+    gl::EnableVertexAttribArray(3);
+    gl::VertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(QuadVertex),
+                            reinterpret_cast<void*>(offsetof(QuadVertex, layer)));
     gl::BindVertexArray(0);
+    gl::GenBuffers(1, &instanceVbo);
 
     white = Upload(WhitePicture());
     shadow = Upload(ShadowPicture());
     art = options.art;
     if (art)
-      for (const Picture& mark : art->Marks()) marks.push_back(Upload(mark));
+      UploadMarks(art->Marks());
     MeshBuilder ground;
     ground.FlatRect(-0.5f, -0.5f, 0.5f, 0.5f, 0, {1, 1, 1}, 1);
     groundQuad = ground.Finish();
@@ -364,6 +484,21 @@ struct GlRenderer::Impl {
   }
 
   // ------------------------------------------------------------ resources
+
+  void UploadMarks(const std::vector<Picture>& pictures) {
+    const bool oneSize = pictures.size() > 1 && std::all_of(pictures.begin(), pictures.end(), [&](const Picture& p) {
+      return !p.empty() && p.width == pictures[0].width && p.height == pictures[0].height;
+    });
+    if (!oneSize) {
+      for (const Picture& picture : pictures) {
+        marks.push_back({markTextures.size(), 0});
+        markTextures.push_back(Upload(picture));
+      }
+      return;
+    }
+    for (size_t i = 0; i < pictures.size(); ++i) marks.push_back({0, static_cast<float>(i)});
+    markTextures.push_back(UploadLayers(pictures));
+  }
 
   const GpuMesh& Gpu(const MeshData& data) {
     auto [it, added] = meshes.try_emplace(&data);
@@ -389,6 +524,12 @@ struct GlRenderer::Impl {
     gl::VertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, colour)));
     gl::EnableVertexAttribArray(3);
     gl::VertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, paint)));
+    gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    for (GLuint i = 0; i < kInstanceLocations; ++i) {
+      gl::EnableVertexAttribArray(kInstanceLocation + i);
+      gl::VertexAttribDivisor(kInstanceLocation + i, 1);
+    }
+    PointInstances(0);
     gl::BindVertexArray(0);
     return mesh;
   }
@@ -478,27 +619,67 @@ struct GlRenderer::Impl {
     gl::Uniform3f(program.light, kLightTravel.x, kLightTravel.y, kLightTravel.z);
   }
 
-  void DrawMesh(const MeshProgram& program, const MeshDraw& draw) {
-    const MeshData& data = *draw.data;
-    const GpuMesh& mesh = Gpu(data);
-    gl::Uniform4f(program.paint, draw.paint.x, draw.paint.y, draw.paint.z, 1);
-    gl::Uniform1f(program.cut, draw.cut);
-    gl::BindVertexArray(mesh.vao);
-    if (!draw.partMatrix) {
-      const Matrix4 normal = glm::transpose(glm::inverse(draw.model));
-      gl::UniformMatrix4fv(program.model, 1, GL_FALSE, &draw.model[0][0]);
-      gl::UniformMatrix4fv(program.normal, 1, GL_FALSE, &normal[0][0]);
-      gl::DrawElements(GL_TRIANGLES, static_cast<GLsizei>(data.indices.size()), GL_UNSIGNED_INT, nullptr);
-      return;
+  // Groups `draws` into runs of one mesh or part each, in the order each run
+  // first appears and, within a run, in the order of the draws; appends the
+  // instances and returns the first of the new runs. Depth ties between
+  // opaque meshes are rare, so this keeps the picture.
+  size_t QueueRuns(const std::vector<MeshDraw>& draws) {
+    const size_t begin = runs.size();
+    pending.clear();
+    auto runOf = [&](const MeshData* data, int part) {
+      for (size_t i = runs.size(); i-- > begin;)
+        if (runs[i].data == data && runs[i].part == part) return static_cast<int>(i);
+      runs.push_back({data, part, 0, 0});
+      return static_cast<int>(runs.size() - 1);
+    };
+    for (const MeshDraw& draw : draws) {
+      if (!draw.partMatrix) {
+        const int run = runOf(draw.data, -1);
+        ++runs[static_cast<size_t>(run)].count;
+        pending.emplace_back(run, InstanceOf(draw.model, draw.paint, draw.cut));
+        continue;
+      }
+      for (size_t i = 0; i < draw.data->parts.size(); ++i) {
+        const MeshPart& part = draw.data->parts[i];
+        if (part.indexCount == 0) continue;
+        const int run = runOf(draw.data, static_cast<int>(i));
+        ++runs[static_cast<size_t>(run)].count;
+        pending.emplace_back(run, InstanceOf(draw.model * draw.partMatrix(part), draw.paint, draw.cut));
+      }
     }
-    for (const MeshPart& part : data.parts) {
-      if (part.indexCount == 0) continue;
-      const Matrix4 full = draw.partMatrix ? draw.model * draw.partMatrix(part) : draw.model;
-      const Matrix4 normal = glm::transpose(glm::inverse(full));
-      gl::UniformMatrix4fv(program.model, 1, GL_FALSE, &full[0][0]);
-      gl::UniformMatrix4fv(program.normal, 1, GL_FALSE, &normal[0][0]);
-      gl::DrawElements(GL_TRIANGLES, static_cast<GLsizei>(part.indexCount), GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(static_cast<uintptr_t>(part.firstIndex) * sizeof(uint32_t)));
+    int next = static_cast<int>(instances.size());
+    for (size_t i = begin; i < runs.size(); ++i) {
+      runs[i].first = next;
+      next += runs[i].count;
+      runs[i].count = 0;
+    }
+    instances.resize(static_cast<size_t>(next));
+    for (const auto& [run, instance] : pending) {
+      MeshRun& r = runs[static_cast<size_t>(run)];
+      instances[static_cast<size_t>(r.first + r.count++)] = instance;
+    }
+    return begin;
+  }
+
+  void DrawRuns(size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      const MeshRun& run = runs[i];
+      const GpuMesh& mesh = Gpu(*run.data);
+      gl::BindVertexArray(mesh.vao);
+      gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+      PointInstances(run.first);
+      uint32_t first = 0;
+      auto count = static_cast<uint32_t>(run.data->indices.size());
+      if (run.part >= 0) {
+        const MeshPart& part = run.data->parts[static_cast<size_t>(run.part)];
+        first = part.firstIndex;
+        count = part.indexCount;
+      }
+      gl::DrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                                reinterpret_cast<void*>(static_cast<uintptr_t>(first) * sizeof(uint32_t)),
+                                static_cast<GLsizei>(run.count));
+      ++drawCalls;
+      triangles += static_cast<int64_t>(count / 3) * run.count;
     }
   }
 
@@ -526,15 +707,19 @@ struct GlRenderer::Impl {
         return;
       }
     }
-    batches.push_back({texture.id, first, count, batchDepthTest, batchScissor});
+    batches.push_back({texture.id, texture.layered, first, count, batchDepthTest, batchScissor});
   }
 
   void FlushQuads() {
     if (batches.empty()) return;
+    gl::UseProgram(layerProgram);
+    gl::UniformMatrix4fv(layerViewProjection, 1, GL_FALSE, &batchProjection[0][0]);
+    gl::Uniform1i(layerTextures, 0);
     gl::UseProgram(quadProgram);
     gl::UniformMatrix4fv(quadViewProjection, 1, GL_FALSE, &batchProjection[0][0]);
     gl::Uniform1i(quadTexture, 0);
     gl::ActiveTexture(GL_TEXTURE0);
+    bool layered = false;
     gl::BindVertexArray(quadVao);
     gl::BindBuffer(GL_ARRAY_BUFFER, quadVbo);
     gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batchVertices.size() * sizeof(QuadVertex)),
@@ -554,8 +739,14 @@ struct GlRenderer::Impl {
       } else {
         gl::Disable(GL_SCISSOR_TEST);
       }
-      gl::BindTexture(GL_TEXTURE_2D, batch.texture);
+      if (batch.layered != layered) {
+        layered = batch.layered;
+        gl::UseProgram(layered ? layerProgram : quadProgram);
+      }
+      gl::BindTexture(layered ? GL_TEXTURE_2D_ARRAY : GL_TEXTURE_2D, batch.texture);
       gl::DrawArrays(GL_TRIANGLES, batch.first, batch.count);
+      ++drawCalls;
+      triangles += batch.count / 3;
     }
     gl::Disable(GL_SCISSOR_TEST);
     gl::DepthMask(GL_TRUE);
@@ -705,20 +896,33 @@ struct GlRenderer::Impl {
       if (symbolsOn && data->symbolAt && look.mark && *look.mark >= 0 && *look.mark < static_cast<int>(marks.size())) {
         const Vector3 at = open && data->symbolAtOpen ? *data->symbolAtOpen : *data->symbolAt;
         // Over the vehicle's arrow, which stands right above the roof.
-        AddFlatQuad(marks[static_cast<size_t>(*look.mark)], model * bodyPart, at + Vector3(0, 0.012f, 0), data->symbolSize,
+        const MarkPlace& place = marks[static_cast<size_t>(*look.mark)];
+        AddFlatQuad(markTextures[place.texture], model * bodyPart, at + Vector3(0, 0.012f, 0), data->symbolSize,
                     data->symbolSize, {1, 1, 1, 0.95f}, kSymbolOrder);
-        quads.back().layer = 1;
+        SceneQuad& symbol = quads.back();
+        symbol.layer = 1;
+        symbol.picture = *look.mark;
+        symbol.textureLayer = place.layer;
       }
     }
     AddGround(world, ground);
+    runs.clear();
+    instances.clear();
+    const size_t solidRuns = QueueRuns(solids);
+    const size_t cutRuns = QueueRuns(cuts);
+    const size_t groundRuns = QueueRuns(ground);
+    // Every mesh run uploaded at once, before the first of them is drawn.
+    gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(MeshInstance)),
+                   instances.data(), GL_STREAM_DRAW);
     Use(solid);
-    for (const MeshDraw& draw : solids) DrawMesh(solid, draw);
-    if (!cuts.empty()) {
+    DrawRuns(solidRuns, cutRuns);
+    if (cutRuns != groundRuns) {
       Use(cutting);
-      for (const MeshDraw& draw : cuts) DrawMesh(cutting, draw);
+      DrawRuns(cutRuns, groundRuns);
       Use(solid);
     }
-    for (const MeshDraw& draw : ground) DrawMesh(solid, draw);
+    DrawRuns(groundRuns, runs.size());
   }
 
   // The quad of a sprite or label: facing the camera, flat on the ground, or in its object's plane.
@@ -790,8 +994,8 @@ struct GlRenderer::Impl {
     std::stable_sort(quads.begin(), quads.end(), [](const SceneQuad& a, const SceneQuad& b) {
       if (a.order != b.order) return a.order < b.order;
       if (a.layer != b.layer) return a.layer < b.layer;
-      // Symbols lie apart on their roofs: grouped by picture, they draw in few calls.
-      if (a.layer == 1 && a.texture != b.texture) return a.texture < b.texture;
+      // Symbols lie apart on their roofs: grouped by mark, they draw in few calls.
+      if (a.layer == 1 && a.picture != b.picture) return a.picture < b.picture;
       return a.depth > b.depth;
     });
     UseQuadProgram(viewProjection);
@@ -800,6 +1004,7 @@ struct GlRenderer::Impl {
       batchDepthTest = q.depthTest;
       vertices.clear();
       PushQuad(vertices, q.corners, {0, 0}, {1, 1});
+      for (QuadVertex& v : vertices) v.layer = q.textureLayer;
       DrawTriangles(*q.texture, q.tint, vertices.data(), static_cast<int>(vertices.size()));
     }
     batchDepthTest = false;
@@ -942,6 +1147,8 @@ void GlRenderer::Draw(World& world) {
   Impl& m = *impl_;
   ++m.frame;
   stats_ = RenderStats{};
+  m.drawCalls = 0;
+  m.triangles = 0;
   m.screen = world.ui().screenSize();
   if (world.store() && m.frame % 60 == 1) colourSymbols = world.store()->GetInt(kColourSymbolsKey, 1) != 0;
 
@@ -976,11 +1183,14 @@ void GlRenderer::Draw(World& world) {
     m.DrawMeshes(world, colourSymbols, stats_);
     m.CollectSprites(world, stats_);
     m.DrawSceneQuads();
+    stats_.sceneDrawCalls = m.drawCalls;
   }
   m.DrawWidgets(world, stats_);
   if (onOverlay) onOverlay(*this);
   m.FlushQuads();
   m.DropStaleTexts();
+  stats_.drawCalls = m.drawCalls;
+  stats_.triangles = m.triangles;
 }
 
 void GlRenderer::SetContentRect(Vector2 window, const Rect& content) {

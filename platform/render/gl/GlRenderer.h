@@ -16,6 +16,10 @@
 //
 // Marks (on by default; the key-value store's "colourSymbols" = 0 turns them
 // off) lie on the meshes the source gives one.
+//
+// Meshes draw instanced: every copy of a mesh in a frame (of one part, for a
+// posed mesh) goes in one call with its own matrix, paint and cut, so a full
+// lot costs a draw per kind, not per vehicle. RenderStats counts the calls.
 
 #include <cstdint>
 #include <functional>
@@ -47,6 +51,12 @@ struct RenderStats {
   int sprites = 0;
   int labels = 0;
   int widgets = 0;
+  // GL draw calls and triangles of the frame, overlay included; the calls of
+  // the 3D scene alone (meshes, ground, shadows, sprites, marks, labels),
+  // which grow with what stands in the lot where the widgets do not.
+  int drawCalls = 0;
+  int sceneDrawCalls = 0;
+  int64_t triangles = 0;
 };
 
 class GlRenderer : public Renderer {
