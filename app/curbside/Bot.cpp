@@ -559,6 +559,9 @@ bool Bot::Step() {
       return false;
     }
   }
+  // No slot to drive into and no prop to play: nothing the lot shows can be
+  // tapped, so the look (a way to the road for every vehicle) would be thrown away.
+  if (freeSlots == 0 && !lastChance && !PropsLeft()) return false;
   LookAtTheLot();
   now.gone.assign(lot_.size(), 0);
   if (lastChance) {
