@@ -30,6 +30,7 @@ void Transform::Changed() {
 void Transform::Invalidate() {
   if (!worldValid_) return;
   worldValid_ = false;
+  inverseValid_ = false;
   worldVersion_ = changeCounter_;
   for (Transform* child : children_) child->Invalidate();
 }
@@ -40,10 +41,14 @@ void Transform::UpdateWorld() const {
   if (parent_) {
     if (!parent_->worldValid_) parent_->UpdateWorld();
     worldMatrix_ = parent_->worldMatrix_ * local;
+    // As a point through the parent's matrix, not the matrix's last column:
+    // the same value position() gave before it was cached, to the last bit.
+    worldPosition_ = Vector3(parent_->worldMatrix_ * Vector4(localPosition_, 1.0f));
     worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
     worldScale_ = parent_->worldScale_ * localScale_;
   } else {
     worldMatrix_ = local;
+    worldPosition_ = localPosition_;
     worldRotation_ = localRotation_;
     worldScale_ = localScale_;
   }
@@ -63,7 +68,8 @@ Matrix4 Transform::localToWorldMatrix() const {
 
 Vector3 Transform::position() const {
   if (!parent_) return localPosition_;
-  return Vector3(parent_->localToWorldMatrix() * Vector4(localPosition_, 1.0f));
+  if (!worldValid_) UpdateWorld();
+  return worldPosition_;
 }
 
 Quaternion Transform::rotation() const {
@@ -108,7 +114,12 @@ Vector3 Transform::TransformPoint(const Vector3& local) const {
 }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
-  return Vector3(glm::inverse(localToWorldMatrix()) * Vector4(world, 1.0f));
+  if (!worldValid_) UpdateWorld();
+  if (!inverseValid_) {
+    inverseMatrix_ = glm::inverse(worldMatrix_);
+    inverseValid_ = true;
+  }
+  return Vector3(inverseMatrix_ * Vector4(world, 1.0f));
 }
 
 void Transform::DetachFromParent() {
