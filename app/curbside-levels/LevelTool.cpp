@@ -1045,6 +1045,8 @@ Options ToolPlayOptions(const std::filesystem::path& resources, const std::files
 std::vector<LevelReport> ReportLevels(const std::filesystem::path& resources, const std::vector<std::string>& names, int runs,
                                       uint64_t seed, const std::string& skill, int firstRun) {
   std::vector<LevelReport> reports;
+  // The runs read the same texts and build the same meshes: once is enough.
+  const SessionMemo memo;
   for (const std::string& name : names) {
     LevelReport report;
     report.name = name;
@@ -1054,7 +1056,7 @@ std::vector<LevelReport> ReportLevels(const std::filesystem::path& resources, co
       const std::filesystem::path data = FreshProfile();
       {
         const Options options = ToolPlayOptions(resources, data, seed + static_cast<uint64_t>(run), skill);
-        Session session(options, resources.string());
+        Session session(options, resources.string(), &memo);
         PlayWithBot(
             session, options,
             [&](const AttemptResult& attempt) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <limits>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "platform/log/Log.h"
@@ -97,11 +98,52 @@ std::string CheckSource(const NavMeshSource& source, const NavBuildSettings& set
   return {};
 }
 
+bool SameSettings(const NavBuildSettings& a, const NavBuildSettings& b) {
+  return a.cellSize == b.cellSize && a.cellHeight == b.cellHeight && a.agentRadius == b.agentRadius &&
+         a.agentHeight == b.agentHeight && a.agentMaxClimb == b.agentMaxClimb && a.maxSlope == b.maxSlope;
+}
+
+class MeshMemo final : public NavMeshMemo {
+ public:
+  // A few scenes' worth: a tool plays one scene, a test a handful.
+  static constexpr size_t kMostKept = 8;
+
+  struct Kept {
+    NavMeshSource source;
+    NavBuildSettings settings;
+    std::unique_ptr<CrowdSurface> surface;  // never stepped: copies start from it
+  };
+
+  const CrowdSurface* Find(const NavMeshSource& source, const NavBuildSettings& settings) const {
+    for (const Kept& kept : kept_)
+      if (SameSettings(kept.settings, settings) && kept.source.triangles == source.triangles &&
+          kept.source.vertices == source.vertices)
+        return kept.surface.get();
+    return nullptr;
+  }
+
+  void Keep(const NavMeshSource& source, const NavBuildSettings& settings, std::unique_ptr<CrowdSurface> surface) {
+    if (!surface) return;
+    if (kept_.size() >= kMostKept) kept_.erase(kept_.begin());
+    kept_.push_back(Kept{source, settings, std::move(surface)});
+  }
+
+ private:
+  std::vector<Kept> kept_;
+};
+
 // Checks the geometry and hands it to the backend; null with `problem` set on failure.
 std::unique_ptr<Surface> BuildMesh(const NavMeshSource& source, const NavBuildSettings& settings,
-                                   std::string& problem) {
+                                   std::string& problem, MeshMemo* memo) {
   problem = CheckSource(source, settings);
   if (!problem.empty()) return nullptr;
+  if (const CrowdSurface* kept = memo ? memo->Find(source, settings) : nullptr)
+    if (std::unique_ptr<CrowdSurface> crowd = kept->Copy()) {
+      auto surface = std::make_unique<Surface>();
+      surface->settings = settings;
+      surface->crowd = std::move(crowd);
+      return surface;
+    }
   CrowdMeshInput input;
   input.vertexCount = static_cast<int>(source.vertices.size());
   input.triangleCount = static_cast<int>(source.triangles.size() / 3);
@@ -122,6 +164,7 @@ std::unique_ptr<Surface> BuildMesh(const NavMeshSource& source, const NavBuildSe
   }
   std::unique_ptr<CrowdSurface> crowd = BuildCrowdSurface(input, settings, problem);
   if (!crowd) return nullptr;
+  if (memo) memo->Keep(source, settings, crowd->Copy());
   auto surface = std::make_unique<Surface>();
   surface->settings = settings;
   surface->crowd = std::move(crowd);
@@ -137,7 +180,7 @@ class CrowdNavigation final : public Navigation {
   bool BuildSurface(const std::string& name, const NavMeshSource& source,
                     const NavBuildSettings& settings) override {
     std::string problem;
-    std::unique_ptr<Surface> built = BuildMesh(source, settings, problem);
+    std::unique_ptr<Surface> built = BuildMesh(source, settings, problem, memo_.get());
     if (!built) {
       Log::Error("navigation surface \"" + name + "\" not built: " + problem);
       return false;
@@ -170,6 +213,8 @@ class CrowdNavigation final : public Navigation {
     }
     surfaces_.clear();
   }
+
+  void ShareMeshes(std::shared_ptr<NavMeshMemo> memo) override { memo_ = std::static_pointer_cast<MeshMemo>(memo); }
 
   bool HasSurface(const std::string& name) const override { return surfaces_.count(name) != 0; }
 
@@ -532,9 +577,12 @@ class CrowdNavigation final : public Navigation {
   std::map<std::string, std::unique_ptr<Surface>> surfaces_;
   std::map<uint32_t, Record> agents_;  // by id: the order agents joined, so runs repeat exactly
   uint32_t nextId_ = 1;
+  std::shared_ptr<MeshMemo> memo_;
 };
 
 }  // namespace
+
+std::shared_ptr<NavMeshMemo> NavMeshMemo::Create() { return std::make_shared<MeshMemo>(); }
 
 std::unique_ptr<Navigation> Navigation::Create() { return std::make_unique<CrowdNavigation>(); }
 

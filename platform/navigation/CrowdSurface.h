@@ -102,6 +102,10 @@ class CrowdSurface {
   // crowd would ease in without end); agent.position follows. A backend that
   // keeps no corridor finds the agent's polygon within halfExtents.
   virtual void MoveToTarget(int index, CrowdAgentView& agent, const Vector3& halfExtents) = 0;
+
+  // A surface on the same mesh with an empty crowd of its own, as a fresh
+  // build would give; null when the backend cannot share its mesh.
+  virtual std::unique_ptr<CrowdSurface> Copy() const { return nullptr; }
 };
 
 // The backend's mesh build and crowd; null with `problem` set on failure.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "platform/navigation/CrowdSurface.h"
@@ -45,7 +46,8 @@ using CompactPtr = std::unique_ptr<rcCompactHeightfield, FreeWith<rcFreeCompactH
 using ContoursPtr = std::unique_ptr<rcContourSet, FreeWith<rcFreeContourSet>>;
 using PolyMeshPtr = std::unique_ptr<rcPolyMesh, FreeWith<rcFreePolyMesh>>;
 using DetailPtr = std::unique_ptr<rcPolyMeshDetail, FreeWith<rcFreePolyMeshDetail>>;
-using NavMeshPtr = std::unique_ptr<dtNavMesh, FreeWith<dtFreeNavMesh>>;
+// Shared: copies of a surface walk the same mesh with crowds of their own.
+using NavMeshPtr = std::shared_ptr<dtNavMesh>;
 using QueryPtr = std::unique_ptr<dtNavMeshQuery, FreeWith<dtFreeNavMeshQuery>>;
 using CrowdPtr = std::unique_ptr<dtCrowd, FreeWith<dtFreeCrowd>>;
 
@@ -76,6 +78,37 @@ class DetourSurface final : public CrowdSurface {
   QueryPtr query;
   CrowdPtr crowd;
   dtQueryFilter filter;
+
+  // The query and the crowd over `mesh`, as every surface starts; false with `problem` set.
+  bool Equip(std::string& problem) {
+    query.reset(dtAllocNavMeshQuery());
+    if (!query || dtStatusFailed(query->init(mesh.get(), kMaxQueryNodes))) {
+      problem = "Detour could not make a query";
+      return false;
+    }
+    crowd.reset(dtAllocCrowd());
+    if (!crowd || !crowd->init(kMaxAgentsPerSurface, kCrowdAgentRadius, mesh.get())) {
+      problem = "Detour could not make a crowd";
+      return false;
+    }
+    dtObstacleAvoidanceParams avoidance = *crowd->getObstacleAvoidanceParams(kAvoidanceHigh);
+    avoidance.velBias = 0.5f;
+    avoidance.adaptiveDivs = 7;
+    avoidance.adaptiveRings = 3;
+    avoidance.adaptiveDepth = 3;
+    crowd->setObstacleAvoidanceParams(kAvoidanceHigh, &avoidance);
+    filter.setIncludeFlags(kWalkableFlag);
+    filter.setExcludeFlags(0);
+    return true;
+  }
+
+  std::unique_ptr<CrowdSurface> Copy() const override {
+    auto copy = std::make_unique<DetourSurface>();
+    copy->mesh = mesh;
+    std::string problem;
+    if (!copy->Equip(problem)) return nullptr;
+    return copy;
+  }
 
   uint32_t NearestPoly(const Vector3& point, const Vector3& halfExtents, Vector3& nearest) const override {
     float center[3], extents[3], found[3];
@@ -318,30 +351,13 @@ std::unique_ptr<CrowdSurface> BuildCrowdSurface(const CrowdMeshInput& input, con
   }
 
   auto surface = std::make_unique<DetourSurface>();
-  surface->mesh.reset(dtAllocNavMesh());
+  surface->mesh = NavMeshPtr(dtAllocNavMesh(), dtFreeNavMesh);
   if (!surface->mesh || dtStatusFailed(surface->mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
     dtFree(data);
     problem = "Detour could not load the mesh";
     return nullptr;
   }
-  surface->query.reset(dtAllocNavMeshQuery());
-  if (!surface->query || dtStatusFailed(surface->query->init(surface->mesh.get(), kMaxQueryNodes))) {
-    problem = "Detour could not make a query";
-    return nullptr;
-  }
-  surface->crowd.reset(dtAllocCrowd());
-  if (!surface->crowd || !surface->crowd->init(kMaxAgentsPerSurface, kCrowdAgentRadius, surface->mesh.get())) {
-    problem = "Detour could not make a crowd";
-    return nullptr;
-  }
-  dtObstacleAvoidanceParams avoidance = *surface->crowd->getObstacleAvoidanceParams(kAvoidanceHigh);
-  avoidance.velBias = 0.5f;
-  avoidance.adaptiveDivs = 7;
-  avoidance.adaptiveRings = 3;
-  avoidance.adaptiveDepth = 3;
-  surface->crowd->setObstacleAvoidanceParams(kAvoidanceHigh, &avoidance);
-  surface->filter.setIncludeFlags(kWalkableFlag);
-  surface->filter.setExcludeFlags(0);
+  if (!surface->Equip(problem)) return nullptr;
   return surface;
 }
 

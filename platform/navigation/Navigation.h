@@ -49,10 +49,22 @@ struct NavAgentState {
   Vector3 velocity{0, 0, 0};
 };
 
+// Surfaces built once and kept for the navigations that share the memo (a
+// tool playing many runs of one scene, each in a world of its own): a build
+// of the same geometry and settings takes the kept mesh with a fresh crowd.
+class NavMeshMemo {
+ public:
+  static std::shared_ptr<NavMeshMemo> Create();
+  virtual ~NavMeshMemo() = default;
+};
+
 class Navigation {
  public:
   virtual ~Navigation() = default;
   static std::unique_ptr<Navigation> Create();
+
+  // Builds from here on take their meshes from `memo` and keep new ones there.
+  virtual void ShareMeshes(std::shared_ptr<NavMeshMemo> memo) = 0;
 
   // Builds or rebuilds the named surface. Bad input (no triangles, indices out
   // of range, non-finite numbers, bad settings, nothing walkable) logs an error

@@ -79,7 +79,14 @@ bool TooLarge(const fs::path& file) {
 }
 }  // namespace
 
+void ResourceStore::ShareMemo(std::shared_ptr<ResourceMemo> memo) {
+  if (memo && memo->root.empty()) memo->root = _root;
+  memo_ = memo && memo->root == _root ? std::move(memo) : nullptr;
+}
+
 std::optional<std::string> ResourceStore::LoadText(std::string_view path) {
+  if (memo_)
+    if (auto kept = memo_->texts.find(path); kept != memo_->texts.end()) return kept->second;
   const std::optional<fs::path> file = Find(path, true);
   if (!file || TooLarge(*file)) return std::nullopt;
   std::optional<std::string> text = ReadFileText(*file);
@@ -88,12 +95,15 @@ std::optional<std::string> ResourceStore::LoadText(std::string_view path) {
     return std::nullopt;
   }
   DropByteOrderMark(*text);
+  if (memo_) memo_->texts.emplace(std::string(path), *text);
   return text;
 }
 
 bool ResourceStore::Exists(std::string_view path) { return Find(path, false).has_value(); }
 
 std::vector<std::pair<std::string, std::string>> ResourceStore::LoadAllTexts(std::string_view folder) {
+  if (memo_)
+    if (auto kept = memo_->folders.find(folder); kept != memo_->folders.end()) return kept->second;
   std::vector<std::pair<std::string, std::string>> texts;
   if (!DataFolder::IsSafePath(folder)) {
     Log::Error("Refusing resource folder " + PrintableName(folder) + ": it must be a relative path inside " +
@@ -116,22 +126,29 @@ std::vector<std::pair<std::string, std::string>> ResourceStore::LoadAllTexts(std
     if (!added && Better(entry.path(), it->second)) it->second = entry.path();
   }
   if (error) Log::Error("Could not list resource folder " + PrintableName(directory.string()) + ": " + error.message());
+  bool whole = !error;
 
   if (chosen.size() > kMaxFolderFiles) {
+    whole = false;
     Log::Error("Resource folder " + PrintableName(folder) + " holds " + std::to_string(chosen.size()) +
                " files; reading the first " + std::to_string(kMaxFolderFiles));
     chosen.erase(std::next(chosen.begin(), static_cast<long>(kMaxFolderFiles)), chosen.end());
   }
   for (auto& [name, file] : chosen) {
-    if (TooLarge(file)) continue;
+    if (TooLarge(file)) {
+      whole = false;
+      continue;
+    }
     std::optional<std::string> text = ReadFileText(file);
     if (!text) {
       Log::Error("Could not read resource " + PrintableName(file.string()) + "; skipping it");
+      whole = false;
       continue;
     }
     DropByteOrderMark(*text);
     texts.emplace_back(name, std::move(*text));
   }
+  if (memo_ && whole) memo_->folders.emplace(std::string(folder), texts);
   return texts;
 }
 
