@@ -29,6 +29,8 @@ constexpr float kPlacementSlack = 0.5f;
 constexpr float kMovedEpsilon = 1e-3f;
 constexpr float kTurnMinSpeed = 0.1f;
 constexpr float kNoNeighbourRange = 0.01f;
+// Margin on the neighbour range before a standing agent rejoins the crowd's step.
+constexpr float kWakeSlack = 0.1f;
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
 struct Surface {
@@ -192,6 +194,7 @@ class CrowdNavigation final : public Navigation {
       moved.emplace_back(&record, record.goal);
       record.on = nullptr;
       record.index = -1;
+      record.parked = false;
     }
     surfaces_[name] = std::move(built);
     for (auto& [record, goal] : moved) {
@@ -209,6 +212,7 @@ class CrowdNavigation final : public Navigation {
     for (auto& [id, record] : agents_) {
       record.on = nullptr;
       record.index = -1;
+      record.parked = false;
       record.goal = Goal::None;
     }
     surfaces_.clear();
@@ -242,9 +246,13 @@ class CrowdNavigation final : public Navigation {
     const float step = std::isfinite(deltaTime) ? std::clamp(deltaTime, 0.0f, kMaxCrowdStep) : 0.0f;
     for (auto& [id, record] : agents_) Sync(record);
     if (step <= 0) return;
+    WakeNearWalkers();
     for (auto& [name, surface] : surfaces_) surface->crowd->Step(step);
     for (auto& [id, record] : agents_)
-      if (record.on) AfterStep(record, step);
+      if (record.parked)
+        WriteTransform(record, record.parkedAt);  // held where the crowd left it, as a step would
+      else if (record.on)
+        AfterStep(record, step);
   }
 
   uint32_t AddAgent(NavAgent& agent) override {
@@ -272,6 +280,7 @@ class CrowdNavigation final : public Navigation {
       Log::Warning("SetDestination: NavAgent " + name + " is not on a navigation mesh");
       return false;
     }
+    if (record->parked) Unpark(*record);
     if (!RequestPath(*record, target)) {
       Log::Warning("SetDestination: " + Format(target) + " for NavAgent " + name + " is off the \"" +
                    record->surface + "\" navigation mesh");
@@ -284,7 +293,7 @@ class CrowdNavigation final : public Navigation {
   void ResetAgentPath(uint32_t id) override {
     Record* record = FindRecord(id);
     if (!record || !record->on) return;
-    Halt(*record, false);
+    if (!record->parked) Halt(*record, false);
     record->goal = Goal::None;
     record->SetRemaining(0);
   }
@@ -292,6 +301,11 @@ class CrowdNavigation final : public Navigation {
   void SetAgentVelocity(uint32_t id, const Vector3& velocity) override {
     Record* record = FindRecord(id);
     if (!record || !record->on || !Finite(velocity)) return;
+    if (record->parked) {
+      // A standing agent told to stand is left where it is.
+      if (velocity.x == 0 && velocity.z == 0) return;
+      Unpark(*record);
+    }
     record->on->crowd->SetVelocity(record->index, Vector3(velocity.x, 0, velocity.z), false);
   }
 
@@ -310,12 +324,23 @@ class CrowdNavigation final : public Navigation {
     return Join(*record, true);
   }
 
+  int steppedAgentCount() const override {
+    return static_cast<int>(std::count_if(agents_.begin(), agents_.end(), [](const auto& entry) {
+      return entry.second.on && !entry.second.parked;
+    }));
+  }
+
   NavAgentState AgentState(uint32_t id) const override {
     NavAgentState state;
     const Record* record = FindRecord(id);
     if (!record || !record->on) return state;
-    const CrowdAgentView agent = record->on->crowd->Read(record->index);
     state.onMesh = true;
+    if (record->parked) {
+      // Standing where it arrived: no velocity, no path.
+      if (record->goal == Goal::Arrived) state.remainingDistance = record->remaining;
+      return state;
+    }
+    const CrowdAgentView agent = record->on->crowd->Read(record->index);
     state.velocity = agent.velocity;
     if (record->goal == Goal::Moving) {
       state.pathPending = Pending(agent);
@@ -345,6 +370,13 @@ class CrowdNavigation final : public Navigation {
     // has not been measured yet (nothing changes it before the next step).
     mutable float remaining = 0;
     mutable bool remainingStale = false;
+    // Arrived and standing: suspended from the crowd's steps, so it costs
+    // nothing a frame, until it is sent somewhere, moved or taken off. A
+    // standing agent's step changes nothing of it but for one walking right
+    // through it (within the neighbour range of MakeParams), which the crowd
+    // would shove it aside for; suspended, it stays where it arrived.
+    bool parked = false;
+    Vector3 parkedAt{0, 0, 0};  // the crowd's position of it when it was suspended
 
     void SetRemaining(float value) const {
       remaining = value;
@@ -432,6 +464,46 @@ class CrowdNavigation final : public Navigation {
     if (record.on) record.on->crowd->RemoveAgent(record.index);
     record.on = nullptr;
     record.index = -1;
+    record.parked = false;
+  }
+
+  void Park(Record& record) {
+    record.parkedAt = record.on->crowd->Read(record.index).position;
+    record.parked = record.on->crowd->Suspend(record.index);
+  }
+
+  // Back into the crowd's steps as it was when it stopped.
+  void Unpark(Record& record) {
+    record.on->crowd->Resume(record.index);
+    record.parked = false;
+  }
+
+  // How far the crowd looks for an agent's neighbours (as MakeParams sets it).
+  static float NeighbourRange(const NavAgent& agent) {
+    return agent.obstacleAvoidance() ? AtLeast(agent.radius, 0.01f) * 8 : kNoNeighbourRange;
+  }
+
+  // A standing agent that a stepped one comes near enough to be its
+  // neighbour would be shoved (and shove back): it takes this step as it
+  // would have in the crowd. Only neighbours act on each other in a step.
+  void WakeNearWalkers() {
+    standing_.clear();
+    walking_.clear();
+    for (auto& [id, record] : agents_)
+      if (record.parked)
+        standing_.push_back(&record);
+      else if (record.on)
+        walking_.push_back(&record);
+    if (standing_.empty() || walking_.empty()) return;
+    for (Record* still : standing_)
+      for (const Record* walker : walking_) {
+        if (walker->on != still->on) continue;
+        const float reach = NeighbourRange(*still->agent) + NeighbourRange(*walker->agent) + kWakeSlack;
+        if (GroundDistance(walker->lastWritten, still->parkedAt) > reach) continue;
+        Unpark(*still);
+        SetParams(*still);
+        break;
+      }
   }
 
   bool RequestPath(Record& record, const Vector3& target) {
@@ -471,12 +543,17 @@ class CrowdNavigation final : public Navigation {
     } else if (!record.on && Moved(at, record.lastTried, kMovedEpsilon)) {
       Join(record, false);
     }
-    if (!record.on) return;
+    if (!record.on || record.parked) return;
+    SetParams(record);
+  }
+
+  void SetParams(Record& record) {
     const bool crowded = record.on->crowd->Read(record.index).neighbours > 0;
-    record.on->crowd->SetAgentParams(record.index, MakeParams(agent, record.goal == Goal::Moving, crowded));
+    record.on->crowd->SetAgentParams(record.index, MakeParams(*record.agent, record.goal == Goal::Moving, crowded));
   }
 
   void AfterStep(Record& record, float step) {
+    const bool standing = record.goal == Goal::Arrived;
     CrowdAgentView crowdAgent = record.on->crowd->Read(record.index);
     NavAgent& agent = *record.agent;
     if (!crowdAgent.valid) {
@@ -507,6 +584,9 @@ class CrowdNavigation final : public Navigation {
     }
     WriteTransform(record, crowdAgent.position);
     if (agent.updateRotation) Turn(agent, crowdAgent.velocity, step);
+    // Not on the step it arrives: the next one settles it on the surface and
+    // trims its corridor; after that a step changes nothing of it.
+    if (standing && record.goal == Goal::Arrived) Park(record);
   }
 
   // Whether the agent may be within arrival reach: the straight ground
@@ -578,6 +658,7 @@ class CrowdNavigation final : public Navigation {
   std::map<uint32_t, Record> agents_;  // by id: the order agents joined, so runs repeat exactly
   uint32_t nextId_ = 1;
   std::shared_ptr<MeshMemo> memo_;
+  std::vector<Record*> standing_, walking_;  // the step's, kept for their storage
 };
 
 }  // namespace

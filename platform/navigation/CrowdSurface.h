@@ -103,6 +103,12 @@ class CrowdSurface {
   // keeps no corridor finds the agent's polygon within halfExtents.
   virtual void MoveToTarget(int index, CrowdAgentView& agent, const Vector3& halfExtents) = 0;
 
+  // Takes a standing agent out of the crowd's steps, everything about it kept
+  // and its slot held, until it is resumed or removed; false when the backend
+  // cannot (the agent then stays in the crowd).
+  virtual bool Suspend(int /*index*/) { return false; }
+  virtual void Resume(int /*index*/) {}
+
   // A surface on the same mesh with an empty crowd of its own, as a fresh
   // build would give; null when the backend cannot share its mesh.
   virtual std::unique_ptr<CrowdSurface> Copy() const { return nullptr; }

@@ -102,6 +102,8 @@ class DetourSurface final : public CrowdSurface {
     return true;
   }
 
+  std::vector<int> suspended_;  // slots of suspended agents, inactive to the crowd
+
   std::unique_ptr<CrowdSurface> Copy() const override {
     auto copy = std::make_unique<DetourSurface>();
     copy->mesh = mesh;
@@ -156,7 +158,27 @@ class DetourSurface final : public CrowdSurface {
     float at[3];
     ToFloats(position, at);
     const dtCrowdAgentParams detour = Params(params);
-    return crowd->addAgent(at, &detour);
+    // The crowd takes the first inactive slot: a suspended agent's is not free.
+    for (int index : suspended_) crowd->getEditableAgent(index)->active = true;
+    const int index = crowd->addAgent(at, &detour);
+    for (int held : suspended_) crowd->getEditableAgent(held)->active = false;
+    return index;
+  }
+
+  // Out of the crowd's steps, every field kept; its slot stays taken.
+  bool Suspend(int index) override {
+    dtCrowdAgent* agent = crowd->getEditableAgent(index);
+    if (!agent || !agent->active) return false;
+    agent->active = false;
+    suspended_.push_back(index);
+    return true;
+  }
+
+  void Resume(int index) override {
+    const auto held = std::find(suspended_.begin(), suspended_.end(), index);
+    if (held == suspended_.end()) return;
+    suspended_.erase(held);
+    crowd->getEditableAgent(index)->active = true;
   }
 
   void SetAgentParams(int index, const CrowdAgentParams& params) override {
@@ -164,7 +186,10 @@ class DetourSurface final : public CrowdSurface {
     crowd->updateAgentParameters(index, &detour);
   }
 
-  void RemoveAgent(int index) override { crowd->removeAgent(index); }
+  void RemoveAgent(int index) override {
+    suspended_.erase(std::remove(suspended_.begin(), suspended_.end(), index), suspended_.end());
+    crowd->removeAgent(index);
+  }
 
   bool RequestTarget(int index, uint32_t poly, const Vector3& position) override {
     float at[3];
