@@ -293,7 +293,7 @@ class CrowdNavigation final : public Navigation {
   void ResetAgentPath(uint32_t id) override {
     Record* record = FindRecord(id);
     if (!record || !record->on) return;
-    if (!record->parked) Halt(*record, false);
+    Halt(*record, false);
     record->goal = Goal::None;
     record->SetRemaining(0);
   }
@@ -335,11 +335,7 @@ class CrowdNavigation final : public Navigation {
     const Record* record = FindRecord(id);
     if (!record || !record->on) return state;
     state.onMesh = true;
-    if (record->parked) {
-      // Standing where it arrived: no velocity, no path.
-      if (record->goal == Goal::Arrived) state.remainingDistance = record->remaining;
-      return state;
-    }
+    // A suspended agent reads as the crowd last left it.
     const CrowdAgentView agent = record->on->crowd->Read(record->index);
     state.velocity = agent.velocity;
     if (record->goal == Goal::Moving) {
@@ -370,12 +366,17 @@ class CrowdNavigation final : public Navigation {
     // has not been measured yet (nothing changes it before the next step).
     mutable float remaining = 0;
     mutable bool remainingStale = false;
-    // Arrived and standing: suspended from the crowd's steps, so it costs
-    // nothing a frame, until it is sent somewhere, moved or taken off. A
-    // standing agent's step changes nothing of it but for one walking right
-    // through it (within the neighbour range of MakeParams), which the crowd
-    // would shove it aside for; suspended, it stays where it arrived.
+    // At rest (arrived, without a path, or stopped) for two steps:
+    // suspended from the crowd's steps, so it costs nothing a frame, until it
+    // is sent somewhere, let go, moved, taken off, or a walker comes within
+    // neighbour range (it then takes the step as it would have in the crowd).
+    // The first step at rest settles it on the surface and trims its
+    // corridor; after that a step changes nothing of an agent that arrived or
+    // has no path. A stopped one on a path would still have its corridor
+    // tidied and its turn at the crowd's path optimisation; it keeps both as
+    // they were when it stopped.
     bool parked = false;
+    bool restedLastStep = false;
     Vector3 parkedAt{0, 0, 0};  // the crowd's position of it when it was suspended
 
     void SetRemaining(float value) const {
@@ -454,6 +455,7 @@ class CrowdNavigation final : public Navigation {
     }
     record.on = surface;
     record.index = index;
+    record.restedLastStep = false;
     record.heightOffset = at.y - nearest.y;
     record.lastWritten = Vector3(kInfinity);
     WriteTransform(record, nearest);
@@ -465,6 +467,7 @@ class CrowdNavigation final : public Navigation {
     record.on = nullptr;
     record.index = -1;
     record.parked = false;
+    record.restedLastStep = false;
   }
 
   void Park(Record& record) {
@@ -476,6 +479,14 @@ class CrowdNavigation final : public Navigation {
   void Unpark(Record& record) {
     record.on->crowd->Resume(record.index);
     record.parked = false;
+    record.restedLastStep = false;
+  }
+
+  // Still after a step, and nothing to take it anywhere while its fields stay as they are.
+  static bool AtRest(const Record& record, const CrowdAgentView& crowdAgent) {
+    if (crowdAgent.velocity != Vector3(0, 0, 0)) return false;
+    if (record.goal != Goal::Moving) return true;
+    return record.agent->isStopped() && !Pending(crowdAgent);
   }
 
   // How far the crowd looks for an agent's neighbours (as MakeParams sets it).
@@ -500,7 +511,9 @@ class CrowdNavigation final : public Navigation {
         if (walker->on != still->on) continue;
         const float reach = NeighbourRange(*still->agent) + NeighbourRange(*walker->agent) + kWakeSlack;
         if (GroundDistance(walker->lastWritten, still->parkedAt) > reach) continue;
-        Unpark(*still);
+        // Still at rest: suspended again after this step unless it is shoved.
+        still->on->crowd->Resume(still->index);
+        still->parked = false;
         SetParams(*still);
         break;
       }
@@ -543,7 +556,10 @@ class CrowdNavigation final : public Navigation {
     } else if (!record.on && Moved(at, record.lastTried, kMovedEpsilon)) {
       Join(record, false);
     }
-    if (!record.on || record.parked) return;
+    if (!record.on) return;
+    // Let go: back into the steps, to walk on.
+    if (record.parked && record.goal == Goal::Moving && !agent.isStopped()) Unpark(record);
+    if (record.parked) return;
     SetParams(record);
   }
 
@@ -553,7 +569,6 @@ class CrowdNavigation final : public Navigation {
   }
 
   void AfterStep(Record& record, float step) {
-    const bool standing = record.goal == Goal::Arrived;
     CrowdAgentView crowdAgent = record.on->crowd->Read(record.index);
     NavAgent& agent = *record.agent;
     if (!crowdAgent.valid) {
@@ -584,9 +599,9 @@ class CrowdNavigation final : public Navigation {
     }
     WriteTransform(record, crowdAgent.position);
     if (agent.updateRotation) Turn(agent, crowdAgent.velocity, step);
-    // Not on the step it arrives: the next one settles it on the surface and
-    // trims its corridor; after that a step changes nothing of it.
-    if (standing && record.goal == Goal::Arrived) Park(record);
+    const bool resting = AtRest(record, crowdAgent);
+    if (resting && record.restedLastStep) Park(record);
+    record.restedLastStep = resting;
   }
 
   // Whether the agent may be within arrival reach: the straight ground

@@ -185,8 +185,12 @@ TEST_F(NavigationTest, StoppedAgentHaltsKeepsItsPathAndResumes) {
   EXPECT_LT(glm::length(bus->velocity()), 1e-3f);
   EXPECT_TRUE(bus->hasPath());
   EXPECT_GT(bus->remainingDistance(), 5.0f);
+  // Held still, as a passenger waiting in line is: the crowd does not step it.
+  EXPECT_EQ(world.navigation().steppedAgentCount(), 0);
 
   bus->SetStopped(false);
+  world.RunFrames(1);
+  EXPECT_EQ(world.navigation().steppedAgentCount(), 1);
   EXPECT_TRUE(world.RunUntil([&] { return Arrived(*bus); }, 10));
   EXPECT_LT(Ground(bus->transform().position(), {19, 0, 0}), 0.06f);
 }
