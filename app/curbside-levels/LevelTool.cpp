@@ -13,6 +13,7 @@
 
 #include "app/curbside-levels/Jobs.h"
 #include "app/curbside-levels/Map.h"
+#include "app/curbside-levels/Plan.h"
 #include "app/curbside-levels/Solver.h"
 #include "app/curbside/Bot.h"
 #include "app/curbside/BotPlay.h"
@@ -749,6 +750,8 @@ void Usage() {
                "       curbside-levels validate [--resources DIR]\n"
                "       curbside-levels report [--runs M] [--seed S] [--level NAME]... [--skill casual|regular|expert]...\n"
                "                              [--jobs N] [--resources DIR]\n"
+               "       curbside-levels report --plan FILE [--runs M] [--seed S] [--level NAME]... [--skill ...]... [--resources DIR]\n"
+               "       curbside-levels report --merge RESULTS... [--plan FILE] [--level NAME]... [--skill ...]...\n"
                "       curbside-levels solve [--level NAME]... [--seed S] [--jobs N] [--resources DIR]\n"
                "       curbside-levels map NAME --out FILE.png [--seed S] [--disguise N] [--resources DIR]\n");
 }
@@ -1312,6 +1315,75 @@ TuneResult TuneLevel(const std::filesystem::path& resources, const LotGeometry& 
 
 }  // namespace
 
+namespace {
+
+// `report --plan FILE`: the report's jobs as command lines, this program and the resources by absolute path.
+int WritePlan(const std::string& file, const std::vector<std::string>& names, const std::vector<std::string>& skills,
+              int runs, uint64_t seed, const std::filesystem::path& resources) {
+  std::error_code error;
+  std::filesystem::path program = std::filesystem::canonical("/proc/self/exe", error);
+  if (error) program = ThisProgram();
+  const std::filesystem::path root = std::filesystem::absolute(resources, error);
+  std::ofstream out(file, std::ios::trunc);
+  const std::vector<PlannedJob> jobs = PlanReportJobs(names, skills, runs, kRunsPerJob);
+  for (const PlannedJob& job : jobs) out << PlanCommand(program.string(), job, seed, root) << "\n";
+  out.flush();
+  if (!out) {
+    std::fprintf(stderr, "cannot write the plan %s\n", file.c_str());
+    return 1;
+  }
+  std::printf("%zu jobs written to %s\n", jobs.size(), file.c_str());
+  return 0;
+}
+
+// `report --merge RESULTS...`: the table of a local report from the jobs' lines;
+// with the plan, every (level, skill) must have all the runs it asked for.
+int MergeReport(ResourceStore& resources, const std::vector<std::string>& files, const std::string& plan,
+                const std::vector<std::string>& only, const std::vector<std::string>& skillsGiven) {
+  if (files.empty()) {
+    std::fprintf(stderr, "--merge takes the files the plan's jobs wrote (\"-\" for standard input)\n");
+    return 2;
+  }
+  const MergedResults merged = MergeResultFiles(files);
+  // Levels and skills in the order a local report prints them.
+  std::vector<std::string> names = only, skills = skillsGiven;
+  auto addIfFound = [&](std::vector<std::string>& list, const std::string& value) {
+    if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(value);
+  };
+  if (names.empty()) {
+    for (const std::string& name : ShippedLevelNames(resources))
+      for (const LevelReport& report : merged.reports)
+        if (report.name == name) addIfFound(names, name);
+    for (const LevelReport& report : merged.reports) addIfFound(names, report.name);
+  }
+  if (skills.empty()) {
+    for (const BotSkill& skill : BotSkills())
+      for (const LevelReport& report : merged.reports)
+        if (report.skill == skill.name) addIfFound(skills, skill.name);
+    for (const LevelReport& report : merged.reports) addIfFound(skills, report.skill);
+  }
+  std::vector<std::string> failures = merged.problems;
+  if (!plan.empty()) {
+    std::map<std::pair<std::string, std::string>, int> asked;
+    std::string problem;
+    if (!ReadPlannedRuns(plan, asked, problem)) failures.push_back(problem);
+    std::map<std::pair<std::string, std::string>, int> found;
+    for (const LevelReport& report : merged.reports) found[{report.name, report.skill}] = report.runs;
+    for (const auto& [key, runs] : asked)
+      if (found[key] != runs)
+        failures.push_back(key.first + " (" + key.second + "): " + std::to_string(found[key]) + " of " +
+                           std::to_string(runs) + " runs in the results");
+    for (const auto& [key, runs] : found)
+      if (runs > 0 && !asked.count(key)) failures.push_back(key.first + " (" + key.second + "): not in the plan");
+  }
+  if (merged.reports.empty()) failures.push_back("no report lines in the results");
+  if (!skills.empty()) PrintReport(merged.reports, names, skills);
+  for (const std::string& failure : failures) std::printf("%s\n", failure.c_str());
+  return failures.empty() ? 0 : 1;
+}
+
+}  // namespace
+
 int Run(const std::vector<std::string>& arguments) {
   if (arguments.empty()) {
     Usage();
@@ -1327,8 +1399,9 @@ int Run(const std::vector<std::string>& arguments) {
   int runs = 3;
   int jobs = CoreCount();
   int disguised = 0;
-  bool worker = false;
-  std::vector<std::string> only, skills;
+  bool worker = false, merge = false;
+  std::string plan;
+  std::vector<std::string> only, skills, results;
   std::string out, resourcesRoot = CURBSIDE_RESOURCES;
   for (size_t i = 1; i < arguments.size(); ++i) {
     const std::string& option = arguments[i];
@@ -1362,6 +1435,12 @@ int Run(const std::vector<std::string>& arguments) {
       disguised = std::max(0, std::atoi(arguments[++i].c_str()));
     } else if (option == "--worker") {
       worker = true;
+    } else if (command == "report" && option == "--plan" && hasValue) {
+      plan = arguments[++i];
+    } else if (command == "report" && option == "--merge") {
+      merge = true;
+    } else if (command == "report" && merge && option.rfind("--", 0) != 0) {
+      results.push_back(option);
     } else if (option == "--out" && hasValue) {
       out = arguments[++i];
     } else if (option == "--resources" && hasValue) {
@@ -1399,9 +1478,12 @@ int Run(const std::vector<std::string>& arguments) {
   if (command == "report") {
     // The game's own chatter would drown the table.
     Log::SetConsoleLevel(LogLevel::Error);
+    const bool skillsGiven = !skills.empty();
     if (skills.empty())
       for (const BotSkill& skill : BotSkills()) skills.push_back(skill.name);
     const std::vector<std::string> names = only.empty() ? ShippedLevelNames(resources) : only;
+    if (merge) return MergeReport(resources, results, plan, only, skillsGiven ? skills : std::vector<std::string>{});
+    if (!plan.empty()) return WritePlan(plan, names, skills, runs, seed.value_or(1), resources.root());
     if (worker) {
       for (const std::string& skill : skills)
         for (const LevelReport& report : ReportLevels(resources.root(), names, runs, seed.value_or(1), skill, disguised))
