@@ -324,6 +324,11 @@ class CrowdNavigation final : public Navigation {
     return Join(*record, true);
   }
 
+  bool AgentOnMesh(uint32_t id) const override {
+    const Record* record = FindRecord(id);
+    return record && record->on;
+  }
+
   int steppedAgentCount() const override {
     return static_cast<int>(std::count_if(agents_.begin(), agents_.end(), [](const auto& entry) {
       return entry.second.on && !entry.second.parked;
@@ -377,6 +382,7 @@ class CrowdNavigation final : public Navigation {
     // they were when it stopped.
     bool parked = false;
     bool restedLastStep = false;
+    CrowdAgentParams applied;  // what the crowd agent was last given
     Vector3 parkedAt{0, 0, 0};  // the crowd's position of it when it was suspended
 
     void SetRemaining(float value) const {
@@ -448,7 +454,8 @@ class CrowdNavigation final : public Navigation {
                              "\" navigation mesh");
       return false;
     }
-    const int index = surface->crowd->AddAgent(nearest, MakeParams(agent, false, false));
+    const CrowdAgentParams params = MakeParams(agent, false, false);
+    const int index = surface->crowd->AddAgent(nearest, params);
     if (index < 0) {
       Log::Warning("NavAgent " + name + ": the \"" + record.surface + "\" crowd is full");
       return false;
@@ -456,6 +463,7 @@ class CrowdNavigation final : public Navigation {
     record.on = surface;
     record.index = index;
     record.restedLastStep = false;
+    record.applied = params;
     record.heightOffset = at.y - nearest.y;
     record.lastWritten = Vector3(kInfinity);
     WriteTransform(record, nearest);
@@ -510,7 +518,8 @@ class CrowdNavigation final : public Navigation {
       for (const Record* walker : walking_) {
         if (walker->on != still->on) continue;
         const float reach = NeighbourRange(*still->agent) + NeighbourRange(*walker->agent) + kWakeSlack;
-        if (GroundDistance(walker->lastWritten, still->parkedAt) > reach) continue;
+        const float dx = walker->lastWritten.x - still->parkedAt.x, dz = walker->lastWritten.z - still->parkedAt.z;
+        if (dx * dx + dz * dz > reach * reach) continue;
         // Still at rest: suspended again after this step unless it is shoved.
         still->on->crowd->Resume(still->index);
         still->parked = false;
@@ -563,9 +572,20 @@ class CrowdNavigation final : public Navigation {
     SetParams(record);
   }
 
+  // The crowd copies the parameters in; the same ones again change nothing.
   void SetParams(Record& record) {
     const bool crowded = record.on->crowd->Read(record.index).neighbours > 0;
-    record.on->crowd->SetAgentParams(record.index, MakeParams(*record.agent, record.goal == Goal::Moving, crowded));
+    const CrowdAgentParams params = MakeParams(*record.agent, record.goal == Goal::Moving, crowded);
+    if (SameParams(params, record.applied)) return;
+    record.on->crowd->SetAgentParams(record.index, params);
+    record.applied = params;
+  }
+
+  static bool SameParams(const CrowdAgentParams& a, const CrowdAgentParams& b) {
+    return a.radius == b.radius && a.height == b.height && a.maxAcceleration == b.maxAcceleration &&
+           a.maxSpeed == b.maxSpeed && a.collisionQueryRange == b.collisionQueryRange &&
+           a.pathOptimizationRange == b.pathOptimizationRange && a.separationWeight == b.separationWeight &&
+           a.updateFlags == b.updateFlags;
   }
 
   void AfterStep(Record& record, float step) {

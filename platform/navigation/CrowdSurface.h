@@ -22,7 +22,9 @@ constexpr long long kMaxGridCells = 16LL * 1024 * 1024;
 constexpr float kMinRegionArea = 0.05f;   // square units; smaller islands are dropped
 constexpr float kMergeRegionArea = 2.0f;  // square units
 constexpr float kMaxEdgeLength = 12.0f;
-constexpr int kMaxAgentsPerSurface = 256;
+// A level has at most about 35 agents on a surface at once (the queue and
+// the passengers walking to their seats); every crowd step walks all slots.
+constexpr int kMaxAgentsPerSurface = 96;
 constexpr float kCrowdAgentRadius = 2.0f;  // sizes the crowd's neighbour grid
 constexpr int kMaxQueryNodes = 2048;
 

@@ -105,6 +105,8 @@ class Navigation {
   // Moves the agent to the mesh point nearest `position`, forgetting its path.
   virtual bool WarpAgent(uint32_t id, const Vector3& position) = 0;
   virtual NavAgentState AgentState(uint32_t id) const = 0;
+  // AgentState(id).onMesh without measuring anything.
+  virtual bool AgentOnMesh(uint32_t id) const = 0;
   // Agents the crowds step each frame; one standing where it arrived is not
   // stepped until it is sent on, moved or disabled.
   virtual int steppedAgentCount() const = 0;
