@@ -36,8 +36,13 @@ void Transform::Invalidate() {
 }
 
 void Transform::UpdateWorld() const {
-  const Matrix4 local = glm::translate(Matrix4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                        glm::scale(Matrix4(1.0f), localScale_);
+  // Translation × rotation × scale, composed directly: the products with the
+  // translation and the scale only copy and scale columns.
+  Matrix4 local = glm::mat4_cast(localRotation_);
+  local[0] *= localScale_.x;
+  local[1] *= localScale_.y;
+  local[2] *= localScale_.z;
+  local[3] = Vector4(localPosition_, 1.0f);
   if (parent_) {
     if (!parent_->worldValid_) parent_->UpdateWorld();
     worldMatrix_ = parent_->worldMatrix_ * local;
