@@ -31,6 +31,7 @@
 #include "platform/render/Camera.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/ResourceStore.h"
+#include "platform/scene/World.h"
 #include "platform/storage/SqliteKeyValueStore.h"
 #include "vehicles/CarController.h"
 
@@ -1050,16 +1051,21 @@ std::vector<LevelReport> ReportLevels(const std::filesystem::path& resources, co
   std::vector<LevelReport> reports;
   // The runs read the same texts and build the same meshes: once is enough.
   const SessionMemo memo;
+  // The data folder stays empty: each run's profile lives in memory.
+  const std::filesystem::path data = FreshProfile();
   for (const std::string& name : names) {
     LevelReport report;
     report.name = name;
     report.skill = skill;
     for (int run = firstRun; run < firstRun + runs; ++run) {
       // A fresh profile per run: a run plays the same wherever and after whatever it runs.
-      const std::filesystem::path data = FreshProfile();
       {
-        const Options options = ToolPlayOptions(resources, data, seed + static_cast<uint64_t>(run), skill);
+        Options options = ToolPlayOptions(resources, data, seed + static_cast<uint64_t>(run), skill);
+        options.profileInMemory = true;
         Session session(options, resources.string(), &memo);
+        // The tutorial done, as FreshProfile leaves it.
+        if (KeyValueStore* store = session.world().store())
+          for (const char* key : {"guideLevel1", "guideLevel2", "guideLevel3", "guideLevel4"}) store->SetInt(key, 1);
         PlayWithBot(
             session, options,
             [&](const AttemptResult& attempt) {
@@ -1072,11 +1078,11 @@ std::vector<LevelReport> ReportLevels(const std::filesystem::path& resources, co
             },
             SwitchToLevel(name), kToolLimits);
       }
-      std::error_code ignored;
-      std::filesystem::remove_all(data, ignored);
     }
     reports.push_back(report);
   }
+  std::error_code ignored;
+  std::filesystem::remove_all(data, ignored);
   return reports;
 }
 

@@ -29,7 +29,8 @@ Session::Session(const Options& options, const std::string& defaultResources, co
   std::optional<std::filesystem::path> dataOverride;
   if (options.data) dataOverride = *options.data;
   dataFolder_ = std::make_unique<DataFolder>(DefaultDataDir(dataOverride));
-  store_ = SqliteKeyValueStore::Open(DefaultStorePath(dataOverride));
+  store_ = options.profileInMemory ? SqliteKeyValueStore::OpenInMemory()
+                                   : SqliteKeyValueStore::Open(DefaultStorePath(dataOverride));
   storeOpened_ = store_ != nullptr;
   if (!store_) {
     Log::Error("存档无法打开, 本次运行不保存进度");
