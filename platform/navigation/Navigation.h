@@ -107,8 +107,10 @@ class Navigation {
   virtual NavAgentState AgentState(uint32_t id) const = 0;
   // AgentState(id).onMesh without measuring anything.
   virtual bool AgentOnMesh(uint32_t id) const = 0;
-  // Agents the crowds step each frame; one standing where it arrived is not
-  // stepped until it is sent on, moved or disabled.
+  // Agents the crowds step each frame. One at rest for two steps (arrived,
+  // without a path, or stopped on its path) is not stepped, and reads as it
+  // stood, until it is sent on, let go, moved, disabled or a walker comes
+  // within its neighbour range.
   virtual int steppedAgentCount() const = 0;
 
  protected:
