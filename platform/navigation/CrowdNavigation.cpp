@@ -383,6 +383,10 @@ class CrowdNavigation final : public Navigation {
     bool parked = false;
     bool restedLastStep = false;
     CrowdAgentParams applied;  // what the crowd agent was last given
+    // The transform's Euler angles, kept with the rotation they were read from.
+    Quaternion anglesOf = Identity();
+    Vector3 angles{0, 0, 0};
+    bool anglesKept = false;
     Vector3 parkedAt{0, 0, 0};  // the crowd's position of it when it was suspended
 
     void SetRemaining(float value) const {
@@ -618,7 +622,7 @@ class CrowdNavigation final : public Navigation {
       }
     }
     WriteTransform(record, crowdAgent.position);
-    if (agent.updateRotation) Turn(agent, crowdAgent.velocity, step);
+    if (agent.updateRotation) Turn(record, crowdAgent.velocity, step);
     const bool resting = AtRest(record, crowdAgent);
     if (resting && record.restedLastStep) Park(record);
     record.restedLastStep = resting;
@@ -678,10 +682,18 @@ class CrowdNavigation final : public Navigation {
     record.lastWritten = transform.position();
   }
 
-  static void Turn(NavAgent& agent, const Vector3& velocity, float step) {
+  static void Turn(Record& record, const Vector3& velocity, float step) {
+    NavAgent& agent = *record.agent;
     if (std::hypot(velocity.x, velocity.z) < kTurnMinSpeed || !(agent.angularSpeed > 0)) return;
     Transform& transform = agent.transform();
-    const Vector3 euler = transform.eulerAngles();
+    // The angles of the same rotation are the same: walking straight, it does not turn.
+    const Quaternion rotation = transform.rotation();
+    if (!record.anglesKept || rotation != record.anglesOf) {
+      record.anglesOf = rotation;
+      record.angles = EulerAngles(rotation);
+      record.anglesKept = true;
+    }
+    const Vector3 euler = record.angles;
     const float wanted = glm::degrees(std::atan2(velocity.x, velocity.z));
     const float maxTurn = agent.angularSpeed * step;
     const float turn = std::clamp(std::remainder(wanted - euler.y, 360.0f), -maxTurn, maxTurn);
