@@ -13,6 +13,7 @@
 #include "run/GameManager.h"
 #include "economy/PlayerPrefsManager.h"
 #include "level/VehicleGroupManager.h"
+#include "platform/navigation/Navigation.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
@@ -41,7 +42,7 @@ void BM_LogicFrame(benchmark::State& state) {
   }
   const int vehicles = static_cast<int>(state.range(0));
   int frame = 0;
-  int flying = 0, queued = 0;
+  int flying = 0, queued = 0, stepped = 0;
   for (auto _ : state) {
     if (frame % kFramesPerStaging == 0) {
       state.PauseTiming();
@@ -53,11 +54,14 @@ void BM_LogicFrame(benchmark::State& state) {
     if (++frame % kFramesPerStaging == kFramesPerStaging / 2) {
       flying = stage.helicoptersInFlight();
       queued = stage.queued();
+      stepped = stage.session().world().navigation().steppedAgentCount();
     }
   }
   state.counters["vehicles"] = stage.vehicles();
   state.counters["queued"] = queued;
   state.counters["helicopters"] = flying;
+  // Agents the crowd steps half-way through a staging; those standing in line are not.
+  state.counters["stepped"] = stepped;
   stage.Clear();
 }
 BENCHMARK(BM_LogicFrame)->Arg(30)->Arg(60)->Arg(120)->Arg(240)->Unit(benchmark::kMicrosecond)->MinTime(2.0);

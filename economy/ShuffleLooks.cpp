@@ -23,23 +23,22 @@ void ShuffleNotes::Awake() { play_ = &PlayContext::Of(world()); }
 void ShuffleNotes::Update() {
   PopupTextManager* popups = play_->popupTextManager.get();
   const GameManager* game = play_->gameManager.get();
-  const VehicleGroupManager* fleet = game ? game->vehicleGroupManager : nullptr;
+  VehicleGroupManager* fleet = game ? game->vehicleGroupManager : nullptr;
+  if (fleet != fleet_) {
+    fleet_ = fleet;
+    dealt_ = fleet ? fleet->colourDealt.Connect([this](CarController& car, VisitorType before) { Dealt(car, before); })
+                   : Connection();
+  }
   // A colour shuffle runs a few passes; what changed is counted once it is over.
   const bool refreshing = fleet && fleet->isRefreshing;
   if (!refreshing && refreshing_) {
     int changed = 0;
     for (const auto& [car, colour] : before_)
-      changed += fleet && std::find(fleet->totalVehicles.begin(), fleet->totalVehicles.end(), car) !=
-                              fleet->totalVehicles.end() && VehicleFlip::ShowsColour(*car) && car->visitorType != colour;
+      changed += std::find(fleet->totalVehicles.begin(), fleet->totalVehicles.end(), car) != fleet->totalVehicles.end() &&
+                 VehicleFlip::ShowsColour(*car) && car->visitorType != colour;
     if (changed > 0 && popups) popups->ShowPopup(LocalizeFormat("Shuffle/Vehicles", {std::to_string(changed)}));
   }
-  // The first pass runs the moment the shuffle starts: keep the colours of the frame before.
-  if (!refreshing && fleet) {
-    before_.clear();
-    for (CarController* car : fleet->totalVehicles)
-      if (car && car->gameObject().activeInHierarchy() && VehicleFlip::ShowsColour(*car))
-        before_.emplace_back(car, car->visitorType);
-  }
+  if (!refreshing) before_.clear();
   refreshing_ = refreshing;
 
   // A queue shuffle changes every colour within a frame; the toast follows once it is done.
@@ -50,31 +49,42 @@ void ShuffleNotes::Update() {
   quietFrames_ = 0;
 }
 
+void ShuffleNotes::Dealt(CarController& car, VisitorType before) {
+  // Only a vehicle standing in the lot, showing its colour, changes by a shuffle.
+  if (!car.gameObject().activeInHierarchy() || !VehicleFlip::ShowsColour(car)) return;
+  const bool seen = std::any_of(before_.begin(), before_.end(), [&](const auto& entry) { return entry.first == &car; });
+  if (!seen) before_.emplace_back(&car, before);
+  if (car.visitorType == before) return;
+  if (VehicleFlip* flip = car.gameObject().GetComponent<VehicleFlip>()) flip->Play();
+}
+
 bool VehicleFlip::ShowsColour(const CarController& car) {
   return car.carState() == CarState::Idle && !car.currentSpotParking &&
          !(car.unKnowCarTag && car.unKnowCarTag->activeSelf()) &&
          car.transform().position().y > -1;  // not waiting under a garage
 }
 
-void VehicleFlip::Awake() { play_ = &PlayContext::Of(world()); }
+void VehicleFlip::Play() {
+  flip_ = 0;
+  SetEnabled(true);
+}
 
-void VehicleFlip::Start() { car_ = gameObject().GetComponent<CarController>(); }
+void VehicleFlip::Start() {
+  car_ = gameObject().GetComponent<CarController>();
+  if (flip_ < 0) SetEnabled(false);
+}
 
 void VehicleFlip::Update() {
-  if (!car_ || !car_->carRender) return;
-  const GameManager* game = play_->gameManager.get();
-  const int starts = game ? game->levelStarts : 0;
-  // Only a vehicle standing in the lot of the same level, showing its colour, changes by a shuffle.
-  const bool inLot = ShowsColour(*car_);
-  if (inLot && starts == seenStarts_ && seen_ != VisitorType::None && car_->visitorType != seen_) flip_ = 0;
-  seen_ = inLot ? car_->visitorType : VisitorType::None;
-  seenStarts_ = starts;
-  if (flip_ < 0) return;
+  if (!car_ || !car_->carRender || flip_ < 0) {
+    SetEnabled(false);
+    return;
+  }
   flip_ += world().time().unscaledDeltaTime();
   Transform& body = car_->carRender->transform();
   if (flip_ >= kSeconds) {
     flip_ = -1;
     body.SetLocalScale(Vector3(1));
+    SetEnabled(false);
     return;
   }
   // Turned edge-on half-way, then back in the new colour, lifted a little.

@@ -423,8 +423,10 @@ void VehicleGroupManager::AssignColorsToVehicles(std::vector<CarController*>& po
   for (size_t i = 0; i < pool.size(); ++i) {
     CarController* car = pool[i];
     if (!car) continue;
+    const VisitorType before = car->visitorType;
     car->Initialize(colours[i]);
     if (car->isUnKnowCar) car->ChangeColor(VisitorType::Black);
+    colourDealt.Raise(*car, before);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/Fleet.h"
+#include "core/Signal.h"
 #include "core/Types.h"
 #include "level/CarStatisticsManager.h"
 #include "platform/scene/Component.h"
@@ -99,6 +100,8 @@ class VehicleGroupManager : public Component, public FleetList {
   std::vector<VisitorType> GetVehicleColorsByType(CarType kind);
   void FisherYatesShuffle(std::vector<VisitorType>& colours);
   void AssignColorsToVehicles(std::vector<CarController*>& pool, const std::vector<VisitorType>& colours);
+  // A shuffle pass dealt a vehicle its colour: the vehicle and the colour it had before.
+  Signal<CarController&, VisitorType> colourDealt;
   // The kind's pool; null for a value that is no kind.
   std::vector<CarController*>* GetVehiclePoolByType(CarType kind);
 

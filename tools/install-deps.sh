@@ -5,6 +5,7 @@ set -euo pipefail
 # emscripten, chromium, python3-fonttools: the browser build and its test;
 # brotli and vorbis-tools (oggenc): the browser build's compressed files and sounds
 # (tools/web/build-web-deps.sh adds Debian's source packages it builds from).
+# parallel: GNU parallel runs the level report's plan in its test (and over hosts).
 # libgmock-dev: Debian's GTest CMake package names gmock's library, so
 # configuring fails without it even though the tests use GoogleTest only.
 PACKAGES=(
@@ -12,7 +13,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-wqy-microhei
   librecast-dev libbullet-dev libsqlite3-dev nlohmann-json3-dev libspdlog-dev
   libglm-dev libstb-dev libgtest-dev libgmock-dev libbenchmark-dev
-  sox clang libclang-rt-14-dev xvfb xauth
+  sox clang libclang-rt-14-dev xvfb xauth parallel
   emscripten chromium python3-fonttools brotli vorbis-tools
 )
 

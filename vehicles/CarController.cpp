@@ -267,9 +267,7 @@ std::vector<RaycastHit> CarController::CastAllAhead(const Vector3& direction, fl
 bool CarController::IsAtRoadTrigger() const { return IsAtRoadTriggerAt(transform().position()); }
 
 bool CarController::IsAtRoadTriggerAt(const Vector3& position) const {
-  for (Collider* collider : world().physics().OverlapSphere(position, kRoadRadius))
-    if (collider && collider->gameObject().CompareTag("Road")) return true;
-  return false;
+  return world().physics().CheckSphere(position, kRoadRadius, "Road");
 }
 
 bool CarController::WayToTheRoad(std::vector<CarController*>* inTheWay) const {

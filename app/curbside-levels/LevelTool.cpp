@@ -14,6 +14,7 @@
 #include "app/curbside-levels/Jobs.h"
 #include "app/curbside-levels/Map.h"
 #include "app/curbside-levels/Numbers.h"
+#include "app/curbside-levels/Plan.h"
 #include "app/curbside-levels/Solver.h"
 #include "app/curbside/Bot.h"
 #include "app/curbside/BotPlay.h"
@@ -33,6 +34,7 @@
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/OutputFile.h"
 #include "platform/storage/ResourceStore.h"
+#include "platform/scene/World.h"
 #include "platform/storage/SqliteKeyValueStore.h"
 #include "vehicles/CarController.h"
 
@@ -756,6 +758,8 @@ void Usage() {
                "       curbside-levels validate [--resources DIR]\n"
                "       curbside-levels report [--runs M] [--seed S] [--level NAME]... [--skill casual|regular|expert]...\n"
                "                              [--jobs N] [--resources DIR]\n"
+               "       curbside-levels report --plan FILE [--runs M] [--seed S] [--level NAME]... [--skill ...]... [--resources DIR]\n"
+               "       curbside-levels report --merge RESULTS... [--plan FILE] [--level NAME]... [--skill ...]...\n"
                "       curbside-levels solve [--level NAME]... [--seed S] [--budget SECONDS] [--jobs N] [--resources DIR]\n"
                "       curbside-levels map NAME --out FILE.png [--seed S] [--disguise N] [--resources DIR]\n");
 }
@@ -1109,6 +1113,10 @@ Options ToolPlayOptions(const std::filesystem::path& resources, const std::files
 std::vector<LevelReport> ReportLevels(const std::filesystem::path& resources, const std::vector<std::string>& names, int runs,
                                       uint64_t seed, const std::string& skill, int firstRun) {
   std::vector<LevelReport> reports;
+  // The runs read the same texts and build the same meshes: once is enough.
+  const SessionMemo memo;
+  // The data folder stays empty: each run's profile lives in memory.
+  const std::filesystem::path data = FreshProfile();
   for (const std::string& name : names) {
     if (StopRequested()) break;
     LevelReport report;
@@ -1117,11 +1125,13 @@ std::vector<LevelReport> ReportLevels(const std::filesystem::path& resources, co
     for (int run = firstRun; run < firstRun + runs; ++run) {
       if (StopRequested()) break;
       // A fresh profile per run: a run plays the same wherever and after whatever it runs.
-      const std::filesystem::path data = FreshProfile();
-      if (data.empty()) break;
       {
-        const Options options = ToolPlayOptions(resources, data, seed + static_cast<uint64_t>(run), skill);
-        Session session(options, resources.string());
+        Options options = ToolPlayOptions(resources, data, seed + static_cast<uint64_t>(run), skill);
+        options.profileInMemory = true;
+        Session session(options, resources.string(), &memo);
+        // The tutorial done, as FreshProfile leaves it.
+        if (KeyValueStore* store = session.world().store())
+          for (const char* key : {"guideLevel1", "guideLevel2", "guideLevel3", "guideLevel4"}) store->SetInt(key, 1);
         PlayWithBot(
             session, options,
             [&](const AttemptResult& attempt) {
@@ -1134,11 +1144,11 @@ std::vector<LevelReport> ReportLevels(const std::filesystem::path& resources, co
             },
             SwitchToLevel(name), kToolLimits);
       }
-      std::error_code ignored;
-      std::filesystem::remove_all(data, ignored);
     }
     reports.push_back(report);
   }
+  std::error_code ignored;
+  std::filesystem::remove_all(data, ignored);
   return reports;
 }
 
@@ -1402,6 +1412,71 @@ int BadNumber(const std::string& error) {
   return 2;
 }
 
+// `report --plan FILE`: the report's jobs as command lines, this program and the resources by absolute path.
+int WritePlan(const std::string& file, const std::vector<std::string>& names, const std::vector<std::string>& skills,
+              int runs, uint64_t seed, const std::filesystem::path& resources) {
+  std::error_code error;
+  std::filesystem::path program = std::filesystem::canonical("/proc/self/exe", error);
+  if (error) program = ThisProgram();
+  const std::filesystem::path root = std::filesystem::absolute(resources, error);
+  std::ofstream out(file, std::ios::trunc);
+  const std::vector<PlannedJob> jobs = PlanReportJobs(names, skills, runs, kRunsPerJob);
+  for (const PlannedJob& job : jobs) out << PlanCommand(program.string(), job, seed, root) << "\n";
+  out.flush();
+  if (!out) {
+    std::fprintf(stderr, "cannot write the plan %s\n", file.c_str());
+    return 1;
+  }
+  std::printf("%zu jobs written to %s\n", jobs.size(), file.c_str());
+  return 0;
+}
+
+// `report --merge RESULTS...`: the table of a local report from the jobs' lines;
+// with the plan, every (level, skill) must have all the runs it asked for.
+int MergeReport(ResourceStore& resources, const std::vector<std::string>& files, const std::string& plan,
+                const std::vector<std::string>& only, const std::vector<std::string>& skillsGiven) {
+  if (files.empty()) {
+    std::fprintf(stderr, "--merge takes the files the plan's jobs wrote (\"-\" for standard input)\n");
+    return 2;
+  }
+  const MergedResults merged = MergeResultFiles(files);
+  // Levels and skills in the order a local report prints them.
+  std::vector<std::string> names = only, skills = skillsGiven;
+  auto addIfFound = [&](std::vector<std::string>& list, const std::string& value) {
+    if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(value);
+  };
+  if (names.empty()) {
+    for (const std::string& name : ShippedLevelNames(resources))
+      for (const LevelReport& report : merged.reports)
+        if (report.name == name) addIfFound(names, name);
+    for (const LevelReport& report : merged.reports) addIfFound(names, report.name);
+  }
+  if (skills.empty()) {
+    for (const BotSkill& skill : BotSkills())
+      for (const LevelReport& report : merged.reports)
+        if (report.skill == skill.name) addIfFound(skills, skill.name);
+    for (const LevelReport& report : merged.reports) addIfFound(skills, report.skill);
+  }
+  std::vector<std::string> failures = merged.problems;
+  if (!plan.empty()) {
+    std::map<std::pair<std::string, std::string>, int> asked;
+    std::string problem;
+    if (!ReadPlannedRuns(plan, asked, problem)) failures.push_back(problem);
+    std::map<std::pair<std::string, std::string>, int> found;
+    for (const LevelReport& report : merged.reports) found[{report.name, report.skill}] = report.runs;
+    for (const auto& [key, runs] : asked)
+      if (found[key] != runs)
+        failures.push_back(key.first + " (" + key.second + "): " + std::to_string(found[key]) + " of " +
+                           std::to_string(runs) + " runs in the results");
+    for (const auto& [key, runs] : found)
+      if (runs > 0 && !asked.count(key)) failures.push_back(key.first + " (" + key.second + "): not in the plan");
+  }
+  if (merged.reports.empty()) failures.push_back("no report lines in the results");
+  if (!skills.empty()) PrintReport(merged.reports, names, skills);
+  for (const std::string& failure : failures) std::printf("%s\n", failure.c_str());
+  return failures.empty() ? 0 : 1;
+}
+
 // Empty when `folder` can be listed; else why not ("Too many levels of
 // symbolic links", "Permission denied", ...). A folder still to be made
 // passes when `mayBeMissing`.
@@ -1432,8 +1507,9 @@ int RunCommand(const std::vector<std::string>& arguments) {
   int jobs = CoreCount();
   int disguised = 0;
   double budget = kSolveBudgetSeconds;
-  bool worker = false;
-  std::vector<std::string> only, skills;
+  bool worker = false, merge = false;
+  std::string plan;
+  std::vector<std::string> only, skills, results;
   std::string out, resourcesRoot = CURBSIDE_RESOURCES;
   for (size_t i = 1; i < arguments.size(); ++i) {
     const std::string& option = arguments[i];
@@ -1474,6 +1550,12 @@ int RunCommand(const std::vector<std::string>& arguments) {
       disguised = static_cast<int>(*value);
     } else if (option == "--worker") {
       worker = true;
+    } else if (command == "report" && option == "--plan" && hasValue) {
+      plan = arguments[++i];
+    } else if (command == "report" && option == "--merge") {
+      merge = true;
+    } else if (command == "report" && merge && option.rfind("--", 0) != 0) {
+      results.push_back(option);
     } else if (option == "--out" && hasValue) {
       out = arguments[++i];
     } else if (option == "--resources" && hasValue) {
@@ -1524,9 +1606,12 @@ int RunCommand(const std::vector<std::string>& arguments) {
   if (command == "report") {
     // The game's own chatter would drown the table.
     Log::SetConsoleLevel(LogLevel::Error);
+    const bool skillsGiven = !skills.empty();
     if (skills.empty())
       for (const BotSkill& skill : BotSkills()) skills.push_back(skill.name);
     const std::vector<std::string> names = only.empty() ? ShippedLevelNames(resources) : only;
+    if (merge) return MergeReport(resources, results, plan, only, skillsGiven ? skills : std::vector<std::string>{});
+    if (!plan.empty()) return WritePlan(plan, names, skills, runs, seed.value_or(1), resources.root());
     if (worker) {
       for (const std::string& skill : skills) {
         const std::vector<LevelReport> reports = ReportLevels(resources.root(), names, runs, seed.value_or(1), skill, disguised);

@@ -130,7 +130,8 @@ void Bot::LookAtTheLot() {
   lot_.clear();
   // Vehicles still inside a garage are out of sight; the one at the exit is not.
   std::vector<const CarController*> inside, atExit;
-  for (const UndergroundParking* garage : world_.FindObjectsOfType<UndergroundParking>()) {
+  const auto garages = world_.FindObjectsOfType<UndergroundParking>();
+  for (const UndergroundParking* garage : garages) {
     inside.insert(inside.end(), garage->cars.begin(), garage->cars.end());
     if (garage->currentCar) atExit.push_back(garage->currentCar);
   }
@@ -149,7 +150,7 @@ void Bot::LookAtTheLot() {
     lot_.push_back(std::move(entry));
   }
   // Each garage's next vehicle, once the one at its exit has gone.
-  for (const UndergroundParking* garage : world_.FindObjectsOfType<UndergroundParking>()) {
+  for (const UndergroundParking* garage : garages) {
     const auto exit = garage->currentCar ? index.find(garage->currentCar) : index.end();
     if (garage->cars.empty() || exit == index.end()) continue;
     LotCar next;
@@ -559,6 +560,9 @@ bool Bot::Step() {
       return false;
     }
   }
+  // No slot to drive into and no prop to play: nothing the lot shows can be
+  // tapped, so the look (a way to the road for every vehicle) would be thrown away.
+  if (freeSlots == 0 && !lastChance && !PropsLeft()) return false;
   LookAtTheLot();
   now.gone.assign(lot_.size(), 0);
   if (lastChance) {

@@ -20,6 +20,9 @@ struct Options {
   int frames = 600;
   std::string resources;
   std::optional<std::string> data;
+  // The profile store lives in memory and goes with the session: a tool's
+  // throwaway runs, which would only write a profile to delete it.
+  bool profileInMemory = false;
   std::string channel = "none";
   bool help = false;
 

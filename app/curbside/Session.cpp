@@ -7,6 +7,7 @@
 #include "economy/Constant.h"
 #include "platform/host/SimulatedHost.h"
 #include "platform/log/Log.h"
+#include "platform/navigation/Navigation.h"
 #include "platform/random/Random.h"
 #include "platform/scene/World.h"
 #include "platform/scenes/ComponentRegistry.h"
@@ -19,18 +20,19 @@
 
 namespace curb {
 
-Session::Session(const Options& options, const std::string& defaultResources, bool profileInMemory) {
+Session::Session(const Options& options, const std::string& defaultResources, const SessionMemo* memo) {
   // Clock-seeded picks follow the seed too, so a seeded run repeats exactly.
   ClockRandom::SetSeedOverride(options.seed);
 
   resources_ = std::make_unique<ResourceStore>(options.resources.empty() ? defaultResources : options.resources);
+  if (memo) resources_->ShareMemo(memo->resources);
   std::optional<std::filesystem::path> dataOverride;
   if (options.data) dataOverride = *options.data;
   dataFolder_ = std::make_unique<DataFolder>(DefaultDataDir(dataOverride));
-  if (!profileInMemory) store_ = SqliteKeyValueStore::Open(DefaultStorePath(dataOverride));
+  if (!options.profileInMemory) store_ = SqliteKeyValueStore::Open(DefaultStorePath(dataOverride));
   storeOpened_ = store_ != nullptr;
   if (!store_) {
-    if (!profileInMemory) Log::Error("存档无法打开, 本次运行不保存进度");
+    if (!options.profileInMemory) Log::Error("存档无法打开, 本次运行不保存进度");
     store_ = SqliteKeyValueStore::OpenInMemory();
   }
 
@@ -44,6 +46,7 @@ Session::Session(const Options& options, const std::string& defaultResources, bo
   WorldOptions worldOptions;
   worldOptions.seed = options.seed;
   world_ = std::make_unique<World>(worldOptions);
+  if (memo) world_->navigation().ShareMeshes(memo->meshes);
   world_->SetResources(resources_.get());
   world_->SetDataFolder(dataFolder_.get());
   world_->SetStore(store_.get());

@@ -10,24 +10,34 @@
 #include <string_view>
 
 #include "app/curbside/Options.h"
+#include "platform/navigation/Navigation.h"
+#include "platform/storage/ResourceStore.h"
 
 namespace curb {
 
 class DataFolder;
-class ResourceStore;
 class SceneManager;
 class SimulatedHost;
 class SqliteKeyValueStore;
 class World;
 class ComponentRegistry;
 
+// What a tool's runs of one resource folder keep between their sessions:
+// the texts read and the navigation meshes built. Each run still builds its
+// world, scene, crowds and stores afresh, so nothing of a run reaches the next.
+struct SessionMemo {
+  std::shared_ptr<ResourceMemo> resources = std::make_shared<ResourceMemo>();
+  std::shared_ptr<NavMeshMemo> meshes = NavMeshMemo::Create();
+};
+
 class Session {
  public:
   static constexpr float kFrameSeconds = 1.0f / 60.0f;
 
-  // `defaultResources` serves when the options name no resource folder. With
+  // `defaultResources` serves when the options name no resource folder;
+  // `memo`, when given, is read from and added to. With the options'
   // `profileInMemory` the profile starts fresh in memory and no file is opened.
-  Session(const Options& options, const std::string& defaultResources, bool profileInMemory = false);
+  Session(const Options& options, const std::string& defaultResources, const SessionMemo* memo = nullptr);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;

@@ -226,7 +226,8 @@ int RunReplay(const Options& given) {
   }
   int result = 0;
   {
-    Session session(options, CURBSIDE_RESOURCES, inMemory);
+    options.profileInMemory = inMemory;
+    Session session(options, CURBSIDE_RESOURCES);
     const PlaySummary summary = PlayWithBot(session, options, PrintAttempt, {}, {}, PlaySource{.replay = &*script});
     if (!summary.completed) {
       std::fprintf(stderr, "replay: %s no longer matches this game; the play stopped there\n",

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <limits>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "platform/log/Log.h"
@@ -28,6 +29,8 @@ constexpr float kPlacementSlack = 0.5f;
 constexpr float kMovedEpsilon = 1e-3f;
 constexpr float kTurnMinSpeed = 0.1f;
 constexpr float kNoNeighbourRange = 0.01f;
+// Margin on the neighbour range before a standing agent rejoins the crowd's step.
+constexpr float kWakeSlack = 0.1f;
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
 struct Surface {
@@ -97,11 +100,52 @@ std::string CheckSource(const NavMeshSource& source, const NavBuildSettings& set
   return {};
 }
 
+bool SameSettings(const NavBuildSettings& a, const NavBuildSettings& b) {
+  return a.cellSize == b.cellSize && a.cellHeight == b.cellHeight && a.agentRadius == b.agentRadius &&
+         a.agentHeight == b.agentHeight && a.agentMaxClimb == b.agentMaxClimb && a.maxSlope == b.maxSlope;
+}
+
+class MeshMemo final : public NavMeshMemo {
+ public:
+  // A few scenes' worth: a tool plays one scene, a test a handful.
+  static constexpr size_t kMostKept = 8;
+
+  struct Kept {
+    NavMeshSource source;
+    NavBuildSettings settings;
+    std::unique_ptr<CrowdSurface> surface;  // never stepped: copies start from it
+  };
+
+  const CrowdSurface* Find(const NavMeshSource& source, const NavBuildSettings& settings) const {
+    for (const Kept& kept : kept_)
+      if (SameSettings(kept.settings, settings) && kept.source.triangles == source.triangles &&
+          kept.source.vertices == source.vertices)
+        return kept.surface.get();
+    return nullptr;
+  }
+
+  void Keep(const NavMeshSource& source, const NavBuildSettings& settings, std::unique_ptr<CrowdSurface> surface) {
+    if (!surface) return;
+    if (kept_.size() >= kMostKept) kept_.erase(kept_.begin());
+    kept_.push_back(Kept{source, settings, std::move(surface)});
+  }
+
+ private:
+  std::vector<Kept> kept_;
+};
+
 // Checks the geometry and hands it to the backend; null with `problem` set on failure.
 std::unique_ptr<Surface> BuildMesh(const NavMeshSource& source, const NavBuildSettings& settings,
-                                   std::string& problem) {
+                                   std::string& problem, MeshMemo* memo) {
   problem = CheckSource(source, settings);
   if (!problem.empty()) return nullptr;
+  if (const CrowdSurface* kept = memo ? memo->Find(source, settings) : nullptr)
+    if (std::unique_ptr<CrowdSurface> crowd = kept->Copy()) {
+      auto surface = std::make_unique<Surface>();
+      surface->settings = settings;
+      surface->crowd = std::move(crowd);
+      return surface;
+    }
   CrowdMeshInput input;
   input.vertexCount = static_cast<int>(source.vertices.size());
   input.triangleCount = static_cast<int>(source.triangles.size() / 3);
@@ -122,6 +166,7 @@ std::unique_ptr<Surface> BuildMesh(const NavMeshSource& source, const NavBuildSe
   }
   std::unique_ptr<CrowdSurface> crowd = BuildCrowdSurface(input, settings, problem);
   if (!crowd) return nullptr;
+  if (memo) memo->Keep(source, settings, crowd->Copy());
   auto surface = std::make_unique<Surface>();
   surface->settings = settings;
   surface->crowd = std::move(crowd);
@@ -137,7 +182,7 @@ class CrowdNavigation final : public Navigation {
   bool BuildSurface(const std::string& name, const NavMeshSource& source,
                     const NavBuildSettings& settings) override {
     std::string problem;
-    std::unique_ptr<Surface> built = BuildMesh(source, settings, problem);
+    std::unique_ptr<Surface> built = BuildMesh(source, settings, problem, memo_.get());
     if (!built) {
       Log::Error("navigation surface \"" + name + "\" not built: " + problem);
       return false;
@@ -149,6 +194,7 @@ class CrowdNavigation final : public Navigation {
       moved.emplace_back(&record, record.goal);
       record.on = nullptr;
       record.index = -1;
+      record.parked = false;
     }
     surfaces_[name] = std::move(built);
     for (auto& [record, goal] : moved) {
@@ -166,10 +212,13 @@ class CrowdNavigation final : public Navigation {
     for (auto& [id, record] : agents_) {
       record.on = nullptr;
       record.index = -1;
+      record.parked = false;
       record.goal = Goal::None;
     }
     surfaces_.clear();
   }
+
+  void ShareMeshes(std::shared_ptr<NavMeshMemo> memo) override { memo_ = std::static_pointer_cast<MeshMemo>(memo); }
 
   bool HasSurface(const std::string& name) const override { return surfaces_.count(name) != 0; }
 
@@ -197,9 +246,13 @@ class CrowdNavigation final : public Navigation {
     const float step = std::isfinite(deltaTime) ? std::clamp(deltaTime, 0.0f, kMaxCrowdStep) : 0.0f;
     for (auto& [id, record] : agents_) Sync(record);
     if (step <= 0) return;
+    WakeNearWalkers();
     for (auto& [name, surface] : surfaces_) surface->crowd->Step(step);
     for (auto& [id, record] : agents_)
-      if (record.on) AfterStep(record, step);
+      if (record.parked)
+        WriteTransform(record, record.parkedAt);  // held where the crowd left it, as a step would
+      else if (record.on)
+        AfterStep(record, step);
   }
 
   uint32_t AddAgent(NavAgent& agent) override {
@@ -227,6 +280,7 @@ class CrowdNavigation final : public Navigation {
       Log::Warning("SetDestination: NavAgent " + name + " is not on a navigation mesh");
       return false;
     }
+    if (record->parked) Unpark(*record);
     if (!RequestPath(*record, target)) {
       Log::Warning("SetDestination: " + Format(target) + " for NavAgent " + name + " is off the \"" +
                    record->surface + "\" navigation mesh");
@@ -247,6 +301,11 @@ class CrowdNavigation final : public Navigation {
   void SetAgentVelocity(uint32_t id, const Vector3& velocity) override {
     Record* record = FindRecord(id);
     if (!record || !record->on || !Finite(velocity)) return;
+    if (record->parked) {
+      // A standing agent told to stand is left where it is.
+      if (velocity.x == 0 && velocity.z == 0) return;
+      Unpark(*record);
+    }
     record->on->crowd->SetVelocity(record->index, Vector3(velocity.x, 0, velocity.z), false);
   }
 
@@ -265,12 +324,24 @@ class CrowdNavigation final : public Navigation {
     return Join(*record, true);
   }
 
+  bool AgentOnMesh(uint32_t id) const override {
+    const Record* record = FindRecord(id);
+    return record && record->on;
+  }
+
+  int steppedAgentCount() const override {
+    return static_cast<int>(std::count_if(agents_.begin(), agents_.end(), [](const auto& entry) {
+      return entry.second.on && !entry.second.parked;
+    }));
+  }
+
   NavAgentState AgentState(uint32_t id) const override {
     NavAgentState state;
     const Record* record = FindRecord(id);
     if (!record || !record->on) return state;
-    const CrowdAgentView agent = record->on->crowd->Read(record->index);
     state.onMesh = true;
+    // A suspended agent reads as the crowd last left it.
+    const CrowdAgentView agent = record->on->crowd->Read(record->index);
     state.velocity = agent.velocity;
     if (record->goal == Goal::Moving) {
       state.pathPending = Pending(agent);
@@ -300,6 +371,23 @@ class CrowdNavigation final : public Navigation {
     // has not been measured yet (nothing changes it before the next step).
     mutable float remaining = 0;
     mutable bool remainingStale = false;
+    // At rest (arrived, without a path, or stopped) for two steps:
+    // suspended from the crowd's steps, so it costs nothing a frame, until it
+    // is sent somewhere, let go, moved, taken off, or a walker comes within
+    // neighbour range (it then takes the step as it would have in the crowd).
+    // The first step at rest settles it on the surface and trims its
+    // corridor; after that a step changes nothing of an agent that arrived or
+    // has no path. A stopped one on a path would still have its corridor
+    // tidied and its turn at the crowd's path optimisation; it keeps both as
+    // they were when it stopped.
+    bool parked = false;
+    bool restedLastStep = false;
+    CrowdAgentParams applied;  // what the crowd agent was last given
+    // The transform's Euler angles, kept with the rotation they were read from.
+    Quaternion anglesOf = Identity();
+    Vector3 angles{0, 0, 0};
+    bool anglesKept = false;
+    Vector3 parkedAt{0, 0, 0};  // the crowd's position of it when it was suspended
 
     void SetRemaining(float value) const {
       remaining = value;
@@ -370,13 +458,16 @@ class CrowdNavigation final : public Navigation {
                              "\" navigation mesh");
       return false;
     }
-    const int index = surface->crowd->AddAgent(nearest, MakeParams(agent, false, false));
+    const CrowdAgentParams params = MakeParams(agent, false, false);
+    const int index = surface->crowd->AddAgent(nearest, params);
     if (index < 0) {
       Log::Warning("NavAgent " + name + ": the \"" + record.surface + "\" crowd is full");
       return false;
     }
     record.on = surface;
     record.index = index;
+    record.restedLastStep = false;
+    record.applied = params;
     record.heightOffset = at.y - nearest.y;
     record.lastWritten = Vector3(kInfinity);
     WriteTransform(record, nearest);
@@ -387,6 +478,58 @@ class CrowdNavigation final : public Navigation {
     if (record.on) record.on->crowd->RemoveAgent(record.index);
     record.on = nullptr;
     record.index = -1;
+    record.parked = false;
+    record.restedLastStep = false;
+  }
+
+  void Park(Record& record) {
+    record.parkedAt = record.on->crowd->Read(record.index).position;
+    record.parked = record.on->crowd->Suspend(record.index);
+  }
+
+  // Back into the crowd's steps as it was when it stopped.
+  void Unpark(Record& record) {
+    record.on->crowd->Resume(record.index);
+    record.parked = false;
+    record.restedLastStep = false;
+  }
+
+  // Still after a step, and nothing to take it anywhere while its fields stay as they are.
+  static bool AtRest(const Record& record, const CrowdAgentView& crowdAgent) {
+    if (crowdAgent.velocity != Vector3(0, 0, 0)) return false;
+    if (record.goal != Goal::Moving) return true;
+    return record.agent->isStopped() && !Pending(crowdAgent);
+  }
+
+  // How far the crowd looks for an agent's neighbours (as MakeParams sets it).
+  static float NeighbourRange(const NavAgent& agent) {
+    return agent.obstacleAvoidance() ? AtLeast(agent.radius, 0.01f) * 8 : kNoNeighbourRange;
+  }
+
+  // A standing agent that a stepped one comes near enough to be its
+  // neighbour would be shoved (and shove back): it takes this step as it
+  // would have in the crowd. Only neighbours act on each other in a step.
+  void WakeNearWalkers() {
+    standing_.clear();
+    walking_.clear();
+    for (auto& [id, record] : agents_)
+      if (record.parked)
+        standing_.push_back(&record);
+      else if (record.on)
+        walking_.push_back(&record);
+    if (standing_.empty() || walking_.empty()) return;
+    for (Record* still : standing_)
+      for (const Record* walker : walking_) {
+        if (walker->on != still->on) continue;
+        const float reach = NeighbourRange(*still->agent) + NeighbourRange(*walker->agent) + kWakeSlack;
+        const float dx = walker->lastWritten.x - still->parkedAt.x, dz = walker->lastWritten.z - still->parkedAt.z;
+        if (dx * dx + dz * dz > reach * reach) continue;
+        // Still at rest: suspended again after this step unless it is shoved.
+        still->on->crowd->Resume(still->index);
+        still->parked = false;
+        SetParams(*still);
+        break;
+      }
   }
 
   bool RequestPath(Record& record, const Vector3& target) {
@@ -427,8 +570,26 @@ class CrowdNavigation final : public Navigation {
       Join(record, false);
     }
     if (!record.on) return;
+    // Let go: back into the steps, to walk on.
+    if (record.parked && record.goal == Goal::Moving && !agent.isStopped()) Unpark(record);
+    if (record.parked) return;
+    SetParams(record);
+  }
+
+  // The crowd copies the parameters in; the same ones again change nothing.
+  void SetParams(Record& record) {
     const bool crowded = record.on->crowd->Read(record.index).neighbours > 0;
-    record.on->crowd->SetAgentParams(record.index, MakeParams(agent, record.goal == Goal::Moving, crowded));
+    const CrowdAgentParams params = MakeParams(*record.agent, record.goal == Goal::Moving, crowded);
+    if (SameParams(params, record.applied)) return;
+    record.on->crowd->SetAgentParams(record.index, params);
+    record.applied = params;
+  }
+
+  static bool SameParams(const CrowdAgentParams& a, const CrowdAgentParams& b) {
+    return a.radius == b.radius && a.height == b.height && a.maxAcceleration == b.maxAcceleration &&
+           a.maxSpeed == b.maxSpeed && a.collisionQueryRange == b.collisionQueryRange &&
+           a.pathOptimizationRange == b.pathOptimizationRange && a.separationWeight == b.separationWeight &&
+           a.updateFlags == b.updateFlags;
   }
 
   void AfterStep(Record& record, float step) {
@@ -461,7 +622,10 @@ class CrowdNavigation final : public Navigation {
       }
     }
     WriteTransform(record, crowdAgent.position);
-    if (agent.updateRotation) Turn(agent, crowdAgent.velocity, step);
+    if (agent.updateRotation) Turn(record, crowdAgent.velocity, step);
+    const bool resting = AtRest(record, crowdAgent);
+    if (resting && record.restedLastStep) Park(record);
+    record.restedLastStep = resting;
   }
 
   // Whether the agent may be within arrival reach: the straight ground
@@ -518,10 +682,18 @@ class CrowdNavigation final : public Navigation {
     record.lastWritten = transform.position();
   }
 
-  static void Turn(NavAgent& agent, const Vector3& velocity, float step) {
+  static void Turn(Record& record, const Vector3& velocity, float step) {
+    NavAgent& agent = *record.agent;
     if (std::hypot(velocity.x, velocity.z) < kTurnMinSpeed || !(agent.angularSpeed > 0)) return;
     Transform& transform = agent.transform();
-    const Vector3 euler = transform.eulerAngles();
+    // The angles of the same rotation are the same: walking straight, it does not turn.
+    const Quaternion rotation = transform.rotation();
+    if (!record.anglesKept || rotation != record.anglesOf) {
+      record.anglesOf = rotation;
+      record.angles = EulerAngles(rotation);
+      record.anglesKept = true;
+    }
+    const Vector3 euler = record.angles;
     const float wanted = glm::degrees(std::atan2(velocity.x, velocity.z));
     const float maxTurn = agent.angularSpeed * step;
     const float turn = std::clamp(std::remainder(wanted - euler.y, 360.0f), -maxTurn, maxTurn);
@@ -532,9 +704,13 @@ class CrowdNavigation final : public Navigation {
   std::map<std::string, std::unique_ptr<Surface>> surfaces_;
   std::map<uint32_t, Record> agents_;  // by id: the order agents joined, so runs repeat exactly
   uint32_t nextId_ = 1;
+  std::shared_ptr<MeshMemo> memo_;
+  std::vector<Record*> standing_, walking_;  // the step's, kept for their storage
 };
 
 }  // namespace
+
+std::shared_ptr<NavMeshMemo> NavMeshMemo::Create() { return std::make_shared<MeshMemo>(); }
 
 std::unique_ptr<Navigation> Navigation::Create() { return std::make_unique<CrowdNavigation>(); }
 

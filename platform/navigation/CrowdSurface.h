@@ -22,7 +22,9 @@ constexpr long long kMaxGridCells = 16LL * 1024 * 1024;
 constexpr float kMinRegionArea = 0.05f;   // square units; smaller islands are dropped
 constexpr float kMergeRegionArea = 2.0f;  // square units
 constexpr float kMaxEdgeLength = 12.0f;
-constexpr int kMaxAgentsPerSurface = 256;
+// A level has at most about 35 agents on a surface at once (the queue and
+// the passengers walking to their seats); every crowd step walks all slots.
+constexpr int kMaxAgentsPerSurface = 96;
 constexpr float kCrowdAgentRadius = 2.0f;  // sizes the crowd's neighbour grid
 constexpr int kMaxQueryNodes = 2048;
 
@@ -102,6 +104,16 @@ class CrowdSurface {
   // crowd would ease in without end); agent.position follows. A backend that
   // keeps no corridor finds the agent's polygon within halfExtents.
   virtual void MoveToTarget(int index, CrowdAgentView& agent, const Vector3& halfExtents) = 0;
+
+  // Takes a standing agent out of the crowd's steps, everything about it kept
+  // and its slot held, until it is resumed or removed; false when the backend
+  // cannot (the agent then stays in the crowd).
+  virtual bool Suspend(int /*index*/) { return false; }
+  virtual void Resume(int /*index*/) {}
+
+  // A surface on the same mesh with an empty crowd of its own, as a fresh
+  // build would give; null when the backend cannot share its mesh.
+  virtual std::unique_ptr<CrowdSurface> Copy() const { return nullptr; }
 };
 
 // The backend's mesh build and crowd; null with `problem` set on failure.

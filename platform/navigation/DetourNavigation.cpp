@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "platform/navigation/CrowdSurface.h"
@@ -45,7 +46,8 @@ using CompactPtr = std::unique_ptr<rcCompactHeightfield, FreeWith<rcFreeCompactH
 using ContoursPtr = std::unique_ptr<rcContourSet, FreeWith<rcFreeContourSet>>;
 using PolyMeshPtr = std::unique_ptr<rcPolyMesh, FreeWith<rcFreePolyMesh>>;
 using DetailPtr = std::unique_ptr<rcPolyMeshDetail, FreeWith<rcFreePolyMeshDetail>>;
-using NavMeshPtr = std::unique_ptr<dtNavMesh, FreeWith<dtFreeNavMesh>>;
+// Shared: copies of a surface walk the same mesh with crowds of their own.
+using NavMeshPtr = std::shared_ptr<dtNavMesh>;
 using QueryPtr = std::unique_ptr<dtNavMeshQuery, FreeWith<dtFreeNavMeshQuery>>;
 using CrowdPtr = std::unique_ptr<dtCrowd, FreeWith<dtFreeCrowd>>;
 
@@ -76,6 +78,39 @@ class DetourSurface final : public CrowdSurface {
   QueryPtr query;
   CrowdPtr crowd;
   dtQueryFilter filter;
+
+  // The query and the crowd over `mesh`, as every surface starts; false with `problem` set.
+  bool Equip(std::string& problem) {
+    query.reset(dtAllocNavMeshQuery());
+    if (!query || dtStatusFailed(query->init(mesh.get(), kMaxQueryNodes))) {
+      problem = "Detour could not make a query";
+      return false;
+    }
+    crowd.reset(dtAllocCrowd());
+    if (!crowd || !crowd->init(kMaxAgentsPerSurface, kCrowdAgentRadius, mesh.get())) {
+      problem = "Detour could not make a crowd";
+      return false;
+    }
+    dtObstacleAvoidanceParams avoidance = *crowd->getObstacleAvoidanceParams(kAvoidanceHigh);
+    avoidance.velBias = 0.5f;
+    avoidance.adaptiveDivs = 7;
+    avoidance.adaptiveRings = 3;
+    avoidance.adaptiveDepth = 3;
+    crowd->setObstacleAvoidanceParams(kAvoidanceHigh, &avoidance);
+    filter.setIncludeFlags(kWalkableFlag);
+    filter.setExcludeFlags(0);
+    return true;
+  }
+
+  std::vector<int> suspended_;  // slots of suspended agents, inactive to the crowd
+
+  std::unique_ptr<CrowdSurface> Copy() const override {
+    auto copy = std::make_unique<DetourSurface>();
+    copy->mesh = mesh;
+    std::string problem;
+    if (!copy->Equip(problem)) return nullptr;
+    return copy;
+  }
 
   uint32_t NearestPoly(const Vector3& point, const Vector3& halfExtents, Vector3& nearest) const override {
     float center[3], extents[3], found[3];
@@ -123,7 +158,27 @@ class DetourSurface final : public CrowdSurface {
     float at[3];
     ToFloats(position, at);
     const dtCrowdAgentParams detour = Params(params);
-    return crowd->addAgent(at, &detour);
+    // The crowd takes the first inactive slot: a suspended agent's is not free.
+    for (int index : suspended_) crowd->getEditableAgent(index)->active = true;
+    const int index = crowd->addAgent(at, &detour);
+    for (int held : suspended_) crowd->getEditableAgent(held)->active = false;
+    return index;
+  }
+
+  // Out of the crowd's steps, every field kept; its slot stays taken.
+  bool Suspend(int index) override {
+    dtCrowdAgent* agent = crowd->getEditableAgent(index);
+    if (!agent || !agent->active) return false;
+    agent->active = false;
+    suspended_.push_back(index);
+    return true;
+  }
+
+  void Resume(int index) override {
+    const auto held = std::find(suspended_.begin(), suspended_.end(), index);
+    if (held == suspended_.end()) return;
+    suspended_.erase(held);
+    crowd->getEditableAgent(index)->active = true;
   }
 
   void SetAgentParams(int index, const CrowdAgentParams& params) override {
@@ -131,7 +186,10 @@ class DetourSurface final : public CrowdSurface {
     crowd->updateAgentParameters(index, &detour);
   }
 
-  void RemoveAgent(int index) override { crowd->removeAgent(index); }
+  void RemoveAgent(int index) override {
+    suspended_.erase(std::remove(suspended_.begin(), suspended_.end(), index), suspended_.end());
+    crowd->removeAgent(index);
+  }
 
   bool RequestTarget(int index, uint32_t poly, const Vector3& position) override {
     float at[3];
@@ -318,30 +376,13 @@ std::unique_ptr<CrowdSurface> BuildCrowdSurface(const CrowdMeshInput& input, con
   }
 
   auto surface = std::make_unique<DetourSurface>();
-  surface->mesh.reset(dtAllocNavMesh());
+  surface->mesh = NavMeshPtr(dtAllocNavMesh(), dtFreeNavMesh);
   if (!surface->mesh || dtStatusFailed(surface->mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
     dtFree(data);
     problem = "Detour could not load the mesh";
     return nullptr;
   }
-  surface->query.reset(dtAllocNavMeshQuery());
-  if (!surface->query || dtStatusFailed(surface->query->init(surface->mesh.get(), kMaxQueryNodes))) {
-    problem = "Detour could not make a query";
-    return nullptr;
-  }
-  surface->crowd.reset(dtAllocCrowd());
-  if (!surface->crowd || !surface->crowd->init(kMaxAgentsPerSurface, kCrowdAgentRadius, surface->mesh.get())) {
-    problem = "Detour could not make a crowd";
-    return nullptr;
-  }
-  dtObstacleAvoidanceParams avoidance = *surface->crowd->getObstacleAvoidanceParams(kAvoidanceHigh);
-  avoidance.velBias = 0.5f;
-  avoidance.adaptiveDivs = 7;
-  avoidance.adaptiveRings = 3;
-  avoidance.adaptiveDepth = 3;
-  surface->crowd->setObstacleAvoidanceParams(kAvoidanceHigh, &avoidance);
-  surface->filter.setIncludeFlags(kWalkableFlag);
-  surface->filter.setExcludeFlags(0);
+  if (!surface->Equip(problem)) return nullptr;
   return surface;
 }
 

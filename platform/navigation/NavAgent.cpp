@@ -57,7 +57,7 @@ void NavAgent::SetVelocity(const Vector3& value) {
   if (_navigation) _navigation->SetAgentVelocity(_navId, value);
 }
 
-bool NavAgent::isOnNavMesh() const { return State().onMesh; }
+bool NavAgent::isOnNavMesh() const { return _navigation && _navigation->AgentOnMesh(_navId); }
 
 bool NavAgent::Warp(const Vector3& position) {
   if (!_navigation) return false;

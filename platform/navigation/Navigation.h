@@ -49,10 +49,22 @@ struct NavAgentState {
   Vector3 velocity{0, 0, 0};
 };
 
+// Surfaces built once and kept for the navigations that share the memo (a
+// tool playing many runs of one scene, each in a world of its own): a build
+// of the same geometry and settings takes the kept mesh with a fresh crowd.
+class NavMeshMemo {
+ public:
+  static std::shared_ptr<NavMeshMemo> Create();
+  virtual ~NavMeshMemo() = default;
+};
+
 class Navigation {
  public:
   virtual ~Navigation() = default;
   static std::unique_ptr<Navigation> Create();
+
+  // Builds from here on take their meshes from `memo` and keep new ones there.
+  virtual void ShareMeshes(std::shared_ptr<NavMeshMemo> memo) = 0;
 
   // Builds or rebuilds the named surface. Bad input (no triangles, indices out
   // of range, non-finite numbers, bad settings, nothing walkable) logs an error
@@ -93,6 +105,13 @@ class Navigation {
   // Moves the agent to the mesh point nearest `position`, forgetting its path.
   virtual bool WarpAgent(uint32_t id, const Vector3& position) = 0;
   virtual NavAgentState AgentState(uint32_t id) const = 0;
+  // AgentState(id).onMesh without measuring anything.
+  virtual bool AgentOnMesh(uint32_t id) const = 0;
+  // Agents the crowds step each frame. One at rest for two steps (arrived,
+  // without a path, or stopped on its path) is not stepped, and reads as it
+  // stood, until it is sent on, let go, moved, disabled or a walker comes
+  // within its neighbour range.
+  virtual int steppedAgentCount() const = 0;
 
  protected:
   // A backend going away before its agents tells each one it is gone.

@@ -49,7 +49,17 @@ struct Body {
   Vector3 center{0, 0, 0};
   Quaternion rotation = Identity();
   Vector3 halfExtents{0, 0, 0};  // boxes
+  float margin = 0;              // boxes: Bullet rounds their edges by this much
   float radius = 0;              // spheres
+
+  // Ground truth of Bullet's contact test: the distance from `point` to the
+  // shape, a box's edges rounded by its margin; negative inside.
+  float DistanceTo(const Vector3& point) const {
+    if (collider->kind() == ColliderKind::Sphere) return glm::length(point - center) - radius;
+    const Vector3 local = glm::inverse(rotation) * (point - center);
+    const Vector3 outside = glm::max(glm::abs(local) - (halfExtents - Vector3(margin)), Vector3(0));
+    return glm::length(outside) - margin;
+  }
 
   // Distance along the unit ray to where it enters the shape, within maxDistance.
   // A ray that starts inside never enters, so it is not reported.
@@ -349,6 +359,23 @@ class BulletPhysics final : public Physics {
     return found;
   }
 
+  bool CheckSphere(const Vector3& center, float radius, std::string_view tag, unsigned layerMask) override {
+    SyncTransforms();
+    if (!(radius >= 0) || !std::isfinite(radius) || !Finite(center)) {
+      Log::Warning("球形重叠检测的半径无效: " + std::to_string(radius));
+      return false;
+    }
+    if (bodies_.empty()) return false;
+    AabbCandidates candidates;
+    const btVector3 reach(radius + kTouchTolerance, radius + kTouchTolerance, radius + kTouchTolerance);
+    broadphase_.aabbTest(ToBullet(center) - reach, ToBullet(center) + reach, candidates);
+    for (const Body* body : candidates.bodies)
+      if (OnLayers(*body->collider, layerMask) && body->collider->gameObject().CompareTag(tag) &&
+          body->DistanceTo(center) - radius <= kTouchTolerance)
+        return true;
+    return false;
+  }
+
   void SyncTransforms() override {
     const uint64_t counter = Transform::changeCounter();
     if (counter == syncedCounter_ && !anyDirty_) return;
@@ -415,6 +442,7 @@ class BulletPhysics final : public Physics {
         // The margin lies inside the box; keep it small against thin boxes.
         const float thinnest = glm::min(halfExtents.x, glm::min(halfExtents.y, halfExtents.z));
         box->setMargin(std::min(box->getMargin(), thinnest * 0.5f));
+        body.margin = box->getMargin();
         body.shape = std::move(box);
         body.halfExtents = halfExtents;
       }

@@ -9,6 +9,7 @@
 
 #include <limits>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "platform/math/Math.h"
@@ -60,6 +61,11 @@ class Physics {
   // Every collider on the layers of `layerMask` that touches or lies inside the
   // sphere (exact shapes, not bounding boxes), in registration order.
   virtual std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, unsigned layerMask = ~0u) = 0;
+  // Whether a collider whose object carries `tag` touches or lies inside the
+  // sphere: the same answer as OverlapSphere filtered by tag (boxes with their
+  // edges rounded by Bullet's collision margin, as Bullet sees them), from a
+  // closed-form distance instead of Bullet's contact solver.
+  virtual bool CheckSphere(const Vector3& center, float radius, std::string_view tag, unsigned layerMask = ~0u) = 0;
 
   // Brings every collider's world pose up to date; nearly free when no
   // transform changed since the last call. The world calls it once a frame.

@@ -30,20 +30,30 @@ void Transform::Changed() {
 void Transform::Invalidate() {
   if (!worldValid_) return;
   worldValid_ = false;
+  inverseValid_ = false;
   worldVersion_ = changeCounter_;
   for (Transform* child : children_) child->Invalidate();
 }
 
 void Transform::UpdateWorld() const {
-  const Matrix4 local = glm::translate(Matrix4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                        glm::scale(Matrix4(1.0f), localScale_);
+  // Translation × rotation × scale, composed directly: the products with the
+  // translation and the scale only copy and scale columns.
+  Matrix4 local = glm::mat4_cast(localRotation_);
+  local[0] *= localScale_.x;
+  local[1] *= localScale_.y;
+  local[2] *= localScale_.z;
+  local[3] = Vector4(localPosition_, 1.0f);
   if (parent_) {
     if (!parent_->worldValid_) parent_->UpdateWorld();
     worldMatrix_ = parent_->worldMatrix_ * local;
+    // As a point through the parent's matrix, not the matrix's last column:
+    // the same value position() gave before it was cached, to the last bit.
+    worldPosition_ = Vector3(parent_->worldMatrix_ * Vector4(localPosition_, 1.0f));
     worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
     worldScale_ = parent_->worldScale_ * localScale_;
   } else {
     worldMatrix_ = local;
+    worldPosition_ = localPosition_;
     worldRotation_ = localRotation_;
     worldScale_ = localScale_;
   }
@@ -63,7 +73,8 @@ Matrix4 Transform::localToWorldMatrix() const {
 
 Vector3 Transform::position() const {
   if (!parent_) return localPosition_;
-  return Vector3(parent_->localToWorldMatrix() * Vector4(localPosition_, 1.0f));
+  if (!worldValid_) UpdateWorld();
+  return worldPosition_;
 }
 
 Quaternion Transform::rotation() const {
@@ -108,7 +119,12 @@ Vector3 Transform::TransformPoint(const Vector3& local) const {
 }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
-  return Vector3(glm::inverse(localToWorldMatrix()) * Vector4(world, 1.0f));
+  if (!worldValid_) UpdateWorld();
+  if (!inverseValid_) {
+    inverseMatrix_ = glm::inverse(worldMatrix_);
+    inverseValid_ = true;
+  }
+  return Vector3(inverseMatrix_ * Vector4(world, 1.0f));
 }
 
 void Transform::DetachFromParent() {

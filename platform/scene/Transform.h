@@ -87,9 +87,13 @@ class Transform {
   // implies a valid parent cache, so invalidation stops at the first
   // transform already invalid.
   mutable Matrix4 worldMatrix_{1.0f};
+  mutable Vector3 worldPosition_{0, 0, 0};
   mutable Quaternion worldRotation_ = Identity();
   mutable Vector3 worldScale_{1, 1, 1};
   mutable bool worldValid_ = false;
+  // The inverse world matrix, made when first asked for after a change.
+  mutable Matrix4 inverseMatrix_{1.0f};
+  mutable bool inverseValid_ = false;
   uint64_t worldVersion_ = 0;
   static inline uint64_t changeCounter_ = 0;
 };

@@ -82,7 +82,14 @@ bool TooLarge(const fs::path& file) {
 }
 }  // namespace
 
+void ResourceStore::ShareMemo(std::shared_ptr<ResourceMemo> memo) {
+  if (memo && memo->root.empty()) memo->root = _root;
+  memo_ = memo && memo->root == _root ? std::move(memo) : nullptr;
+}
+
 std::optional<std::string> ResourceStore::LoadText(std::string_view path) {
+  if (memo_)
+    if (auto kept = memo_->texts.find(path); kept != memo_->texts.end()) return kept->second;
   const std::optional<fs::path> file = Find(path, true);
   if (!file || TooLarge(*file)) return std::nullopt;
   std::optional<std::string> text = ReadFileText(*file);
@@ -91,6 +98,7 @@ std::optional<std::string> ResourceStore::LoadText(std::string_view path) {
     return std::nullopt;
   }
   DropByteOrderMark(*text);
+  if (memo_) memo_->texts.emplace(std::string(path), *text);
   return text;
 }
 
@@ -151,6 +159,12 @@ std::vector<std::pair<std::string, std::string>> ResourceStore::LoadAllTexts(std
                                                                              const NameFilter& wanted) {
   std::vector<std::pair<std::string, std::string>> texts;
   for (auto& [name, file] : Choose(folder, wanted)) {
+    // Kept by the file's own path, which no relative resource path can spell.
+    if (memo_)
+      if (auto kept = memo_->texts.find(file.string()); kept != memo_->texts.end()) {
+        texts.emplace_back(name, kept->second);
+        continue;
+      }
     if (TooLarge(file)) continue;
     std::optional<std::string> text = ReadFileText(file);
     if (!text) {
@@ -158,6 +172,7 @@ std::vector<std::pair<std::string, std::string>> ResourceStore::LoadAllTexts(std
       continue;
     }
     DropByteOrderMark(*text);
+    if (memo_) memo_->texts.emplace(file.string(), *text);
     texts.emplace_back(name, std::move(*text));
   }
   return texts;

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +23,14 @@
 #include <vector>
 
 namespace curb {
+
+// Texts read once and kept for the stores that share the memo (a tool playing
+// many runs of the same resources). Only texts read whole are kept: a missing
+// or refused file is looked for again, and logs again, every time.
+struct ResourceMemo {
+  std::filesystem::path root;  // the memo serves stores of this root only
+  std::map<std::string, std::string, std::less<>> texts;
+};
 
 class ResourceStore {
  public:
@@ -53,6 +63,8 @@ class ResourceStore {
   bool Exists(std::string_view path);
 
   const std::filesystem::path& root() const { return _root; }
+  // Reads from here on go through `memo` (ignored when it was made for another root).
+  void ShareMemo(std::shared_ptr<ResourceMemo> memo);
 
  private:
   std::optional<std::filesystem::path> Find(std::string_view path, bool warnWhenMissing);
@@ -60,6 +72,7 @@ class ResourceStore {
   std::vector<std::pair<std::string, std::filesystem::path>> Choose(std::string_view folder, const NameFilter& wanted);
 
   std::filesystem::path _root;
+  std::shared_ptr<ResourceMemo> memo_;
 };
 
 }  // namespace curb

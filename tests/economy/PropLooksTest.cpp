@@ -52,6 +52,14 @@ TEST_F(PropLooks, AColourShuffleFlipsTheVehiclesItChangedAndSaysHowMany) {
   ASSERT_GT(cars.size(), 4u);
   std::vector<VisitorType> before;
   for (CarController* car : cars) before.push_back(car->visitorType);
+  // A still lot costs nothing a frame: no flip is running, none is updated.
+  auto updated = [&] {
+    int count = 0;
+    for (CarController* car : cars)
+      if (const VehicleFlip* flip = car->gameObject().GetComponent<VehicleFlip>()) count += flip->enabled();
+    return count;
+  };
+  EXPECT_EQ(updated(), 0);
   const size_t from = PopupTextManager::instance->shownMessages().size();
   profile->SetVehicleRefreshNum(1);
   props->VehicleRefreshByUse();
@@ -65,8 +73,10 @@ TEST_F(PropLooks, AColourShuffleFlipsTheVehiclesItChangedAndSaysHowMany) {
   }
   ASSERT_GT(changed, 0) << "the shuffle changed nothing with this seed";
   EXPECT_EQ(flipping, changed) << "each changed vehicle flips, no other";
+  EXPECT_EQ(updated(), changed);
   // Three passes of half a second; then every flip is over and one toast counts the vehicles in a new colour.
   Advance(1.8f);
+  EXPECT_EQ(updated(), 0) << "every flip is over";
   int changedInTheEnd = 0;
   for (size_t i = 0; i < cars.size(); ++i) {
     EXPECT_FLOAT_EQ(cars[i]->carRender->transform().localScale().x, 1.0f);

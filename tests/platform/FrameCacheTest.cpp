@@ -52,11 +52,18 @@ TEST(TransformCache, WorldPoseFollowsEveryChangeUpTheChain) {
   };
   for (const Step& step : steps) {
     // Read first, so a stale cache would be served after the change.
+    const Vector3 probe(0.5f, -2, 7);
+    (void)middle.position();
     (void)leaf.position();
     (void)leaf.rotation();
+    (void)leaf.InverseTransformPoint(probe);
     step.change();
     EXPECT_EQ(leaf.localToWorldMatrix(), Composed(leaf)) << step.what;
     EXPECT_EQ(leaf.position(), Vector3(Composed(middle) * Vector4(leaf.localPosition(), 1))) << step.what;
+    EXPECT_EQ(middle.position(), middle.parent() ? Vector3(Composed(*middle.parent()) * Vector4(middle.localPosition(), 1))
+                                                 : middle.localPosition())
+        << step.what;
+    EXPECT_EQ(leaf.InverseTransformPoint(probe), Vector3(glm::inverse(Composed(leaf)) * Vector4(probe, 1))) << step.what;
     const Quaternion above = middle.parent() ? glm::normalize(middle.parent()->rotation() * middle.localRotation())
                                              : middle.localRotation();
     const Quaternion expected = glm::normalize(above * leaf.localRotation());

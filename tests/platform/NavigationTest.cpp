@@ -185,10 +185,69 @@ TEST_F(NavigationTest, StoppedAgentHaltsKeepsItsPathAndResumes) {
   EXPECT_LT(glm::length(bus->velocity()), 1e-3f);
   EXPECT_TRUE(bus->hasPath());
   EXPECT_GT(bus->remainingDistance(), 5.0f);
+  // Held still, as a passenger waiting in line is: the crowd does not step it.
+  EXPECT_EQ(world.navigation().steppedAgentCount(), 0);
 
   bus->SetStopped(false);
+  world.RunFrames(1);
+  EXPECT_EQ(world.navigation().steppedAgentCount(), 1);
   EXPECT_TRUE(world.RunUntil([&] { return Arrived(*bus); }, 10));
   EXPECT_LT(Ground(bus->transform().position(), {19, 0, 0}), 0.06f);
+}
+
+// A passenger waiting in line: arrived, no new target. The crowd stops
+// stepping it and it reads as a standing agent does, until something moves it.
+TEST_F(NavigationTest, AnAgentStandingWhereItArrivedCostsNoCrowdStepUntilItMovesAgain) {
+  Navigation& navigation = world.navigation();
+  ASSERT_TRUE(navigation.BuildSurface("Vehicle", Strip()));
+  NavAgent* first = Spawn("first", {1, 0, 0});
+  NavAgent* second = Spawn("second", {1, 0, 1});
+  ASSERT_TRUE(first->SetDestination({8, 0, 0}));
+  ASSERT_TRUE(second->SetDestination({12, 0, 1}));
+  world.RunFrames(5);
+  EXPECT_EQ(navigation.steppedAgentCount(), 2);
+  ASSERT_TRUE(world.RunUntil([&] { return Arrived(*first) && Arrived(*second); }, 10));
+  world.RunFrames(2);
+  EXPECT_EQ(navigation.steppedAgentCount(), 0);
+  const Vector3 stood = first->transform().position();
+  world.RunFrames(120);
+  EXPECT_EQ(first->transform().position(), stood);
+  EXPECT_TRUE(first->isOnNavMesh());
+  EXPECT_FALSE(first->pathPending());
+  EXPECT_LE(first->remainingDistance(), 0.01f);
+  EXPECT_EQ(first->velocity(), Vector3(0));
+  // Told to stand, it stands: still no step.
+  first->SetVelocity(Vector3(0));
+  first->ResetPath();
+  world.RunFrames(2);
+  EXPECT_EQ(navigation.steppedAgentCount(), 0);
+
+  // Sent on, it walks from where it stood.
+  ASSERT_TRUE(first->SetDestination({16, 0, 0}));
+  world.RunFrames(2);
+  EXPECT_EQ(navigation.steppedAgentCount(), 1);
+  EXPECT_TRUE(world.RunUntil([&] { return Arrived(*first); }, 10));
+  EXPECT_LT(Ground(first->transform().position(), {16, 0, 0}), 0.06f);
+  // Moved by other code, it joins the crowd where it now stands; disabled, it leaves.
+  world.RunFrames(2);
+  second->transform().SetPosition({4, 0, -1});
+  world.RunFrames(1);
+  EXPECT_EQ(navigation.steppedAgentCount(), 1);
+  EXPECT_LT(Ground(second->transform().position(), {4, 0, -1}), 1e-3f);
+  second->SetEnabled(false);
+  EXPECT_EQ(navigation.steppedAgentCount(), 0);
+
+  // A walker still sees it: one with avoidance steers round it as round an agent in the crowd.
+  NavAgent* walker = Spawn("walker", {1, 0, 0});
+  ASSERT_TRUE(walker->SetDestination({19, 0, 0}));
+  float closest = 100;
+  EXPECT_TRUE(world.RunUntil(
+      [&] {
+        closest = std::min(closest, Ground(walker->transform().position(), first->transform().position()));
+        return Arrived(*walker);
+      },
+      20));
+  EXPECT_GT(closest, 0.7f);  // radii 0.5 each
 }
 
 TEST_F(NavigationTest, TwoSurfacesKeepTheirOwnMeshAndCrowd) {

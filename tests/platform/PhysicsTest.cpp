@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "platform/log/Log.h"
 #include "platform/physics/Collider.h"
@@ -234,6 +235,64 @@ TEST_F(PhysicsTest, OverlapSphereFindsExactlyTheTouchedShapes) {
             (std::vector<Collider*>{rotated, ball}));
 }
 
+// "A road within reach" is asked with CheckSphere; it must give the contact
+// test's answer everywhere, its edges rounded by the margin included (an
+// exact box would reach about 3 cm further at a corner).
+TEST_F(PhysicsTest, CheckSphereAnswersAsTheContactTestDoesAtEveryBoundary) {
+  constexpr float kReach = 1.2f, kMargin = 0.04f;  // a vehicle's reach; Bullet's box margin
+  // A road as the lot has them, and one turned 30 degrees, far apart.
+  BoxCollider* straight = Box("straight", Vector3(0), Vector3(31, 1, 2.5f));
+  BoxCollider* turned = Box("turned", Vector3(60, 0, 0), Vector3(31, 1, 2.5f));
+  turned->transform().SetLocalRotation(Euler(0, 30, 0));
+  for (BoxCollider* road : {straight, turned}) road->gameObject().tag = "Road";
+  // Not a road: found by the overlap, never by the road check.
+  Box("car", Vector3(0, 0, -6), Vector3(1, 1, 2));
+
+  const Vector3 half(15.5f, 0.5f, 1.25f);
+  // From the rounded corner's centre, along the diagonal, the reach ends at kReach + kMargin.
+  const Vector3 diagonal = glm::normalize(Vector3(1, 1, 1));
+  const Vector3 roundedCorner = half - Vector3(kMargin);
+  const Vector3 across = glm::normalize(Vector3(1, 0, 1));
+  const Vector3 roundedEdge(half.x - kMargin, 0, half.z - kMargin);
+  const struct {
+    const char* what;
+    Vector3 local;  // in the road's own frame
+    bool near;      // a road within reach
+  } cases[] = {
+      {"on the face, exactly at the reach", Vector3(0, 0, half.z + kReach), true},
+      {"just inside the reach of a face", Vector3(3, 0, half.z + kReach - 1e-3f), true},
+      {"just outside the reach of a face", Vector3(3, 0, half.z + kReach + 1e-3f), false},
+      {"beyond the end of the road", Vector3(half.x + kReach + 1e-3f, 0, 0), false},
+      {"over the end of the road", Vector3(half.x + kReach - 1e-3f, 0, 0), true},
+      {"above the road", Vector3(-7, half.y + kReach - 1e-3f, 0), true},
+      {"inside the road", Vector3(2, 0, 0.5f), true},
+      {"just inside the rounded corner's reach", roundedCorner + diagonal * (kReach + kMargin - 1e-3f), true},
+      {"just outside the rounded corner's reach", roundedCorner + diagonal * (kReach + kMargin + 1e-3f), false},
+      {"within an exact box's reach, beyond the rounded corner's", half + diagonal * (kReach - 1e-2f), false},
+      {"just inside the rounded edge's reach", roundedEdge + across * (kReach + kMargin - 1e-3f), true},
+      {"just outside the rounded edge's reach", roundedEdge + across * (kReach + kMargin + 1e-3f), false},
+      {"beside the vehicle that is no road", Vector3(0, 0, -6 + 1.5f), false},
+  };
+  for (BoxCollider* road : {straight, turned}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (road == turned ? ", turned road" : ""));
+      const Vector3 at = road->transform().TransformPoint(c.local);
+      bool contact = false;
+      for (Collider* found : physics().OverlapSphere(at, kReach))
+        contact = contact || found->gameObject().CompareTag("Road");
+      EXPECT_EQ(contact, c.near) << "the contact test";
+      EXPECT_EQ(physics().CheckSphere(at, kReach, "Road"), c.near) << "the closed form";
+    }
+  }
+  // Layers and tags filter as OverlapSphere's do; a sphere collider counts by its radius.
+  straight->gameObject().layer = Layers::IgnoreRaycast;
+  EXPECT_FALSE(physics().CheckSphere(Vector3(0), kReach, "Road", Layers::DefaultRaycastMask));
+  EXPECT_TRUE(physics().CheckSphere(Vector3(0), kReach, "Road"));
+  Sphere("ball", Vector3(0, 0, 20), 0.5f)->gameObject().tag = "Road";
+  EXPECT_TRUE(physics().CheckSphere(Vector3(0, 0, 20 + 0.5f + kReach - 1e-3f), kReach, "Road"));
+  EXPECT_FALSE(physics().CheckSphere(Vector3(0, 0, 20 + 0.5f + kReach + 1e-3f), kReach, "Road"));
+}
+
 TEST_F(PhysicsTest, BoxCastMeetsWhatTheWholeBoxSweepsAndReportsWhereItTouches) {
   // A 2 x 1 x 2 box at the origin sweeps along +x towards unit boxes at x = 5:
   // their near faces are at 4.5, so the box touches after 3.5.
@@ -322,7 +381,8 @@ TEST_F(PhysicsTest, BadQueriesLogAndFindNothing) {
   RaycastHit hit;
   EXPECT_FALSE(physics().Raycast(Vector3(-5, 0, 0), Vector3(0), hit));
   EXPECT_TRUE(physics().OverlapSphere(Vector3(0), -1).empty());
-  EXPECT_EQ(log.lines().size(), 2u);
+  EXPECT_FALSE(physics().CheckSphere(Vector3(0), -1, "Untagged"));
+  EXPECT_EQ(log.lines().size(), 3u);
   EXPECT_TRUE(physics().Raycast(Vector3(-5, 0, 0), Vector3(1, 0, 0), hit));
 }
 

@@ -332,6 +332,10 @@ TEST_F(KeyValueStoreTest, ThreeStartsOnOneDamagedStoreRecoverItOnceAndLoseNoWrit
         store->SetInt("start" + std::to_string(start), 1);
         const int code = store->inMemory() ? 3 : kept == 400 ? 0 : 4;
         store.reset();  // closing saves a write another start's lock kept waiting
+        if (code != 0) {  // the parent shows why
+          std::ofstream why(folder / ("why-" + std::to_string(start)));
+          for (const LogLine& line : quiet.lines()) why << line.text << "\n";
+        }
         _exit(code);
       }
       children.push_back(child);
@@ -343,6 +347,10 @@ TEST_F(KeyValueStoreTest, ThreeStartsOnOneDamagedStoreRecoverItOnceAndLoseNoWrit
       int status = 0;
       ASSERT_EQ(waitpid(child, &status, 0), child);
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+    for (int start = 0; start < kStarts; ++start) {
+      const fs::path why = folder / ("why-" + std::to_string(start));
+      if (fs::exists(why)) ADD_FAILURE() << "start " << start << " logged:\n" << FileBytes(why);
     }
     LogCapture quiet;
     auto store = SqliteKeyValueStore::Open(file);

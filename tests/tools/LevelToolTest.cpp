@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 
 #include "level/LevelDataManager.h"
@@ -225,6 +226,36 @@ TEST_F(LevelToolTest, AReportInChildProcessesGivesTheNumbersOfASerialOne) {
   EXPECT_EQ(back->wins, report.wins);
   EXPECT_EQ(back->gameMilliseconds, report.gameMilliseconds);
   EXPECT_FALSE(ParseReportLine("report Hard_Special_3 expert 100"));
+}
+
+// A worker keeps what its runs are built from (texts, navigation meshes) and
+// builds each run's world afresh: a run after others plays as it does first
+// thing in a fresh process.
+TEST_F(LevelToolTest, AWorkersRunAfterOthersPlaysAsInAFreshProcess) {
+  auto lineOf = [](const std::string& out, const std::string& level) {
+    const size_t at = out.find("report " + level + " ");
+    return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
+  };
+  int afterExit = -1, aloneExit = -1;
+  // A level with garages first, so its leftovers would be many.
+  const std::string after =
+      RunTool("report --worker --skill regular --runs 2 --level Simple_Special_5 --level Simple_Common_3", afterExit);
+  const std::string alone = RunTool("report --worker --skill regular --runs 2 --level Simple_Common_3", aloneExit);
+  EXPECT_EQ(afterExit, 0);
+  EXPECT_EQ(aloneExit, 0);
+  ASSERT_FALSE(lineOf(alone, "Simple_Common_3").empty()) << alone;
+  EXPECT_EQ(lineOf(after, "Simple_Common_3"), lineOf(alone, "Simple_Common_3"));
+  // The second run of a level, after the first, as it plays alone.
+  const std::string first = RunTool("report --worker --skill regular --runs 1 --level Simple_Special_5", aloneExit);
+  const std::string second = RunTool("report --worker --skill regular --runs 1 --from 1 --level Simple_Special_5", aloneExit);
+  const std::optional<LevelReport> both = ParseReportLine(lineOf(after, "Simple_Special_5"));
+  const std::optional<LevelReport> one = ParseReportLine(lineOf(first, "Simple_Special_5"));
+  const std::optional<LevelReport> two = ParseReportLine(lineOf(second, "Simple_Special_5"));
+  ASSERT_TRUE(both && one && two) << after << first << second;
+  EXPECT_EQ(both->taps, one->taps + two->taps);
+  EXPECT_EQ(both->passengers, one->passengers + two->passengers);
+  EXPECT_EQ(both->gameMilliseconds, one->gameMilliseconds + two->gameMilliseconds);
+  EXPECT_EQ(both->wins, one->wins + two->wins);
 }
 
 // A level with garages and one without: the solver wins each, and its
