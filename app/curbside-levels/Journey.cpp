@@ -131,6 +131,7 @@ bool WriteJourneyPlot(const std::string& path, const std::map<std::string, std::
                       const std::vector<std::string>& skills, int plays, std::string& error) {
   Chart chart;
   chart.title = "first-try wins by level number, " + std::to_string(plays) + " plays per skill";
+  chart.title += " (numbers a quarter of them reached)";
   int last = 1;
   for (const auto& [skill, rows] : bySkill)
     for (const JourneyRow& row : rows) last = std::max(last, row.level);
@@ -140,8 +141,8 @@ bool WriteJourneyPlot(const std::string& path, const std::map<std::string, std::
     series.values.assign(static_cast<size_t>(last), std::numeric_limits<double>::quiet_NaN());
     if (const auto it = bySkill.find(skill); it != bySkill.end())
       for (const JourneyRow& row : it->second)
-        // A number only a few plays reached says little; it is drawn all the same, the table says how few.
-        if (row.plays > 0) series.values[static_cast<size_t>(row.level - 1)] = Share(row.firstTryWins, row.plays);
+        // A number only a few plays reached says little: the curve keeps to those a quarter of the plays reached.
+        if (row.plays > 0 && row.plays * 4 >= plays) series.values[static_cast<size_t>(row.level - 1)] = Share(row.firstTryWins, row.plays);
     chart.series.push_back(std::move(series));
   }
   return WriteMapPng(path, DrawChart(chart), error);

@@ -16,6 +16,7 @@
 #include "app/curbside-levels/Map.h"
 #include "app/curbside-levels/Numbers.h"
 #include "app/curbside-levels/Solver.h"
+#include "app/curbside-levels/Variety.h"
 #include "app/curbside/Bot.h"
 #include "app/curbside/BotPlay.h"
 #include "app/curbside/Options.h"
@@ -757,6 +758,7 @@ void Usage() {
                "       curbside-levels validate [--resources DIR]\n"
                "       curbside-levels report [--runs M] [--seed S] [--level NAME]... [--skill casual|regular|expert]...\n"
                "                              [--at-level N|drawn] [--tutorial] [--disguise N] [--jobs N] [--resources DIR]\n"
+               "       curbside-levels report --variety [--level NAME]... [--resources DIR]\n"
                "       curbside-levels solve [--level NAME]... [--seed S] [--budget SECONDS] [--at-level N|drawn] [--tutorial]\n"
                "                             [--keep DIR] [--jobs N] [--resources DIR]\n"
                "       curbside-levels tune [--level NAME]... [--runs M] [--from V] [--at-level N] [--jobs N]\n"
@@ -1493,7 +1495,7 @@ int RunCommand(const std::vector<std::string>& arguments) {
   bool worker = false;
   // Where a layout is played: whole (none), at a named number, or at each number a play draws it at.
   std::optional<int> atLevel;
-  bool drawn = false, tutorial = false;
+  bool drawn = false, tutorial = false, variety = false;
   std::string keep, plot;
   JourneyOptions journey;
   std::vector<std::string> only, skills;
@@ -1546,6 +1548,8 @@ int RunCommand(const std::vector<std::string>& arguments) {
       }
     } else if (option == "--tutorial") {
       tutorial = true;
+    } else if (option == "--variety") {
+      variety = true;
     } else if (option == "--keep" && hasValue) {
       keep = arguments[++i];
     } else if (option == "--plot" && hasValue) {
@@ -1632,6 +1636,11 @@ int RunCommand(const std::vector<std::string>& arguments) {
     if (skills.empty())
       for (const BotSkill& skill : BotSkills()) skills.push_back(skill.name);
     const std::vector<std::string> names = only.empty() ? ShippedLevelNames(resources) : only;
+    if (variety) {
+      // Read off the files, no play: quick enough to ask after every generate.
+      std::printf("%s", VarietyTable(MeasureVariety(resources, *lot, names)).c_str());
+      return 0;
+    }
     if (worker) {
       const std::vector<Row> rows = RowsOf(resources, names, atLevel, drawn, tutorial, disguised);
       for (const std::string& skill : skills)

@@ -324,6 +324,7 @@ MapPicture DrawChart(const Chart& chart) {
         canvas.Rect(px, py - 1, px + 1, py + 1, colour);
       }
     }
+    canvas.Rect(legend - 3, kTop + 4, legend + 18 + canvas.TextWidth(series.name.c_str(), 1), kTop + 18, kWhite);
     canvas.Rect(legend, kTop + 8, legend + 10, kTop + 14, colour);
     canvas.Text(legend + 14, kTop + 7, series.name.c_str(), kInk);
     legend += 24 + canvas.TextWidth(series.name.c_str(), 1);

@@ -15,6 +15,7 @@
 #include "app/curbside-levels/Journey.h"
 #include "app/curbside-levels/LevelTool.h"
 #include "app/curbside-levels/PlayAt.h"
+#include "app/curbside-levels/Variety.h"
 #include "app/curbside/BotPlay.h"
 #include "app/curbside/Options.h"
 #include "app/curbside/Replay.h"
@@ -23,6 +24,7 @@
 #include "economy/PlayerPrefsManager.h"
 #include "level/VehicleGroupManager.h"
 #include "platform/log/Log.h"
+#include "platform/storage/ResourceStore.h"
 #include "run/GameManager.h"
 #include "vehicles/CarController.h"
 
@@ -238,6 +240,34 @@ TEST(LevelMeasure, DisguiseAndFromAreReadApart) {
   const Ran first = Shell(worker + "--from 0");
   EXPECT_EQ(both.out, from.out);
   EXPECT_NE(from.out, first.out) << "runs 4 and 5 played as runs 0 and 1";
+}
+
+}  // namespace
+}  // namespace curb::levels
+
+namespace curb::levels {
+namespace {
+
+// The tutorial lots let every vehicle out at once; a Hard lot is layered and fills far more of the lot.
+TEST(LevelMeasure, VarietyReadsAxesDepthAndCoverageOffTheLayouts) {
+  ResourceStore shipped(CURBSIDE_RESOURCES);
+  std::vector<std::string> problems;
+  const std::optional<LotGeometry> lot = ReadLotGeometry(shipped, problems);
+  ASSERT_TRUE(lot);
+  const std::vector<LayoutVariety> measured =
+      MeasureVariety(shipped, *lot, {"First_Level_1", "Simple_Common_2", "Hard_Common_1", "No_Such_1"});
+  ASSERT_EQ(measured.size(), 3u);
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(measured[i].name);
+    EXPECT_EQ(measured[i].depth, 1);
+    EXPECT_GE(measured[i].axes, 1);
+  }
+  EXPECT_GT(measured[2].depth, 2);
+  EXPECT_EQ(measured[2].vehicles, 109);
+  EXPECT_GT(measured[2].coverage, 2 * measured[0].coverage);
+  EXPECT_LE(measured[2].coverage, 100);
+  const std::string table = VarietyTable(measured);
+  EXPECT_NE(table.find("Hard_Common"), std::string::npos) << table;
 }
 
 }  // namespace
