@@ -154,7 +154,7 @@ constexpr BotPlayLimits kToolLimits{.stallSeconds = 30, .attemptSeconds = 1200, 
 std::string ReportLine(const LevelReport& report);
 std::optional<LevelReport> ParseReportLine(const std::string& line);
 
-// The command line: generate, validate, report, solve, map. Returns the process exit code.
+// The command line: generate, validate, report, solve, map, tune, journey. Returns the process exit code.
 int Run(const std::vector<std::string>& arguments);
 
 }  // namespace levels
