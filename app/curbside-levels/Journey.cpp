@@ -6,11 +6,13 @@
 #include <limits>
 #include <sstream>
 
+#include "app/curbside-levels/Jobs.h"
 #include "app/curbside-levels/LevelTool.h"
 #include "app/curbside-levels/Map.h"
 #include "app/curbside/BotPlay.h"
 #include "app/curbside/Options.h"
 #include "app/curbside/Session.h"
+#include "app/curbside/StopSignals.h"
 
 namespace curb::levels {
 
@@ -148,19 +150,10 @@ bool WriteJourneyPlot(const std::string& path, const std::map<std::string, std::
   return WriteMapPng(path, DrawChart(chart), error);
 }
 
-}  // namespace curb::levels
-
-#include "app/curbside-levels/Jobs.h"
-#include "app/curbside/StopSignals.h"
-
-namespace curb::levels {
 
 int RunJourney(const JourneyOptions& options) {
   std::map<std::string, std::vector<std::vector<Attempt>>> plays;
-  auto take = [&](const std::string& skill, uint64_t seed, std::vector<Attempt> attempts) {
-    (void)seed;
-    plays[skill].push_back(std::move(attempts));
-  };
+  auto take = [&](const std::string& skill, std::vector<Attempt> attempts) { plays[skill].push_back(std::move(attempts)); };
   const uint64_t seeds = options.lastSeed - options.firstSeed + 1;
   if (options.worker || options.jobs <= 1) {
     for (const std::string& skill : options.skills)
@@ -171,7 +164,7 @@ int RunJourney(const JourneyOptions& options) {
           std::printf("%s\n", JourneyLine(skill, seed, attempts).c_str());
           std::fflush(stdout);
         } else {
-          take(skill, seed, std::move(attempts));
+          take(skill, std::move(attempts));
         }
       }
     if (options.worker) return 0;
@@ -200,7 +193,7 @@ int RunJourney(const JourneyOptions& options) {
                                ": the child process failed, exit " + std::to_string(result.exitCode));
             return;
           }
-          take(skill, seed, std::move(attempts));
+          take(skill, std::move(attempts));
         });
     if (StopRequested()) return 1;
     for (const std::string& failure : failures) std::fprintf(stderr, "%s\n", failure.c_str());

@@ -45,10 +45,6 @@ std::string JourneyTable(const std::map<std::string, std::vector<JourneyRow>>& b
 bool WriteJourneyPlot(const std::string& path, const std::map<std::string, std::vector<JourneyRow>>& bySkill,
                       const std::vector<std::string>& skills, int plays, std::string& error);
 
-}  // namespace curb::levels
-
-namespace curb::levels {
-
 // The longest journey: far past where any play is meant to go.
 constexpr int kMaxJourneyLevels = 10000;
 
