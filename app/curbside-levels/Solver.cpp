@@ -26,6 +26,7 @@
 #include "app/curbside/StopSignals.h"
 #include "run/BusStopStotManager.h"
 #include "run/GameManager.h"
+#include "run/GuideManager.h"
 #include "run/SpotParking.h"
 #include "run/VisitorController.h"
 #include "level/LevelRecords.h"
@@ -364,6 +365,7 @@ class SolverPlayer : public Player {
   bool Still(const GameManager& game) const;
   Model Look(const GameManager& game, State& state);
   int LayoutIndex(const CarController& car);
+  void Tap(CarController& car);
 
   World& world_;
   const LotGeometry& lot_;
@@ -565,6 +567,11 @@ void SolverPlayer::Step() {
   }
   if (!Still(*game)) return;
   if (deadline_.PassedNow()) return;
+  // The first level's hand lets only the vehicle it points at go: the proof follows it, as a player must.
+  if (const GuideManager* guide = GuideManager::instance; guide && guide->isGuideing) {
+    if (guide->currentCar && guide->currentCar->carState() == CarState::Idle) Tap(*guide->currentCar);
+    return;
+  }
   State state;
   Model model = Look(*game, state);
   model.deadline = &deadline_;
@@ -585,13 +592,17 @@ void SolverPlayer::Step() {
   if (move < 0) return;
   CarController* car = model.vehicles[move].car;
   if (!car || car->carState() != CarState::Idle) return;
+  Tap(*car);
+}
+
+void SolverPlayer::Tap(CarController& car) {
   recorder_.BeginTurn(world_, PlayerTurn::Step);
   ++taps_;
   lastTap_ = world_.time().time();
-  tapped_.push_back(LayoutIndex(*car));
+  tapped_.push_back(LayoutIndex(car));
   tapTimes_.push_back(world_.time().time());
-  recorder_.Tap(*car);
-  car->OnPointerDown();
+  recorder_.Tap(car);
+  car.OnPointerDown();
   recorder_.Count(taps_, 0, 0);
 }
 
