@@ -12,10 +12,12 @@
 #include <unistd.h>
 
 #include "app/curbside-levels/Jobs.h"
+#include "app/curbside-levels/Journey.h"
 #include "app/curbside-levels/Map.h"
 #include "app/curbside-levels/Numbers.h"
 #include "app/curbside-levels/Plan.h"
 #include "app/curbside-levels/Solver.h"
+#include "app/curbside-levels/Variety.h"
 #include "app/curbside/Bot.h"
 #include "app/curbside/BotPlay.h"
 #include "app/curbside/Options.h"
@@ -757,10 +759,14 @@ void Usage() {
                "usage: curbside-levels generate --seed S [--out DIR] [--resources DIR]\n"
                "       curbside-levels validate [--resources DIR]\n"
                "       curbside-levels report [--runs M] [--seed S] [--level NAME]... [--skill casual|regular|expert]...\n"
-               "                              [--jobs N] [--resources DIR]\n"
+               "                              [--at-level N|drawn] [--tutorial] [--disguise N] [--jobs N] [--resources DIR]\n"
                "       curbside-levels report --plan FILE [--runs M] [--seed S] [--level NAME]... [--skill ...]... [--resources DIR]\n"
                "       curbside-levels report --merge RESULTS... [--plan FILE] [--level NAME]... [--skill ...]...\n"
-               "       curbside-levels solve [--level NAME]... [--seed S] [--budget SECONDS] [--jobs N] [--resources DIR]\n"
+               "       curbside-levels report --variety [--level NAME]... [--resources DIR]\n"
+               "       curbside-levels solve [--level NAME]... [--seed S] [--budget SECONDS] [--at-level N|drawn] [--tutorial]\n"
+               "                             [--keep DIR] [--jobs N] [--resources DIR]\n"
+               "       curbside-levels tune [--level NAME]... [--runs M] [--from V] [--at-level N] [--jobs N]\n"
+               "       curbside-levels journey [--seeds A-B] [--levels N] [--skill NAME]... [--plot FILE.png] [--jobs N]\n"
                "       curbside-levels map NAME --out FILE.png [--seed S] [--disguise N] [--resources DIR]\n");
 }
 
@@ -1063,7 +1069,7 @@ std::optional<std::filesystem::path> ScratchFolder(std::string& error) {
   return root;
 }
 
-std::filesystem::path FreshProfile() {
+std::filesystem::path FreshProfile(bool tutorialDone) {
   static int made = 0;
   std::string error;
   const std::optional<std::filesystem::path> root = ScratchFolder(error);
@@ -1079,6 +1085,7 @@ std::filesystem::path FreshProfile() {
     return {};
   }
   // The tutorial done: each level is played as in normal play.
+  if (!tutorialDone) return data;
   if (auto store = SqliteKeyValueStore::Open(DefaultStorePath(data)))
     for (const char* key : {"guideLevel1", "guideLevel2", "guideLevel3", "guideLevel4"}) store->SetInt(key, 1);
   return data;
@@ -1111,7 +1118,7 @@ Options ToolPlayOptions(const std::filesystem::path& resources, const std::files
 }  // namespace
 
 std::vector<LevelReport> ReportLevels(const std::filesystem::path& resources, const std::vector<std::string>& names, int runs,
-                                      uint64_t seed, const std::string& skill, int firstRun) {
+                                      uint64_t seed, const std::string& skill, int firstRun, const PlayAt& at) {
   std::vector<LevelReport> reports;
   // The runs read the same texts and build the same meshes: once is enough.
   const SessionMemo memo;
@@ -1127,10 +1134,11 @@ std::vector<LevelReport> ReportLevels(const std::filesystem::path& resources, co
       // A fresh profile per run: a run plays the same wherever and after whatever it runs.
       {
         Options options = ToolPlayOptions(resources, data, seed + static_cast<uint64_t>(run), skill);
+        PlayLayoutAt(options, name, at);
         options.profileInMemory = true;
         Session session(options, resources.string(), &memo);
-        // The tutorial done, as FreshProfile leaves it.
-        if (KeyValueStore* store = session.world().store())
+        // The tutorial done, as FreshProfile leaves it, unless a new player's flags are asked for.
+        if (KeyValueStore* store = session.world().store(); store && !at.tutorial)
           for (const char* key : {"guideLevel1", "guideLevel2", "guideLevel3", "guideLevel4"}) store->SetInt(key, 1);
         PlayWithBot(
             session, options,
@@ -1142,7 +1150,7 @@ std::vector<LevelReport> ReportLevels(const std::filesystem::path& resources, co
               report.passengers += attempt.passengers;
               report.gameMilliseconds += std::llround(attempt.simSeconds * 1000);
             },
-            SwitchToLevel(name), kToolLimits);
+            {}, kToolLimits);
       }
     }
     reports.push_back(report);
@@ -1207,6 +1215,53 @@ class Progress {
   bool dirty_ = false;
 };
 
+// A line of a report or a proof: a layout at a place where it is played.
+struct Row {
+  std::string name;
+  PlayAt at;
+};
+
+// The layout's vehicles, garage vehicles included, as the game counts them for the cut; 0 when it does not read.
+int LayoutVehicles(ResourceStore& resources, const std::string& name) {
+  const std::optional<std::string> text = resources.LoadText(LayoutPath(name));
+  const std::optional<VehicleSaveData> layout = text ? ReadVehicleSaveData(*text, name) : std::nullopt;
+  return layout ? static_cast<int>(layout->vehicles.size()) : 0;
+}
+
+// Whole (neither a number nor drawn), at the named number, or at each number a play draws the layout at.
+std::vector<Row> RowsOf(ResourceStore& resources, const std::vector<std::string>& names, std::optional<int> atLevel, bool drawn,
+                        bool tutorial, int extraDisguise) {
+  std::vector<Row> rows;
+  for (const std::string& name : names) {
+    std::vector<PlayAt> places;
+    if (drawn)
+      places = DrawnAt(name, LayoutVehicles(resources, name));
+    else if (atLevel)
+      places.push_back(AtNumber(name, *atLevel, tutorial));
+    else
+      places.push_back(PlayAt{.tutorial = tutorial});
+    // A name no play draws (not a level name) is still played whole, so the table says what became of it.
+    if (places.empty()) places.push_back(PlayAt{});
+    for (PlayAt& at : places) {
+      at.extraDisguise = extraDisguise;
+      rows.push_back({name, at});
+    }
+  }
+  return rows;
+}
+
+// What a worker is told of a row's place; nothing for the whole layout.
+std::vector<std::string> PlayAtArguments(const PlayAt& at) {
+  std::vector<std::string> arguments;
+  if (at.level != 1) arguments = {"--at-level", std::to_string(at.level)};
+  if (at.tutorial) arguments.push_back("--tutorial");
+  if (at.extraDisguise > 0) {
+    arguments.push_back("--disguise");
+    arguments.push_back(std::to_string(at.extraDisguise));
+  }
+  return arguments;
+}
+
 // Long jobs first, so the last ones to finish are short: Hard levels, then garages, then the rest.
 int JobWeight(const std::string& level) {
   const LevelName name(level);
@@ -1214,20 +1269,21 @@ int JobWeight(const std::string& level) {
   return (name.IsHard() ? 2 : 0) + (garages ? 1 : 0);
 }
 
-std::vector<LevelReport> ReportInChildren(const std::string& resources, const std::vector<std::string>& names,
+std::vector<LevelReport> ReportInChildren(const std::string& resources, const std::vector<Row>& rows,
                                           const std::vector<std::string>& skills, int runs, uint64_t seed, int workers,
                                           std::vector<std::string>& failures) {
   // A job plays at most kRunsPerJob runs of one level at one skill, so the
   // last jobs to end are short. The jobs are counted, not listed: a job's
   // level, skill and first run follow from its number.
-  std::vector<std::string> order = names;
-  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return JobWeight(a) > JobWeight(b); });
+  std::vector<Row> order = rows;
+  std::stable_sort(order.begin(), order.end(), [](const Row& a, const Row& b) { return JobWeight(a.name) > JobWeight(b.name); });
   const size_t chunks = (static_cast<size_t>(runs) + kRunsPerJob - 1) / kRunsPerJob;
   const size_t perLevel = skills.size() * chunks;
   struct Work {
-    const std::string* name;
+    const Row* row;
     const std::string* skill;
     int from, runs;
+    std::string Label() const { return RowLabel(row->name, row->at); }
   };
   auto work = [&](size_t job) {
     const size_t within = job % perLevel;
@@ -1240,9 +1296,11 @@ std::vector<LevelReport> ReportInChildren(const std::string& resources, const st
       ThisProgram(), order.size() * perLevel,
       [&](size_t job) {
         const Work w = work(job);
-        return std::vector<std::string>{"report", "--worker", "--level", *w.name, "--skill", *w.skill, "--runs",
-                                        std::to_string(w.runs), "--from", std::to_string(w.from), "--seed",
-                                        std::to_string(seed), "--resources", resources};
+        std::vector<std::string> arguments{"report", "--worker", "--level", w.row->name, "--skill", *w.skill, "--runs",
+                                           std::to_string(w.runs), "--from", std::to_string(w.from), "--seed",
+                                           std::to_string(seed), "--resources", resources};
+        for (std::string& argument : PlayAtArguments(w.row->at)) arguments.push_back(std::move(argument));
+        return arguments;
       },
       workers,
       [&](int done, int total, size_t job, const JobResult& result) {
@@ -1253,19 +1311,19 @@ std::vector<LevelReport> ReportInChildren(const std::string& resources, const st
         for (size_t to; (to = result.output.find('\n', from)) != std::string::npos; from = to + 1)
           if (auto parsed = ParseReportLine(result.output.substr(from, to - from))) report = parsed;
         if (result.exitCode != 0 || !report) {
-          failures.push_back(*w.name + " (" + *w.skill + "): the child process failed, exit " + std::to_string(result.exitCode));
+          failures.push_back(w.Label() + " (" + *w.skill + "): the child process failed, exit " + std::to_string(result.exitCode));
           return;
         }
-        LevelReport& sum = found[{*w.name, *w.skill}];
-        sum.name = report->name;
+        LevelReport& sum = found[{w.Label(), *w.skill}];
+        sum.name = w.Label();
         sum.skill = report->skill;
         Add(sum, *report);
       });
   progress.Clear();
   std::vector<LevelReport> reports;
-  for (const std::string& name : names)
+  for (const Row& row : rows)
     for (const std::string& skill : skills)
-      if (auto it = found.find({name, skill}); it != found.end()) reports.push_back(it->second);
+      if (auto it = found.find({RowLabel(row.name, row.at), skill}); it != found.end()) reports.push_back(it->second);
   return reports;
 }
 
@@ -1278,7 +1336,9 @@ void PrintReport(const std::vector<LevelReport>& reports, const std::vector<std:
   const std::string middle = std::find(skills.begin(), skills.end(), "regular") != skills.end() ? "regular" : skills.front();
   std::map<std::pair<std::string, std::string>, const LevelReport*> by;
   for (const LevelReport& report : reports) by[{report.name, report.skill}] = &report;
-  std::printf("%-20s %5s", "level", "runs");
+  int width = 20;
+  for (const std::string& name : names) width = std::max(width, static_cast<int>(name.size()));
+  std::printf("%-*s %5s", width, "level", "runs");
   for (const std::string& skill : skills) std::printf(" %8s", skill.c_str());
   std::printf(" %8s %8s\n", "taps", "game s");
   std::map<std::string, std::map<std::string, std::pair<int, int>>> categories;  // category -> skill -> (wins, runs)
@@ -1286,9 +1346,9 @@ void PrintReport(const std::vector<LevelReport>& reports, const std::vector<std:
   for (const std::string& name : names) {
     const LevelReport* row = by.count({name, middle}) ? by[{name, middle}] : nullptr;
     if (!row) continue;
-    std::printf("%-20s %5d", name.c_str(), row->runs);
+    std::printf("%-*s %5d", width, name.c_str(), row->runs);
     bool wrong = false;
-    const LevelName parsed(name);
+    const LevelName parsed(RowLevel(name));
     for (const std::string& skill : skills) {
       const LevelReport* report = by.count({name, skill}) ? by[{name, skill}] : nullptr;
       if (!report) {
@@ -1318,7 +1378,7 @@ void PrintReport(const std::vector<LevelReport>& reports, const std::vector<std:
     }
   }
   for (const auto& [category, tallies] : categories) {
-    std::printf("%-20s %5s", category.c_str(), "");
+    std::printf("%-*s %5s", width, category.c_str(), "");
     for (const std::string& skill : skills) {
       const auto it = tallies.find(skill);
       if (it == tallies.end())
@@ -1382,7 +1442,7 @@ bool WithinAim(const std::string& name, double rate) {
 }
 
 TuneResult TuneLevel(const std::filesystem::path& resources, const LotGeometry& lot, const std::string& name, uint64_t seed,
-                     int runs, int firstVariant, int variants) {
+                     int runs, int firstVariant, int variants, const PlayAt& at) {
   TuneResult result;
   result.name = name;
   const std::optional<std::filesystem::path> scratch = ScratchResources(resources);
@@ -1393,11 +1453,11 @@ TuneResult TuneLevel(const std::filesystem::path& resources, const LotGeometry& 
     ResourceStore store(*scratch);
     std::vector<std::string> problems;
     if (!CheckLevel(store, lot, name, problems)) continue;
-    const std::vector<LevelReport> reports = ReportLevels(*scratch, {name}, runs, 1, "regular");
+    const std::vector<LevelReport> reports = ReportLevels(*scratch, {name}, runs, 1, "regular", 0, at);
     const double rate = reports.empty() ? 0 : Percent(reports[0].wins, reports[0].runs);
     std::fprintf(stderr, "%s variant %d: %.0f %%\n", name.c_str(), variant, rate);
     if (!WithinAim(name, rate)) continue;
-    if (!SolveLevel(*scratch, lot, name, 1).solved) continue;
+    if (!SolveLevel(*scratch, lot, name, 1, 6, kSolveBudgetSeconds, at).solved) continue;
     result.variant = variant;
     result.rate = rate;
     break;
@@ -1498,17 +1558,22 @@ int RunCommand(const std::vector<std::string>& arguments) {
   }
   const std::string& command = arguments[0];
   if (command != "generate" && command != "validate" && command != "report" && command != "solve" && command != "map" &&
-      command != "tune") {
+      command != "tune" && command != "journey") {
     Usage();
     return 2;
   }
   std::optional<uint64_t> seed;
   int runs = 3;
   int jobs = CoreCount();
-  int disguised = 0;
+  int disguised = 0, from = 0;
   double budget = kSolveBudgetSeconds;
   bool worker = false, merge = false;
   std::string plan;
+  // Where a layout is played: whole (none), at a named number, or at each number a play draws it at.
+  std::optional<int> atLevel;
+  bool drawn = false, tutorial = false, variety = false;
+  std::string keep, plot;
+  JourneyOptions journey;
   std::vector<std::string> only, skills, results;
   std::string out, resourcesRoot = CURBSIDE_RESOURCES;
   for (size_t i = 1; i < arguments.size(); ++i) {
@@ -1547,7 +1612,40 @@ int RunCommand(const std::vector<std::string>& arguments) {
       // The first run of a worker, the first variant of tune.
       const std::optional<int64_t> value = WholeNumber(option, arguments[++i], 0, kMaxRuns * kVariantsTried, error);
       if (!value) return BadNumber(error);
-      disguised = static_cast<int>(*value);
+      from = static_cast<int>(*value);
+    } else if (option == "--at-level" && hasValue) {
+      if (arguments[i + 1] == "drawn") {
+        drawn = true;
+        ++i;
+      } else {
+        const std::optional<int64_t> value = WholeNumber(option, arguments[++i], 1, kMaxStartLevel, error);
+        if (!value) return BadNumber(error + " or \"drawn\"");
+        atLevel = static_cast<int>(*value);
+      }
+    } else if (option == "--tutorial") {
+      tutorial = true;
+    } else if (option == "--variety") {
+      variety = true;
+    } else if (option == "--keep" && hasValue) {
+      keep = arguments[++i];
+    } else if (option == "--plot" && hasValue) {
+      plot = arguments[++i];
+    } else if (option == "--levels" && hasValue) {
+      const std::optional<int64_t> value = WholeNumber(option, arguments[++i], 1, kMaxJourneyLevels, error);
+      if (!value) return BadNumber(error);
+      journey.levels = static_cast<int>(*value);
+    } else if (option == "--seeds" && hasValue) {
+      const std::string& text = arguments[++i];
+      const size_t dash = text.find('-');
+      const std::optional<uint64_t> first = dash == std::string::npos ? std::nullopt : SeedNumber(option, text.substr(0, dash), error);
+      const std::optional<uint64_t> last = first ? SeedNumber(option, text.substr(dash + 1), error) : std::nullopt;
+      if (!first || !last || *last < *first || *last - *first >= static_cast<uint64_t>(kMaxRuns)) {
+        std::fprintf(stderr, "--seeds takes A-B, two seeds with A <= B and at most %lld of them, not \"%s\"\n",
+                     static_cast<long long>(kMaxRuns), text.c_str());
+        return 2;
+      }
+      journey.firstSeed = *first;
+      journey.lastSeed = *last;
     } else if (option == "--worker") {
       worker = true;
     } else if (command == "report" && option == "--plan" && hasValue) {
@@ -1593,6 +1691,17 @@ int RunCommand(const std::vector<std::string>& arguments) {
     return 1;
   }
 
+  if (command == "journey") {
+    Log::SetConsoleLevel(LogLevel::Error);
+    journey.resources = resources.root();
+    journey.skills = skills;
+    if (journey.skills.empty())
+      for (const BotSkill& skill : BotSkills()) journey.skills.push_back(skill.name);
+    journey.jobs = jobs;
+    journey.plot = plot;
+    journey.worker = worker;
+    return RunJourney(journey);
+  }
   if (command == "generate") {
     if (!seed) {
       std::fprintf(stderr, "generate needs --seed S\n");
@@ -1610,33 +1719,50 @@ int RunCommand(const std::vector<std::string>& arguments) {
     if (skills.empty())
       for (const BotSkill& skill : BotSkills()) skills.push_back(skill.name);
     const std::vector<std::string> names = only.empty() ? ShippedLevelNames(resources) : only;
+    if ((merge || !plan.empty()) && (atLevel || drawn || tutorial || disguised > 0)) {
+      // A plan's job and a merged line name a whole layout only.
+      std::fprintf(stderr, "--plan and --merge measure whole layouts as shipped; run --at-level, --tutorial or --disguise locally\n");
+      return 2;
+    }
     if (merge) return MergeReport(resources, results, plan, only, skillsGiven ? skills : std::vector<std::string>{});
     if (!plan.empty()) return WritePlan(plan, names, skills, runs, seed.value_or(1), resources.root());
-    if (worker) {
-      for (const std::string& skill : skills) {
-        const std::vector<LevelReport> reports = ReportLevels(resources.root(), names, runs, seed.value_or(1), skill, disguised);
-        // A run cut short by a stop is no count at all.
-        if (StopRequested()) return 1;
-        for (const LevelReport& report : reports) std::printf("%s\n", ReportLine(report).c_str());
-      }
+    if (variety) {
+      // Read off the files, no play: quick enough to ask after every generate.
+      std::printf("%s", VarietyTable(MeasureVariety(resources, *lot, names)).c_str());
       return 0;
     }
+    if (worker) {
+      const std::vector<Row> rows = RowsOf(resources, names, atLevel, drawn, tutorial, disguised);
+      for (const std::string& skill : skills)
+        for (const Row& row : rows) {
+          const std::vector<LevelReport> reports = ReportLevels(resources.root(), {row.name}, runs, seed.value_or(1), skill, from, row.at);
+          // A run cut short by a stop is no count at all.
+          if (StopRequested()) return 1;
+          for (const LevelReport& report : reports) std::printf("%s\n", ReportLine(report).c_str());
+        }
+      return 0;
+    }
+    const std::vector<Row> rows = RowsOf(resources, names, atLevel, drawn, tutorial, disguised);
     std::vector<LevelReport> reports;
     std::vector<std::string> failures;
     if (jobs > 1) {
-      reports = ReportInChildren(resources.root().string(), names, skills, runs, seed.value_or(1), jobs, failures);
+      reports = ReportInChildren(resources.root().string(), rows, skills, runs, seed.value_or(1), jobs, failures);
     } else {
       Progress progress("report");
       int done = 0;
-      for (const std::string& name : names)
+      for (const Row& row : rows)
         for (const std::string& skill : skills) {
-          for (LevelReport& report : ReportLevels(resources.root(), {name}, runs, seed.value_or(1), skill))
+          for (LevelReport& report : ReportLevels(resources.root(), {row.name}, runs, seed.value_or(1), skill, 0, row.at)) {
+            report.name = RowLabel(row.name, row.at);
             reports.push_back(std::move(report));
-          progress.Show(++done, static_cast<int>(names.size() * skills.size()));
+          }
+          progress.Show(++done, static_cast<int>(rows.size() * skills.size()));
         }
     }
     if (StopRequested()) return 1;
-    PrintReport(reports, names, skills);
+    std::vector<std::string> labels;
+    for (const Row& row : rows) labels.push_back(RowLabel(row.name, row.at));
+    PrintReport(reports, labels, skills);
     for (const std::string& failure : failures) std::printf("%s\n", failure.c_str());
     return failures.empty() ? 0 : 1;
   }
@@ -1644,19 +1770,30 @@ int RunCommand(const std::vector<std::string>& arguments) {
     // Finds each level's variant: the tool's own search, a level per child process.
     Log::SetConsoleLevel(LogLevel::Error);
     const uint64_t levelSeed = seed.value_or(kShippedSeed);
-    const int first = std::max(0, disguised);  // --from V: the first variant tried
+    const int first = from;  // --from V: the first variant tried
+    if (drawn) {
+      std::fprintf(stderr, "tune takes --at-level N, a number, not drawn: each variant is measured at one place\n");
+      return 2;
+    }
+    const PlayAt tuneAt = atLevel ? PlayAt{.level = *atLevel, .tutorial = tutorial} : PlayAt{.tutorial = tutorial};
     const std::vector<std::string> names = only.empty() ? ShippedLevelNames(resources) : only;
     if (worker) {
       for (const std::string& name : names) {
-        const TuneResult result = TuneLevel(resources.root(), *lot, name, levelSeed, runs, first, kVariantsTried);
+        PlayAt at = atLevel ? AtNumber(name, *atLevel, tutorial) : tuneAt;
+        at.extraDisguise = disguised;
+        const TuneResult result = TuneLevel(resources.root(), *lot, name, levelSeed, runs, first, kVariantsTried, at);
         std::printf("tuned %s %d %.0f\n", result.name.c_str(), result.variant, result.rate);
       }
       return 0;
     }
     std::vector<std::vector<std::string>> work;
-    for (const std::string& name : names)
+    for (const std::string& name : names) {
       work.push_back({"tune", "--worker", "--level", name, "--runs", std::to_string(runs), "--seed", std::to_string(levelSeed),
                       "--from", std::to_string(first), "--resources", resources.root().string()});
+      PlayAt at = atLevel ? AtNumber(name, *atLevel, tutorial) : tuneAt;
+      at.extraDisguise = disguised;
+      for (std::string& argument : PlayAtArguments(at)) work.back().push_back(std::move(argument));
+    }
     bool all = true;
     RunJobs(ThisProgram(), work, jobs, [&](int done, int total, size_t job, const JobResult& child) {
       char name[256];
@@ -1695,16 +1832,22 @@ int RunCommand(const std::vector<std::string>& arguments) {
   if (command == "solve") {
     Log::SetConsoleLevel(LogLevel::Error);
     const std::vector<std::string> names = only.empty() ? ShippedLevelNames(resources) : only;
+    const std::vector<Row> rows = RowsOf(resources, names, atLevel, drawn, tutorial, disguised);
+    auto solve = [&](const Row& row) {
+      SolveResult result = SolveLevel(resources.root(), *lot, row.name, seed.value_or(1), 6, budget, row.at, keep);
+      result.name = RowLabel(row.name, row.at);
+      return result;
+    };
     if (worker) {
-      for (const std::string& name : names) {
-        const SolveResult result = SolveLevel(resources.root(), *lot, name, seed.value_or(1), 6, budget);
+      for (const Row& row : rows) {
+        const SolveResult result = solve(row);
         if (StopRequested()) return 1;
         std::printf("%s\n", SolveLine(result).c_str());
       }
       return 0;
     }
     int done = 0, solved = 0, unproven = 0;
-    const int total = static_cast<int>(names.size());
+    const int total = static_cast<int>(rows.size());
     auto show = [&](const SolveResult& result) {
       ++done;
       if (result.solved) ++solved;
@@ -1721,12 +1864,18 @@ int RunCommand(const std::vector<std::string>& arguments) {
       std::fflush(stdout);
     };
     if (jobs > 1) {
-      std::vector<std::string> order = names;
-      std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return JobWeight(a) > JobWeight(b); });
+      std::vector<Row> order = rows;
+      std::stable_sort(order.begin(), order.end(), [](const Row& a, const Row& b) { return JobWeight(a.name) > JobWeight(b.name); });
       std::vector<std::vector<std::string>> work;
-      for (const std::string& name : order)
-        work.push_back({"solve", "--worker", "--level", name, "--seed", std::to_string(seed.value_or(1)), "--budget",
+      for (const Row& row : order) {
+        work.push_back({"solve", "--worker", "--level", row.name, "--seed", std::to_string(seed.value_or(1)), "--budget",
                         std::to_string(static_cast<int64_t>(budget)), "--resources", resources.root().string()});
+        for (std::string& argument : PlayAtArguments(row.at)) work.back().push_back(std::move(argument));
+        if (!keep.empty()) {
+          work.back().push_back("--keep");
+          work.back().push_back(keep);
+        }
+      }
       RunJobs(ThisProgram(), work, jobs, [&](int, int, size_t job, const JobResult& child) {
         SolveResult result;
         bool read = false;
@@ -1734,14 +1883,14 @@ int RunCommand(const std::vector<std::string>& arguments) {
         for (std::string line; std::getline(lines, line);) read = ParseSolveLine(line, result) || read;
         if (!read || child.exitCode != 0) {
           result = SolveResult{};
-          result.name = order[job];
+          result.name = RowLabel(order[job].name, order[job].at);
           result.note = "the child process failed, exit " + std::to_string(child.exitCode);
         }
         show(result);
       });
     } else {
-      for (const std::string& name : names) {
-        const SolveResult result = SolveLevel(resources.root(), *lot, name, seed.value_or(1), 6, budget);
+      for (const Row& row : rows) {
+        const SolveResult result = solve(row);
         if (StopRequested()) break;
         show(result);
       }

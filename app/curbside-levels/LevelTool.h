@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "app/curbside-levels/PlayAt.h"
 #include "app/curbside/BotPlay.h"
 #include "platform/math/Math.h"
 
@@ -130,19 +131,19 @@ struct LevelReport {
 std::vector<std::string> ShippedLevelNames(ResourceStore& resources);
 // Plays each level `runs` times with the built-in bot at `skill`, without
 // props, runs firstRun to firstRun + runs - 1 on seeds seed + run, in this
-// process, one after another; each run starts from a fresh profile with the
-// tutorial done.
+// process, one after another, each at `at` (default: whole); each run starts
+// from a fresh profile, with the tutorial done unless `at` says otherwise.
 std::vector<LevelReport> ReportLevels(const std::filesystem::path& resources, const std::vector<std::string>& names, int runs,
-                                      uint64_t seed, const std::string& skill = {}, int firstRun = 0);
+                                      uint64_t seed, const std::string& skill = {}, int firstRun = 0, const PlayAt& at = {});
 
 // The folder this process keeps its temporary folders in, made on first use
 // and removed at exit; nullopt with `error` when there is none to be had
 // (TMPDIR missing, unwritable, behind a link loop ...).
 std::optional<std::filesystem::path> ScratchFolder(std::string& error);
 // A profile in a fresh temporary folder with the tutorial done, as the tools
-// play every level; the caller removes the folder. Empty (with an error
-// logged) when no folder can be made.
-std::filesystem::path FreshProfile();
+// play every level (or a new player's, with the tutorial to do); the caller
+// removes the folder. Empty (with an error logged) when no folder can be made.
+std::filesystem::path FreshProfile(bool tutorialDone = true);
 // The level-start hook that replaces a play's opening level with `name` at once.
 LevelStartHook SwitchToLevel(const std::string& name);
 // A tool's attempt: lost after 30 s of game time in which no passenger
@@ -153,7 +154,7 @@ constexpr BotPlayLimits kToolLimits{.stallSeconds = 30, .attemptSeconds = 1200, 
 std::string ReportLine(const LevelReport& report);
 std::optional<LevelReport> ParseReportLine(const std::string& line);
 
-// The command line: generate, validate, report, solve, map. Returns the process exit code.
+// The command line: generate, validate, report, solve, map, tune, journey. Returns the process exit code.
 int Run(const std::vector<std::string>& arguments);
 
 }  // namespace levels

@@ -280,6 +280,58 @@ std::optional<MapPicture> LevelMapper::Draw(const std::string& name, int disguis
   return canvas.Take();
 }
 
+MapPicture DrawChart(const Chart& chart) {
+  size_t count = 1;
+  for (const ChartSeries& series : chart.series) count = std::max(count, series.values.size());
+  constexpr int kLeft = 44, kRight = 16, kTop = 40, kBottom = 36, kPlotHeight = 300;
+  const int step = std::max(6, std::min(24, 900 / static_cast<int>(count)));
+  const int plotWidth = step * static_cast<int>(count - 1) + 1;
+  const int titleWidth = stb_easy_font_width(const_cast<char*>(chart.title.c_str())) * 2 + 12;
+  Canvas canvas(std::max(kLeft + plotWidth + kRight, titleWidth), kTop + kPlotHeight + kBottom, kRoad);
+  canvas.Text(6, 6, chart.title.c_str(), kWhite, 2);
+  const auto x = [&](size_t i) { return kLeft + static_cast<int>(i) * step; };
+  const auto y = [&](double percent) { return kTop + static_cast<int>(std::lround((100 - percent) / 100 * kPlotHeight)); };
+  canvas.Rect(kLeft, kTop, kLeft + plotWidth, kTop + kPlotHeight + 1, kLot);
+  for (int percent = 0; percent <= 100; percent += 25) {
+    canvas.Rect(kLeft, y(percent), kLeft + plotWidth, y(percent) + 1, percent == 50 ? kWhite : kGarage);
+    char label[8];
+    std::snprintf(label, sizeof label, "%d%%", percent);
+    canvas.Text(kLeft - 6 - canvas.TextWidth(label, 1), y(percent) - 3, label, kWhite);
+  }
+  for (size_t i = 0; i < count; ++i) {
+    if ((i + 1) % 5 != 0 && i != 0) continue;
+    canvas.Rect(x(i), kTop + kPlotHeight, x(i) + 1, kTop + kPlotHeight + 4, kWhite);
+    const std::string label = std::to_string(i + 1);
+    canvas.Text(x(i) - canvas.TextWidth(label.c_str(), 1) / 2.0f, kTop + kPlotHeight + 7, label.c_str(), kWhite);
+  }
+  canvas.Text(kLeft + plotWidth / 2.0f - 30, kTop + kPlotHeight + 20, "level number", kWhite);
+  int legend = kLeft + 8;
+  for (size_t s = 0; s < chart.series.size(); ++s) {
+    const ChartSeries& series = chart.series[s];
+    const Rgb colour = kColours[(s * 2) % 8];
+    // Each point a dot, each pair of neighbours a line of dots between them.
+    for (size_t i = 0; i < series.values.size(); ++i) {
+      const double v = series.values[i];
+      if (std::isnan(v)) continue;
+      canvas.Rect(x(i) - 2, y(v) - 2, x(i) + 3, y(v) + 3, colour);
+      if (i + 1 >= series.values.size() || std::isnan(series.values[i + 1])) continue;
+      // As many dots as the longer side has pixels, so a steep line stays whole.
+      const int rise = std::abs(y(series.values[i + 1]) - y(v)), dots = std::max(step, rise);
+      for (int t = 0; t <= dots; ++t) {
+        const double f = static_cast<double>(t) / dots;
+        const int px = x(i) + static_cast<int>(std::lround(step * f));
+        const int py = kTop + static_cast<int>(std::lround((100 - (v + (series.values[i + 1] - v) * f)) / 100 * kPlotHeight));
+        canvas.Rect(px, py - 1, px + 1, py + 1, colour);
+      }
+    }
+    canvas.Rect(legend - 3, kTop + 4, legend + 18 + canvas.TextWidth(series.name.c_str(), 1), kTop + 18, kWhite);
+    canvas.Rect(legend, kTop + 8, legend + 10, kTop + 14, colour);
+    canvas.Text(legend + 14, kTop + 7, series.name.c_str(), kInk);
+    legend += 24 + canvas.TextWidth(series.name.c_str(), 1);
+  }
+  return canvas.Take();
+}
+
 bool WriteMapPng(const std::string& path, const MapPicture& picture, std::string& error) {
   if (picture.width <= 0 || picture.height <= 0) {
     error = "the map is empty";

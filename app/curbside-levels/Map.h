@@ -47,6 +47,18 @@ class LevelMapper {
   std::unique_ptr<Session> session_;
 };
 
+// A line chart in the map's looks: percentages (0 to 100) over level
+// numbers 1, 2, ..., a line per series; NaN leaves a gap.
+struct ChartSeries {
+  std::string name;
+  std::vector<double> values;  // values[i] at level number i + 1
+};
+struct Chart {
+  std::string title;
+  std::vector<ChartSeries> series;
+};
+MapPicture DrawChart(const Chart& chart);
+
 // False with `error` (the reason) when the file cannot be written whole, or
 // names a store file (platform/storage/OutputFile.h), which is never overwritten.
 bool WriteMapPng(const std::string& path, const MapPicture& picture, std::string& error);

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,6 +26,7 @@
 #include "app/curbside/StopSignals.h"
 #include "run/BusStopStotManager.h"
 #include "run/GameManager.h"
+#include "run/GuideManager.h"
 #include "run/SpotParking.h"
 #include "run/VisitorController.h"
 #include "level/LevelRecords.h"
@@ -37,6 +40,7 @@
 #include "platform/scene/Transform.h"
 #include "platform/scene/World.h"
 #include "platform/storage/DataFolder.h"
+#include "platform/storage/OutputFile.h"
 #include "platform/storage/ResourceStore.h"
 #include "platform/storage/SqliteKeyValueStore.h"
 #include "platform/tween/Tween.h"
@@ -361,6 +365,7 @@ class SolverPlayer : public Player {
   bool Still(const GameManager& game) const;
   Model Look(const GameManager& game, State& state);
   int LayoutIndex(const CarController& car);
+  void Tap(CarController& car);
 
   World& world_;
   const LotGeometry& lot_;
@@ -562,6 +567,11 @@ void SolverPlayer::Step() {
   }
   if (!Still(*game)) return;
   if (deadline_.PassedNow()) return;
+  // The first level's hand lets only the vehicle it points at go: the proof follows it, as a player must.
+  if (const GuideManager* guide = GuideManager::instance; guide && guide->isGuideing) {
+    if (guide->currentCar && guide->currentCar->carState() == CarState::Idle) Tap(*guide->currentCar);
+    return;
+  }
   State state;
   Model model = Look(*game, state);
   model.deadline = &deadline_;
@@ -582,13 +592,17 @@ void SolverPlayer::Step() {
   if (move < 0) return;
   CarController* car = model.vehicles[move].car;
   if (!car || car->carState() != CarState::Idle) return;
+  Tap(*car);
+}
+
+void SolverPlayer::Tap(CarController& car) {
   recorder_.BeginTurn(world_, PlayerTurn::Step);
   ++taps_;
   lastTap_ = world_.time().time();
-  tapped_.push_back(LayoutIndex(*car));
+  tapped_.push_back(LayoutIndex(car));
   tapTimes_.push_back(world_.time().time());
-  recorder_.Tap(*car);
-  car->OnPointerDown();
+  recorder_.Tap(car);
+  car.OnPointerDown();
   recorder_.Count(taps_, 0, 0);
 }
 
@@ -596,7 +610,7 @@ void SolverPlayer::Step() {
 }  // namespace
 
 SolveResult SolveLevel(const std::filesystem::path& resources, const LotGeometry& lot, const std::string& name, uint64_t seed,
-                       int tries, double budgetSeconds) {
+                       int tries, double budgetSeconds, const PlayAt& at, const std::filesystem::path& keep) {
   const Deadline deadline(budgetSeconds);
   SolveResult result;
   result.name = name;
@@ -612,7 +626,7 @@ SolveResult SolveLevel(const std::filesystem::path& resources, const LotGeometry
   }
   for (int attempt = 0; attempt < tries && !StopRequested(); ++attempt) {
     const uint64_t playSeed = seed + static_cast<uint64_t>(attempt);
-    const std::filesystem::path data = FreshProfile();
+    const std::filesystem::path data = ProfileFor(at);
     if (data.empty()) {
       result.note = "no temporary folder for the play's profile";
       return result;
@@ -624,6 +638,8 @@ SolveResult SolveLevel(const std::filesystem::path& resources, const LotGeometry
     options.seed = playSeed;
     options.resources = resources.string();
     options.data = data.string();
+    // The recording names the layout and its number, so a replay plays it on its own.
+    PlayLayoutAt(options, name, at);
     bool won = false;
     SolverPlayer* solver = nullptr;
     {
@@ -637,7 +653,7 @@ SolveResult SolveLevel(const std::filesystem::path& resources, const LotGeometry
       SolverPlayer player(session.world(), lot, *layout, *parkings, recorder, deadline);
       solver = &player;
       PlayWithBot(
-          session, options, [&](const AttemptResult& a) { won = a.win && a.name == name; }, SwitchToLevel(name), kToolLimits,
+          session, options, [&](const AttemptResult& a) { won = a.win && a.name == name; }, {}, kToolLimits,
           PlaySource{.player = &player});
       recorder.Finish();
       result.taps = solver->tapped();
@@ -661,13 +677,18 @@ SolveResult SolveLevel(const std::filesystem::path& resources, const LotGeometry
     // The proof: the recorded taps, played back in a fresh game, win too.
     std::string error;
     const std::optional<ReplayScript> script = ReadReplay(recording.string(), error);
+    std::string recorded;
+    if (script && !keep.empty()) {
+      std::ifstream in(recording, std::ios::binary);
+      recorded.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     std::error_code ignored;
     std::filesystem::remove_all(data, ignored);
     if (!script) {
       result.note = "the recording cannot be read: " + error;
       continue;
     }
-    const std::filesystem::path replayData = FreshProfile();
+    const std::filesystem::path replayData = ProfileFor(at);
     if (replayData.empty()) {
       result.note = "no temporary folder for the replay's profile";
       return result;
@@ -680,11 +701,19 @@ SolveResult SolveLevel(const std::filesystem::path& resources, const LotGeometry
     {
       Session session(replayOptions, resources.string());
       summary = PlayWithBot(
-          session, replayOptions, [&](const AttemptResult& a) { replayWon = a.win && a.name == name; }, SwitchToLevel(name),
+          session, replayOptions, [&](const AttemptResult& a) { replayWon = a.win && a.name == name; }, {},
           kToolLimits, PlaySource{.replay = &*script});
     }
     std::filesystem::remove_all(replayData, ignored);
     if (replayWon && summary.completed) {
+      if (!keep.empty()) {
+        const std::filesystem::path kept = keep / (RowLabel(name, at) + ".replay");
+        std::filesystem::create_directories(keep, ignored);
+        if (!WriteOutputFile(kept, recorded, std::nullopt, error)) {
+          result.note = "the winning recording cannot be kept: " + error;
+          return result;
+        }
+      }
       result.solved = true;
       result.seed = playSeed;
       result.note.clear();

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "app/curbside-levels/PlayAt.h"
+
 namespace curb::levels {
 
 struct LotGeometry;
@@ -48,8 +50,13 @@ struct SolveResult {
 // replay wins too, within `budgetSeconds` of wall time for all of it: past
 // that the search and the play stop where they are and the result says
 // "not proven within the budget" (outOfBudget).
+// The level is played at `at` (default: whole). With `keep`, the winning
+// recording is written there as <name>[@<number>].replay, which `curbside
+// --headless --replay` plays on its own level; a write that fails is a note
+// and no proof.
 SolveResult SolveLevel(const std::filesystem::path& resources, const LotGeometry& lot, const std::string& name, uint64_t seed,
-                       int tries = 6, double budgetSeconds = kSolveBudgetSeconds);
+                       int tries = 6, double budgetSeconds = kSolveBudgetSeconds, const PlayAt& at = {},
+                       const std::filesystem::path& keep = {});
 
 // One result as a line of text for a parent process, and back.
 std::string SolveLine(const SolveResult& result);

@@ -11,6 +11,8 @@
 #include "app/curbside/StopSignals.h"
 #include "app/curbside/Session.h"
 #include "run/GameManager.h"
+#include "level/VehicleGroupManager.h"
+#include "vehicles/CarController.h"
 #include "screens/GameOverManager.h"
 #include "economy/PlayerPrefsManager.h"
 #include "screens/TipsManager.h"
@@ -114,6 +116,23 @@ class BotPlayer : public Player {
 
 }  // namespace
 
+void SwitchToLayout(GameManager& game, const Options& options, bool restart) {
+  if (options.layout.empty()) return;
+  if (!restart) {
+    // A restart builds the named layout at the play's level number: its cut, and its disguise when the flag says so.
+    game.SetLevelHasUnknowCar(options.layoutDisguised);
+    game.TestLoadTargetLevel(options.layout);
+  }
+  if (options.layoutExtraDisguise <= 0) return;
+  GameManager* built = GameManager::instance;
+  VehicleGroupManager* fleet = built ? built->vehicleGroupManager : nullptr;
+  if (!fleet) return;
+  // Dealt after the groups took their looks, so each one takes its disguise here, as a group's setup would give it.
+  fleet->RandomSetUnKnowCar(options.layoutExtraDisguise);
+  for (CarController* car : fleet->totalVehicles)
+    if (car && car->isUnKnowCar) car->SetUnKnowCar(true);
+}
+
 BotSettings BotSettingsOf(const Options& options) {
   BotSettings settings{.useProps = options.botProps};
   if (options.botSkill.empty()) return settings;
@@ -161,9 +180,13 @@ PlaySummary PlayWithBot(Session& session, const Options& options,
     return finish();
   }
   if (!GameOverManager::instance) Log::Warning("机器人: 关卡场景中没有 GameOverManager, 胜利无法确认");
+  if (options.tutorialDone && PlayerPrefsManager::instance)
+    for (int tutorial = 1; tutorial <= GameManager::kTutorialLevels; ++tutorial)
+      if (!PlayerPrefsManager::instance->guideLevel(tutorial)) PlayerPrefsManager::instance->SetGuideLevel(tutorial, true);
   if (options.startLevel != game->currentLevel()) {
     game->StartAtLevel(options.startLevel);
   }
+  SwitchToLayout(*game, options, false);
   if (onLevelStart) onLevelStart(*game, false);
 
   std::unique_ptr<Player> player;
@@ -268,6 +291,7 @@ PlaySummary PlayWithBot(Session& session, const Options& options,
       if (onLevelStart) onLevelStart(*game, false);
     } else {
       RestartLevel(*game, end);
+      if (GameManager* again = GameManager::instance) SwitchToLayout(*again, options, true);
       if (onLevelStart) onLevelStart(*game, true);
     }
   }

@@ -68,6 +68,10 @@ struct BotPlayLimits {
   bool tapsCountAsChange = true;
 };
 
+// Puts options.layout in place of the level just started (see Options.h);
+// on a restart only its extra disguise is dealt again. Nothing without a layout.
+void SwitchToLayout(GameManager& game, const Options& options, bool restart);
+
 // Who plays: the bot, writing what it does to `recorder` when one is given,
 // or, with `replay`, a recording played back in the bot's place.
 // A tool may bring a player of its own instead.

@@ -36,6 +36,17 @@ struct Options {
   // Stored as the player's language before the level scene loads; empty keeps it.
   std::string lang;
 
+  // A layout that replaces the play's opening level at once, kept at the
+  // play's level number (the level tool plays single layouts so): built as a
+  // restart builds it, with that number's cut, and disguised as the number
+  // disguises when `layoutDisguised`, plus `layoutExtraDisguise` more picked
+  // as the game picks them. Empty: the play's own levels. Recordings carry it.
+  std::string layout;
+  bool layoutDisguised = false;
+  int layoutExtraDisguise = 0;
+  // The profile starts with the tutorial done (written before the scene loads).
+  bool tutorialDone = false;
+
   // A headless bot play writes everything the bot does to this file...
   std::optional<std::string> record;
   // ...and a headless run plays such a file back in the bot's place.

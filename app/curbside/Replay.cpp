@@ -5,6 +5,8 @@
 #include <sstream>
 
 #include "app/curbside/Bot.h"
+#include "core/LevelName.h"
+#include "level/LevelRecords.h"
 #include "run/GameManager.h"
 #include "screens/TipsManager.h"
 #include "platform/log/Log.h"
@@ -76,6 +78,18 @@ bool ReadOption(const std::vector<std::string>& words, Options& options) {
     options.botSkill = value;
     return BotSkillNamed(value).has_value();
   }
+  if (name == "layout") {
+    options.layout = value;
+    return LevelName(value).valid();
+  }
+  if (name == "layout-disguised" || name == "tutorial-done") {
+    if (value != "0" && value != "1") return false;
+    (name == "layout-disguised" ? options.layoutDisguised : options.tutorialDone) = value == "1";
+    return true;
+  }
+  if (name == "layout-extra-disguise")
+    return Number(value, options.layoutExtraDisguise) && options.layoutExtraDisguise >= 0 &&
+           options.layoutExtraDisguise <= static_cast<int>(kMaxLayoutVehicles);
   return false;
 }
 
@@ -236,6 +250,13 @@ bool PlayRecorder::Open(const std::string& path, const Options& options, std::st
   out_ << "option channel " << options.channel << '\n';
   // Only a skilled play names its skill, so recordings of the default bot stay as they were.
   if (!options.botSkill.empty()) out_ << "option bot-skill " << options.botSkill << '\n';
+  // Likewise the level tool's single layouts: a recording says which one it played, and how.
+  if (!options.layout.empty()) {
+    out_ << "option layout " << options.layout << '\n';
+    out_ << "option layout-disguised " << (options.layoutDisguised ? 1 : 0) << '\n';
+    out_ << "option layout-extra-disguise " << options.layoutExtraDisguise << '\n';
+  }
+  if (options.tutorialDone) out_ << "option tutorial-done 1\n";
   out_.flush();
   if (!out_) {
     error = "cannot write the replay file " + path;

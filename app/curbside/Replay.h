@@ -9,7 +9,9 @@
 //
 // The file is text, one record a line:
 //   curbside-replay 1
-//   option seed 1            (and levels, start-level, bot-props, lang, channel)
+//   option seed 1            (and levels, start-level, bot-props, lang, channel;
+//                             the level tool's plays also layout, layout-disguised,
+//                             layout-extra-disguise and tutorial-done, see Options.h)
 //   <frame> <call> tap <object> <component>   the component's pointer press
 //   <frame> <call> click <object>             the widget's click
 //   <frame> <call> give-up                    a declined revive offer ends the level

@@ -224,6 +224,10 @@ int RunReplay(const Options& given) {
       options.data = fresh.string();
     }
   }
+  // A play the level tool recorded began with the tutorial done, in the store before the scene loaded.
+  if (options.tutorialDone && options.data)
+    if (auto store = SqliteKeyValueStore::Open(DefaultStorePath(std::filesystem::path(*options.data))))
+      for (const char* key : {"guideLevel1", "guideLevel2", "guideLevel3", "guideLevel4"}) store->SetInt(key, 1);
   int result = 0;
   {
     options.profileInMemory = inMemory;

@@ -68,6 +68,13 @@ TEST(LevelToolFaults, EveryNumberIsReadWholeAndInRange) {
       {"solve --seed 12abc", "not \"12abc\""},
       {"map First_Level_1 --out x.png --disguise 2x", "--disguise takes a whole number from 0 to 1000, not \"2x\""},
       {"report --from 4294967297", "--from takes a whole number"},
+      {"report --at-level 0", "--at-level takes a whole number from 1 to 100000, not \"0\" or \"drawn\""},
+      {"solve --at-level 16x", "not \"16x\" or \"drawn\""},
+      {"tune --at-level drawn", "tune takes --at-level N, a number, not drawn"},
+      {"journey --levels 10001", "--levels takes a whole number from 1 to 10000, not \"10001\""},
+      {"journey --seeds 5", "--seeds takes A-B"},
+      {"journey --seeds 9-3", "--seeds takes A-B"},
+      {"journey --seeds 1-x", "--seeds takes A-B"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments);
