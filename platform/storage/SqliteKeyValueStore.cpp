@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -662,8 +663,16 @@ bool Rename(const fs::path& from, const fs::path& to) {
   return true;
 }
 
+// Device and inode of `path`, zeros when it cannot be looked up.
+std::pair<uint64_t, uint64_t> FileIdentity(const fs::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return {};
+  return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+}
+
 // Held while a recovery, or the tidying after one cut short, runs: two starts
 // on one damaged store take turns instead of removing each other's files.
+// Games keeping their waiting writes at close take turns by it too.
 class RecoveryLock {
  public:
   RecoveryLock(const fs::path& file, std::chrono::milliseconds wait) {
@@ -1026,8 +1035,9 @@ void SqliteKeyValueStore::Flush() {
   }
   if (_landingWaiting) {
     _landingWaiting = false;
+    const fs::path waiting = Beside(_file, ".waiting");
     std::error_code error;
-    fs::remove(Beside(_file, ".waiting"), error);
+    if (FileIdentity(waiting) == _landedWaiting) fs::remove(waiting, error);
     SyncFolder(_file);
   }
   _retryAt = {};
@@ -1121,8 +1131,20 @@ std::optional<std::string> Unhex(const std::string& text) {
 }  // namespace
 
 bool SqliteKeyValueStore::KeepWaitingWrites() {
+  const fs::path waiting = Beside(_file, ".waiting");
+  // Two games locked out at once both keep their writes: one at a time, each after what the file holds.
+  RecoveryLock lock(_file, _options.lockWaitOutsidePlay);
+  std::deque<Write> writes;
+  if (!_landingWaiting && Exists(waiting)) {
+    // Left by another process after this one opened: not in this queue yet.
+    const std::optional<std::string> text = ReadFileText(waiting);
+    std::optional<std::deque<Write>> theirs = text ? ReadWaiting(*text) : std::nullopt;
+    if (!theirs) return false;  // not ours to overwrite
+    writes = std::move(*theirs);
+  }
+  writes.insert(writes.end(), _pending.begin(), _pending.end());
   std::string text = std::string(kWaitingHeader) + "\n";
-  for (const Write& write : _pending) {
+  for (const Write& write : writes) {
     if (write.kind == Write::DeleteAll) {
       text += "a\n";
     } else if (write.kind == Write::Delete) {
@@ -1133,8 +1155,8 @@ bool SqliteKeyValueStore::KeepWaitingWrites() {
       text += "s " + Hex(write.key) + " " + Hex(std::get<std::string>(write.value)) + "\n";
     }
   }
-  // Whole or not at all: a temporary file, synced, renamed over the last one (whose writes the queue holds too).
-  const fs::path waiting = Beside(_file, ".waiting"), temporary = Beside(_file, ".waiting-new");
+  // Whole or not at all: a temporary file of this process, synced, renamed over the last one.
+  const fs::path temporary = Beside(_file, ".waiting-new-" + std::to_string(::getpid()));
   const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
@@ -1149,20 +1171,16 @@ bool SqliteKeyValueStore::KeepWaitingWrites() {
   return true;
 }
 
-void SqliteKeyValueStore::LandWaitingWrites() {
-  const fs::path waiting = Beside(_file, ".waiting");
-  if (!Exists(waiting)) return;
-  const std::optional<std::string> text = ReadFileText(waiting);
+std::optional<std::deque<SqliteKeyValueStore::Write>> SqliteKeyValueStore::ReadWaiting(const std::string& text) {
   std::deque<Write> writes;
-  bool readable = text.has_value();
   size_t at = 0;
-  for (bool first = true; readable && at < text->size(); first = false) {
-    size_t end = text->find('\n', at);
-    if (end == std::string::npos) end = text->size();
-    const std::string line = text->substr(at, end - at);
+  for (bool first = true; at < text.size(); first = false) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
     at = end + 1;
     if (first) {
-      readable = line == kWaitingHeader;
+      if (line != kWaitingHeader) return std::nullopt;
       continue;
     }
     std::vector<std::string> fields;
@@ -1174,9 +1192,9 @@ void SqliteKeyValueStore::LandWaitingWrites() {
     }
     const std::optional<std::string> key = fields.size() > 1 ? Unhex(fields[1]) : std::nullopt;
     int number = 0;
-    const auto wholeNumber = [&](const std::string& text) {
-      const auto [at, failed] = std::from_chars(text.data(), text.data() + text.size(), number);
-      return !text.empty() && failed == std::errc() && at == text.data() + text.size();
+    const auto wholeNumber = [&](const std::string& digits) {
+      const auto [stop, failed] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+      return !digits.empty() && failed == std::errc() && stop == digits.data() + digits.size();
     };
     if (fields[0] == "a" && fields.size() == 1) {
       writes.push_back(Write{Write::DeleteAll, {}, 0});
@@ -1188,9 +1206,19 @@ void SqliteKeyValueStore::LandWaitingWrites() {
                fields[0] == "s" && key && value) {
       writes.push_back(Write{Write::Set, *key, *value});
     } else {
-      readable = false;
+      return std::nullopt;
     }
   }
+  return writes;
+}
+
+void SqliteKeyValueStore::LandWaitingWrites() {
+  const fs::path waiting = Beside(_file, ".waiting");
+  if (!Exists(waiting)) return;
+  const std::optional<std::string> text = ReadFileText(waiting);
+  std::optional<std::deque<Write>> landed = text ? ReadWaiting(*text) : std::nullopt;
+  const bool readable = landed.has_value();
+  std::deque<Write> writes = readable ? std::move(*landed) : std::deque<Write>{};
   if (!readable) {
     // Not ours or torn: kept for a look, never half applied.
     Log::Error("Store " + Quoted(_file) + ": " + Quoted(waiting) +
@@ -1201,6 +1229,7 @@ void SqliteKeyValueStore::LandWaitingWrites() {
                " writes the last run could not save before it closed");
   for (Write& write : writes) _pending.push_back(std::move(write));
   _landingWaiting = true;
+  _landedWaiting = FileIdentity(waiting);
   Flush();
 }
 

@@ -41,6 +41,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -134,8 +135,11 @@ class SqliteKeyValueStore : public KeyValueStore {
   bool Fill(const std::map<std::string, Value>& rows);
   // Queues the writes a run before this one could not save (<file>.waiting); the file goes once they are saved.
   void LandWaitingWrites();
-  // Writes the queue to <file>.waiting; false when that fails too.
+  // Writes the queue to <file>.waiting, after the writes another process
+  // left there meanwhile; false when that fails too.
   bool KeepWaitingWrites();
+  // The writes a <file>.waiting text holds; nullopt when it is not ours or torn.
+  static std::optional<std::deque<Write>> ReadWaiting(const std::string& text);
 
   sqlite3* _db = nullptr;
   std::unique_ptr<Statements> _statements;
@@ -150,6 +154,8 @@ class SqliteKeyValueStore : public KeyValueStore {
   std::deque<Write> _pending;
   // The queue holds writes from <file>.waiting, which is removed once they are saved.
   bool _landingWaiting = false;
+  // Which file that was: one another process has written since is not removed with it.
+  std::pair<uint64_t, uint64_t> _landedWaiting{};
   Clock::time_point _retryAt{};
   // The failure being logged, so a long outage is one line, not one a frame.
   int _failureLogged = 0;

@@ -371,6 +371,35 @@ TEST_F(StoreFaultTest, WritesStillWaitingWhenALockOutlastsTheCloseAreSavedByTheN
   EXPECT_EQ(again->GetInt("ReviveNum"), 2) << "the rest of the profile as it was";
 }
 
+// Three games on one folder: two locked out at close by the third both keep their writes.
+TEST_F(StoreFaultTest, TwoGamesLockedOutAtCloseBothKeepTheirWaitingWrites) {
+  MakeProfile();
+  StoreOpenOptions plain;
+  plain.lockWaitOutsidePlay = std::chrono::milliseconds(50);
+  LogCapture log;
+  {
+    auto first = SqliteKeyValueStore::Open(file, plain);
+    auto second = SqliteKeyValueStore::Open(file, plain);
+    LockHolder other(file);
+    ASSERT_TRUE(other.held());
+    first->SetInt("Money", 500);
+    first->SetString("lang", "en");
+    second->SetInt("ReviveNum", 7);
+    first.reset();
+    second.reset();  // the other process still holds the file
+  }
+  ASSERT_TRUE(fs::exists(dir / "store.db.waiting"));
+  {
+    auto next = SqliteKeyValueStore::Open(file, plain);
+    EXPECT_TRUE(log.Contains("saving 3 writes the last run could not save", LogLevel::Warning));
+  }
+  auto again = SqliteKeyValueStore::Open(file);
+  EXPECT_EQ(again->GetInt("Money"), 500) << "the first game's writes";
+  EXPECT_EQ(again->GetString("lang"), "en");
+  EXPECT_EQ(again->GetInt("ReviveNum"), 7) << "the second game's";
+  EXPECT_FALSE(fs::exists(dir / "store.db.waiting"));
+}
+
 TEST_F(StoreFaultTest, WaitingWritesStayQueuedWhileTheNextStartIsLockedOutToo) {
   MakeProfile();
   StoreOpenOptions plain;
