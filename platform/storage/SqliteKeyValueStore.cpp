@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/log/Log.h"
+#include "platform/storage/HexText.h"
 #include "platform/storage/DataFolder.h"
 #include "platform/storage/StoreJournal.h"
 #include "platform/storage/StoreSync.h"
@@ -1105,29 +1106,6 @@ namespace {
 
 constexpr const char* kWaitingHeader = "curbside waiting writes 1";
 
-std::string Hex(const std::string& bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  for (const unsigned char c : bytes) {
-    out += kDigits[c >> 4];
-    out += kDigits[c & 15];
-  }
-  return out.empty() ? "-" : out;  // keeps the field count fixed for empty texts
-}
-
-std::optional<std::string> Unhex(const std::string& text) {
-  if (text == "-") return std::string();
-  if (text.size() % 2 != 0) return std::nullopt;
-  std::string out;
-  for (size_t i = 0; i < text.size(); i += 2) {
-    unsigned value = 0;  // unsigned: no sign is taken
-    const auto [at, failed] = std::from_chars(text.data() + i, text.data() + i + 2, value, 16);
-    if (failed != std::errc() || at != text.data() + i + 2) return std::nullopt;
-    out += static_cast<char>(value);
-  }
-  return out;
-}
-
 }  // namespace
 
 bool SqliteKeyValueStore::KeepWaitingWrites() {
@@ -1148,11 +1126,11 @@ bool SqliteKeyValueStore::KeepWaitingWrites() {
     if (write.kind == Write::DeleteAll) {
       text += "a\n";
     } else if (write.kind == Write::Delete) {
-      text += "d " + Hex(write.key) + "\n";
+      text += "d " + HexText(write.key) + "\n";
     } else if (const int* number = std::get_if<int>(&write.value)) {
-      text += "i " + Hex(write.key) + " " + std::to_string(*number) + "\n";
+      text += "i " + HexText(write.key) + " " + std::to_string(*number) + "\n";
     } else {
-      text += "s " + Hex(write.key) + " " + Hex(std::get<std::string>(write.value)) + "\n";
+      text += "s " + HexText(write.key) + " " + HexText(std::get<std::string>(write.value)) + "\n";
     }
   }
   // Whole or not at all: a temporary file of this process, synced, renamed over the last one.
@@ -1190,7 +1168,7 @@ std::optional<std::deque<SqliteKeyValueStore::Write>> SqliteKeyValueStore::ReadW
       fields.push_back(line.substr(from, space - from));
       from = space + 1;
     }
-    const std::optional<std::string> key = fields.size() > 1 ? Unhex(fields[1]) : std::nullopt;
+    const std::optional<std::string> key = fields.size() > 1 ? UnhexText(fields[1]) : std::nullopt;
     int number = 0;
     const auto wholeNumber = [&](const std::string& digits) {
       const auto [stop, failed] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
@@ -1202,7 +1180,7 @@ std::optional<std::deque<SqliteKeyValueStore::Write>> SqliteKeyValueStore::ReadW
       writes.push_back(Write{Write::Delete, *key, 0});
     } else if (fields[0] == "i" && fields.size() == 3 && key && wholeNumber(fields[2])) {
       writes.push_back(Write{Write::Set, *key, number});
-    } else if (const std::optional<std::string> value = fields.size() == 3 ? Unhex(fields[2]) : std::nullopt;
+    } else if (const std::optional<std::string> value = fields.size() == 3 ? UnhexText(fields[2]) : std::nullopt;
                fields[0] == "s" && key && value) {
       writes.push_back(Write{Write::Set, *key, *value});
     } else {

@@ -10,41 +10,9 @@
 #include <sstream>
 
 #include "platform/log/Log.h"
+#include "platform/storage/HexText.h"
 
 namespace curb {
-
-namespace {
-
-std::string Hex(const std::string& bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(bytes.size() * 2 + 1);
-  for (unsigned char c : bytes) {
-    out += kDigits[c >> 4];
-    out += kDigits[c & 15];
-  }
-  return out.empty() ? "-" : out;  // keeps the field count fixed for empty texts
-}
-
-std::optional<std::string> Unhex(const std::string& text) {
-  if (text == "-") return std::string();
-  if (text.size() % 2 != 0) return std::nullopt;
-  std::string out;
-  for (size_t i = 0; i < text.size(); i += 2) {
-    int value = 0;
-    for (size_t j = i; j < i + 2; ++j) {
-      const char c = text[j];
-      value <<= 4;
-      if (c >= '0' && c <= '9') value |= c - '0';
-      else if (c >= 'a' && c <= 'f') value |= c - 'a' + 10;
-      else return std::nullopt;
-    }
-    out += static_cast<char>(value);
-  }
-  return out;
-}
-
-}  // namespace
 
 std::unique_ptr<StoreJournal> StoreJournal::FromEnvironment() {
   const char* path = std::getenv(kEnvironment);
@@ -75,14 +43,14 @@ uint64_t StoreJournal::Begin(const std::string& line) {
 }
 
 uint64_t StoreJournal::BeginSetInt(const std::string& key, int value) {
-  return Begin("W i " + Hex(key) + " " + std::to_string(value));
+  return Begin("W i " + HexText(key) + " " + std::to_string(value));
 }
 
 uint64_t StoreJournal::BeginSetString(const std::string& key, const std::string& value) {
-  return Begin("W s " + Hex(key) + " " + Hex(value));
+  return Begin("W s " + HexText(key) + " " + HexText(value));
 }
 
-uint64_t StoreJournal::BeginDelete(const std::string& key) { return Begin("D " + Hex(key)); }
+uint64_t StoreJournal::BeginDelete(const std::string& key) { return Begin("D " + HexText(key)); }
 
 uint64_t StoreJournal::BeginDeleteAll() { return Begin("A"); }
 
@@ -132,12 +100,12 @@ JournalReplay ReplayStoreJournal(const std::filesystem::path& file, const StoreS
     std::string kind, keyHex, value;
     if (op == "W") {
       fields >> kind >> keyHex >> value;
-      const std::optional<std::string> key = Unhex(keyHex);
+      const std::optional<std::string> key = UnhexText(keyHex);
       if (!key) { fail("bad key"); break; }
       if (kind == "i") {
         next[*key] = static_cast<int>(std::strtol(value.c_str(), nullptr, 10));
         pendingSet.emplace(*key, next[*key]);
-      } else if (const std::optional<std::string> text = Unhex(value); kind == "s" && text) {
+      } else if (const std::optional<std::string> text = UnhexText(value); kind == "s" && text) {
         next[*key] = *text;
         pendingSet.emplace(*key, *text);
       } else {
@@ -146,7 +114,7 @@ JournalReplay ReplayStoreJournal(const std::filesystem::path& file, const StoreS
       }
     } else if (op == "D") {
       fields >> keyHex;
-      const std::optional<std::string> key = Unhex(keyHex);
+      const std::optional<std::string> key = UnhexText(keyHex);
       if (!key) { fail("bad key"); break; }
       next.erase(*key);
     } else if (op == "A") {
