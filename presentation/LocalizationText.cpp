@@ -17,8 +17,13 @@ void LocalizationText::Update() { Apply(); }
 void LocalizationText::Apply() {
   Text* text = gameObject().GetComponent<Text>();
   if (!text) return;
-  std::string value = Localize(key);
-  if (text->text != value) text->SetText(std::move(value));
+  if (!asked_ || askedVersion_ != LocalizationManager::textsVersion() || askedKey_ != key) {
+    shown_ = Localize(key);
+    askedKey_ = key;
+    askedVersion_ = LocalizationManager::textsVersion();
+    asked_ = true;
+  }
+  if (text->text != shown_) text->SetText(shown_);
 }
 
 }  // namespace curb
