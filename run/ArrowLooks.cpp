@@ -38,7 +38,7 @@ void ArrowLooks::Update() {
   if (!camera_ || !game || !game->vehicleGroupManager) return;
   // Nobody sees a world that is never drawn (the headless runs): fit everything
   // once drawing starts.
-  if (!world().onDraw) {
+  if (!world().drawn()) {
     framesSinceFit_ = kRefitFrames;
     return;
   }

@@ -57,7 +57,7 @@ void QueueHeadMarker::Awake() { play_ = &PlayContext::Of(world()); }
 void QueueHeadMarker::Start() { sprite_ = gameObject().GetComponent<SpriteRenderer>(); }
 
 void QueueHeadMarker::Update() {
-  if (!sprite_) return;
+  if (!sprite_ || !world().drawn()) return;
   const GameManager* game = play_->gameManager.get();
   const VisitorController* head =
       game && !game->currentVisitors.empty() ? game->currentVisitors.front() : nullptr;
@@ -88,6 +88,7 @@ void NextColours::Awake() {
 }
 
 void NextColours::Update() {
+  if (!world().drawn()) return;  // shows the queue as it is on every drawn frame
   const GameManager* game = play_->gameManager.get();
   const int shown = static_cast<int>(std::min(chips.size(), counts.size()));
   const std::vector<Group> next =

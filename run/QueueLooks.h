@@ -2,7 +2,8 @@
 // How the queue reads at phone size: passengers drawn larger while they wait
 // (back to their seat size once a vehicle takes them), and a marker over the
 // passenger at the head of the queue, the next one to board. Looks only:
-// nothing here moves a passenger or changes who boards.
+// nothing here moves a passenger or changes who boards, and the marker and
+// the next colours wait while the world is not drawn.
 
 #include <utility>
 #include <vector>
