@@ -15,7 +15,9 @@ void LocalizationText::Start() {
 void LocalizationText::Update() { Apply(); }
 
 void LocalizationText::Apply() {
-  Text* text = gameObject().GetComponent<Text>();
+  // Components stay with their object to its end, so the one found is kept.
+  if (!text_) text_ = gameObject().GetComponent<Text>();
+  Text* text = text_;
   if (!text) return;
   if (!asked_ || askedVersion_ != LocalizationManager::textsVersion() || askedKey_ != key) {
     shown_ = Localize(key);

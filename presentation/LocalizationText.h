@@ -11,6 +11,8 @@
 
 namespace curb {
 
+class Text;
+
 class LocalizationText : public Component {
  public:
   std::string key;
@@ -21,6 +23,7 @@ class LocalizationText : public Component {
  private:
   void Apply();
 
+  Text* text_ = nullptr;
   std::string shown_;  // the table's text for askedKey_ at askedVersion_
   std::string askedKey_;
   uint64_t askedVersion_ = 0;
