@@ -32,7 +32,12 @@ void PassengerFigure::Update() {
 
   // A new colour while waiting in line came from a shuffle: pop, and count it.
   const GameManager* game = play_->gameManager.get();
-  const bool waiting = game && !visitor_->currentCar && game->IsCurrentVisitor(visitor_);
+  if (game && !visitor_->currentCar && (!queueKnown_ || queueSeen_ != play_->queueChanges)) {
+    inQueue_ = game->IsCurrentVisitor(visitor_);
+    queueSeen_ = play_->queueChanges;
+    queueKnown_ = true;
+  }
+  const bool waiting = game && !visitor_->currentCar && inQueue_;
   const int colour = waiting ? static_cast<int>(visitor_->visitorType) : -1;
   if (colour >= 0 && seenColour_ >= 0 && colour != seenColour_) {
     pop_ = 0;

@@ -5,6 +5,7 @@
 // nothing here moves a passenger or changes who boards, and the marker and
 // the next colours wait while the world is not drawn.
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -48,6 +49,10 @@ class PassengerFigure : public Component {
   float size_ = 1;        // the body's scale without the pop
   int seenColour_ = -1;   // while waiting in the queue; -1 when not
   float pop_ = -1;        // seconds into a pop; below 0 none
+  // Whether the visitor is in the queue, as of the context's queueChanges.
+  bool inQueue_ = false;
+  bool queueKnown_ = false;
+  uint64_t queueSeen_ = 0;
   PlayContext* play_ = nullptr;
 };
 
