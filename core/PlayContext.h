@@ -13,6 +13,7 @@
 // What has to travel up the folder order travels through the signals here,
 // raised by the value's one owner.
 
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -122,6 +123,9 @@ class PlayContext {
 
   // --- services owned by the context
   PoolMgr pool;
+  // Moves on whenever the run's queue gains or loses a passenger, and when a
+  // run comes or goes: a look that asks who is queued asks again only then.
+  uint64_t queueChanges = 0;
 
   // --- signals
   // A profile value changed (raised by the profile after it stored it).

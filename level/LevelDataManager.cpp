@@ -57,12 +57,17 @@ int LevelDataManager::LoadAll(ResourceStore& resources) {
     };
     for (const auto& [name, text] : resources.LoadAllTexts(folder + "/" + category, configName)) {
       const std::string what = folder + "/" + category + "/" + name;
-      std::optional<LevelVisitorConfig> config = ParseConfig(text, what);
+      // A tool's runs of the same resources parse each configuration once.
+      const std::shared_ptr<const LevelVisitorConfig> config =
+          resources.Parsed<LevelVisitorConfig>("LevelVisitorConfig " + what, text, [&] {
+            std::optional<LevelVisitorConfig> parsed = ParseConfig(text, what);
+            return parsed ? std::make_shared<const LevelVisitorConfig>(std::move(*parsed)) : nullptr;
+          });
       if (!config) continue;
       const std::string number = name.starts_with(kFilePrefix) ? name.substr(kFilePrefix.size()) : std::string();
       if (config->levelName != LevelName(category, number).ToString())
         Log::Warning("游客生成配置的关卡名 " + config->levelName + " 与文件位置不符" + Where(what));
-      levelConfigs.push_back(std::make_shared<LevelVisitorConfig>(std::move(*config)));
+      levelConfigs.push_back(std::make_shared<LevelVisitorConfig>(*config));
       ++loaded;
     }
   }

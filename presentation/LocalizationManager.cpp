@@ -58,6 +58,7 @@ struct SetupState {
 };
 
 uint64_t configureCalls = 0;
+uint64_t textsChanges = 0;
 
 // The language languageChanged last told its listeners.
 std::string& Announced() {
@@ -83,6 +84,7 @@ LocalizationManager& LocalizationManager::GetInstance() {
     SetupState& state = Setup();
     if (!state.configured) Log::Warning("语言管理未配置, 文本为空");
     instance.reset(new LocalizationManager(state.setup));
+    ++textsChanges;
     // Only now: a listener may ask for texts, which must find this instance.
     instance->Announce();
   }
@@ -93,15 +95,19 @@ void LocalizationManager::Configure(LocalizationSetup setup) {
   Setup().setup = std::move(setup);
   Setup().configured = true;
   ++configureCalls;
+  ++textsChanges;
   Instance().reset();
 }
 
 void LocalizationManager::Reset() {
   Setup() = SetupState{};
+  ++textsChanges;
   Instance().reset();
 }
 
 uint64_t LocalizationManager::configureCount() { return configureCalls; }
+
+uint64_t LocalizationManager::textsVersion() { return textsChanges; }
 
 Signal<const std::string&>& LocalizationManager::languageChanged() {
   static Signal<const std::string&> signal;
@@ -143,6 +149,7 @@ LocalizationManager::LocalizationManager(const LocalizationSetup& setup) : store
 }
 
 int LocalizationManager::Load(std::string_view text, std::string_view source) {
+  ++textsChanges;
   int added = 0;
   int lineNumber = 0;
   int notUtf8 = 0;
@@ -206,6 +213,7 @@ std::string LocalizationManager::GetValue(std::string_view key) const {
 
 void LocalizationManager::setLang(std::string lan) {
   language = std::move(lan);
+  ++textsChanges;
   if (store_) store_->SetString(kLangKey, language);
   Announce();
 }

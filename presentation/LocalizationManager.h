@@ -60,6 +60,10 @@ class LocalizationManager {
   // or a new setup built in another language. One per process, like the
   // language; it outlives every instance, so a connection stays good.
   static Signal<const std::string&>& languageChanged();
+  // Moves on whenever a text may read differently: a setup made or dropped,
+  // an instance built, a table loaded, a language set. Write the tables and
+  // the language through these calls, not the fields, or a text keeps its old value.
+  static uint64_t textsVersion();
 
   // Limits of a table: longer lines are skipped, entries past the cap are not read.
   static constexpr size_t kMaxLineBytes = 4096;

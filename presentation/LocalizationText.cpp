@@ -15,10 +15,17 @@ void LocalizationText::Start() {
 void LocalizationText::Update() { Apply(); }
 
 void LocalizationText::Apply() {
-  Text* text = gameObject().GetComponent<Text>();
+  // Components stay with their object to its end, so the one found is kept.
+  if (!text_) text_ = gameObject().GetComponent<Text>();
+  Text* text = text_;
   if (!text) return;
-  std::string value = Localize(key);
-  if (text->text != value) text->SetText(std::move(value));
+  if (!asked_ || askedVersion_ != LocalizationManager::textsVersion() || askedKey_ != key) {
+    shown_ = Localize(key);
+    askedKey_ = key;
+    askedVersion_ = LocalizationManager::textsVersion();
+    asked_ = true;
+  }
+  if (text->text != shown_) text->SetText(shown_);
 }
 
 }  // namespace curb

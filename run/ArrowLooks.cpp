@@ -36,6 +36,12 @@ float ArrowLooks::DrawnSize(const Camera& camera, const GameObject& arrow, Vecto
 void ArrowLooks::Update() {
   const GameManager* game = play_->gameManager.get();
   if (!camera_ || !game || !game->vehicleGroupManager) return;
+  // Nobody sees a world that is never drawn (the headless runs): fit everything
+  // once drawing starts.
+  if (!world().drawn()) {
+    framesSinceFit_ = kRefitFrames;
+    return;
+  }
   const Vector2 screen = world().ui().screenSize();
   if (screen.x <= 0 || screen.y <= 0) return;
   const Transform& view = camera_->transform();

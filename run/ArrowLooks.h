@@ -4,7 +4,8 @@
 // size reaches a floor in screen pixels (at 540 wide; wider screens scale
 // the floor), and never shrinks one below its template size. An arrow grows
 // about its tip, so it stays on the roof's front half, clear of the colour
-// symbol. Looks only: nothing here touches play.
+// symbol. Looks only: nothing here touches play, and a world that is not
+// drawn skips them.
 
 #include <unordered_map>
 

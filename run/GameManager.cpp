@@ -36,6 +36,7 @@ T* FindOne(World& world, const char* what) {
 GameManager::~GameManager() { Leave(); }
 
 void GameManager::Leave() {
+  if (PlayContext* context = PlayContext::Find(world())) ++context->queueChanges;
   LeaveSlot(&PlayContext::gameManager, *this);
   if (PlayContext* context = PlayContext::Find(world())) context->levelRun.Release(this);
 }
@@ -43,6 +44,7 @@ void GameManager::Leave() {
 void GameManager::Awake() {
   if (!TakeSlot(&PlayContext::gameManager, *this)) return;
   play_ = &PlayContext::Of(world());
+  ++play_->queueChanges;
   play_->levelRun.Claim(this);
   World& scene = world();
   pointManager = FindOne<PointManager>(scene, "PointManager");
@@ -258,6 +260,7 @@ int GameManager::QueuePositionCount() const {
 void GameManager::AddVisitor(VisitorController* visitorController) {
   if (!visitorController || IsCurrentVisitor(visitorController)) return;
   queue_.push_back(visitorController);
+  if (play_) ++play_->queueChanges;
   const int index = static_cast<int>(queue_.size()) - 1;
   if (index >= QueuePositionCount() || !pointManager->lineUpPositions[index]) {
     Log::Warning("排队点位不足，新增的游客无法排队！");
@@ -274,11 +277,13 @@ void GameManager::RemoveVisitor(VisitorController* visitorController) {
     return;
   }
   queue_.erase(found);
+  if (play_) ++play_->queueChanges;
 }
 
 void GameManager::RecycleVisitors() {
   // Taken out of line before they go back to the pool, as before a level starts.
   const std::vector<VisitorController*> recycled = std::exchange(queue_, {});
+  if (play_) ++play_->queueChanges;
   for (VisitorController* visitor : recycled)
     if (visitor) visitor->Init();
 }

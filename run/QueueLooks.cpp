@@ -32,7 +32,12 @@ void PassengerFigure::Update() {
 
   // A new colour while waiting in line came from a shuffle: pop, and count it.
   const GameManager* game = play_->gameManager.get();
-  const bool waiting = game && !visitor_->currentCar && game->IsCurrentVisitor(visitor_);
+  if (game && !visitor_->currentCar && (!queueKnown_ || queueSeen_ != play_->queueChanges)) {
+    inQueue_ = game->IsCurrentVisitor(visitor_);
+    queueSeen_ = play_->queueChanges;
+    queueKnown_ = true;
+  }
+  const bool waiting = game && !visitor_->currentCar && inQueue_;
   const int colour = waiting ? static_cast<int>(visitor_->visitorType) : -1;
   if (colour >= 0 && seenColour_ >= 0 && colour != seenColour_) {
     pop_ = 0;
@@ -57,7 +62,7 @@ void QueueHeadMarker::Awake() { play_ = &PlayContext::Of(world()); }
 void QueueHeadMarker::Start() { sprite_ = gameObject().GetComponent<SpriteRenderer>(); }
 
 void QueueHeadMarker::Update() {
-  if (!sprite_) return;
+  if (!sprite_ || !world().drawn()) return;
   const GameManager* game = play_->gameManager.get();
   const VisitorController* head =
       game && !game->currentVisitors.empty() ? game->currentVisitors.front() : nullptr;
@@ -88,6 +93,7 @@ void NextColours::Awake() {
 }
 
 void NextColours::Update() {
+  if (!world().drawn()) return;  // shows the queue as it is on every drawn frame
   const GameManager* game = play_->gameManager.get();
   const int shown = static_cast<int>(std::min(chips.size(), counts.size()));
   const std::vector<Group> next =

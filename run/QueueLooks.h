@@ -2,8 +2,10 @@
 // How the queue reads at phone size: passengers drawn larger while they wait
 // (back to their seat size once a vehicle takes them), and a marker over the
 // passenger at the head of the queue, the next one to board. Looks only:
-// nothing here moves a passenger or changes who boards.
+// nothing here moves a passenger or changes who boards, and the marker and
+// the next colours wait while the world is not drawn.
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -47,6 +49,10 @@ class PassengerFigure : public Component {
   float size_ = 1;        // the body's scale without the pop
   int seenColour_ = -1;   // while waiting in the queue; -1 when not
   float pop_ = -1;        // seconds into a pop; below 0 none
+  // Whether the visitor is in the queue, as of the context's queueChanges.
+  bool inQueue_ = false;
+  bool queueKnown_ = false;
+  uint64_t queueSeen_ = 0;
   PlayContext* play_ = nullptr;
 };
 

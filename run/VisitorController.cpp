@@ -41,7 +41,7 @@ bool VisitorController::AgentOnSurface() const { return agent && agent->isOnNavM
 
 bool VisitorController::StillWalking() const {
   return AgentUsable() && agent->isOnNavMesh() &&
-         (agent->pathPending() || agent->remainingDistance() > kArrivedDistance);
+         agent->FartherThan(kArrivedDistance);
 }
 
 void VisitorController::Init() {
@@ -154,7 +154,7 @@ Routine VisitorController::MoveToQueue() {
     }
     standing = false;
     if (AgentOnSurface()) agent->SetDestination(PlacePosition(next));
-    while (AgentUsable() && agent->isOnNavMesh() && (agent->pathPending() || agent->remainingDistance() > kStepReach)) {
+    while (AgentUsable() && agent->isOnNavMesh() && agent->FartherThan(kStepReach)) {
       SetVisitorState(VisitorState::Walking);
       co_await WaitForSeconds(kWalkCheckInterval);
     }

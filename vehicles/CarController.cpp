@@ -379,7 +379,7 @@ std::optional<Vector3> CarController::GetSpotParkingPosition() {
 bool CarController::AgentDriving() const {
   if (!agent || !agent->gameObject().activeInHierarchy() || !agent->enabled() || !agent->isOnNavMesh())
     return false;
-  return agent->pathPending() || agent->remainingDistance() > kArrivedDistance;
+  return agent->FartherThan(kArrivedDistance);
 }
 
 bool CarController::OnRoadNetwork() const { return agent && world().navigation().HasSurface(agent->surface); }

@@ -23,7 +23,7 @@ class World;
 class ComponentRegistry;
 
 // What a tool's runs of one resource folder keep between their sessions:
-// the texts read and the navigation meshes built. Each run still builds its
+// the texts read, what clean parses made of them, and the navigation meshes built. Each run still builds its
 // world, scene, crowds and stores afresh, so nothing of a run reaches the next.
 struct SessionMemo {
   std::shared_ptr<ResourceMemo> resources = std::make_shared<ResourceMemo>();

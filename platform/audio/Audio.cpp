@@ -36,26 +36,68 @@ bool SafeClipName(std::string_view name) {
 
 }  // namespace
 
-std::optional<float> WavSeconds(std::string_view bytes) {
-  if (bytes.size() < 12 || bytes.substr(0, 4) != "RIFF" || bytes.substr(8, 4) != "WAVE") return std::nullopt;
+namespace {
+
+// The bytes of a whole text, for WavSecondsIn.
+class BytesSource {
+ public:
+  explicit BytesSource(std::string_view bytes) : bytes_(bytes) {}
+  uint64_t size() const { return bytes_.size(); }
+  // `count` bytes from `at`; the caller keeps within size().
+  std::string_view Read(uint64_t at, size_t count) { return bytes_.substr(at, count); }
+
+ private:
+  std::string_view bytes_;
+};
+
+// A file read a chunk header at a time: a clip's length is in its first bytes.
+class FileSource {
+ public:
+  FileSource(std::ifstream& in, uint64_t size) : in_(in), size_(size) {}
+  uint64_t size() const { return size_; }
+  std::string_view Read(uint64_t at, size_t count) {
+    buffer_.assign(count, '\0');
+    in_.clear();
+    in_.seekg(static_cast<std::streamoff>(at));
+    in_.read(buffer_.data(), static_cast<std::streamsize>(count));
+    if (in_.gcount() != static_cast<std::streamsize>(count)) failed_ = true;
+    return buffer_;
+  }
+  bool failed() const { return failed_; }
+
+ private:
+  std::ifstream& in_;
+  uint64_t size_;
+  std::string buffer_;
+  bool failed_ = false;
+};
+
+template <class Source>
+std::optional<float> WavSecondsIn(Source& source) {
+  const uint64_t total = source.size();
+  if (total < 12) return std::nullopt;
+  const std::string_view head = source.Read(0, 12);
+  if (head.substr(0, 4) != "RIFF" || head.substr(8, 4) != "WAVE") return std::nullopt;
   uint32_t byteRate = 0;
   uint32_t sampleRate = 0;
   std::optional<uint32_t> factFrames;
   std::optional<uint64_t> dataBytes;
-  size_t at = 12;
-  while (at + 8 <= bytes.size()) {
-    const std::string_view id = bytes.substr(at, 4);
-    const uint32_t size = ReadU32(bytes, at + 4);
-    const size_t body = at + 8;
+  uint64_t at = 12;
+  while (at + 8 <= total) {
+    const std::string header(source.Read(at, 8));
+    const std::string_view id = std::string_view(header).substr(0, 4);
+    const uint32_t size = ReadU32(header, 4);
+    const uint64_t body = at + 8;
     if (id == "fmt ") {
-      if (size < 16 || body + 16 > bytes.size()) return std::nullopt;
-      sampleRate = ReadU32(bytes, body + 4);
-      byteRate = ReadU32(bytes, body + 8);
-    } else if (id == "fact" && size >= 4 && body + 4 <= bytes.size()) {
-      factFrames = ReadU32(bytes, body);
+      if (size < 16 || body + 16 > total) return std::nullopt;
+      const std::string_view format = source.Read(body, 16);
+      sampleRate = ReadU32(format, 4);
+      byteRate = ReadU32(format, 8);
+    } else if (id == "fact" && size >= 4 && body + 4 <= total) {
+      factFrames = ReadU32(source.Read(body, 4), 0);
     } else if (id == "data") {
       // A writer that streamed may leave the size unset: take what the file holds.
-      const uint64_t available = bytes.size() - body;
+      const uint64_t available = total - body;
       dataBytes = (size == 0xFFFFFFFFu || size > available) ? available : size;
       break;
     }
@@ -66,11 +108,22 @@ std::optional<float> WavSeconds(std::string_view bytes) {
   return static_cast<float>(static_cast<double>(*dataBytes) / byteRate);
 }
 
+}  // namespace
+
+std::optional<float> WavSeconds(std::string_view bytes) {
+  BytesSource source(bytes);
+  return WavSecondsIn(source);
+}
+
 std::optional<float> ReadWavSeconds(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
   if (!in) return std::nullopt;
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return WavSeconds(bytes);
+  const std::streamoff size = in.tellg();
+  if (size < 0) return std::nullopt;
+  FileSource source(in, static_cast<uint64_t>(size));
+  const std::optional<float> seconds = WavSecondsIn(source);
+  if (source.failed()) return std::nullopt;
+  return seconds;
 }
 
 // --- HeadlessAudio

@@ -94,6 +94,7 @@ class HeadlessAudio : public AudioBackend {
 // Length in seconds of a RIFF/WAVE file (frames from a "fact" chunk, else
 // data bytes over the byte rate), or nullopt when it is not a readable WAV.
 std::optional<float> WavSeconds(std::string_view bytes);
+// The same, reading only the file's chunk headers.
 std::optional<float> ReadWavSeconds(const std::filesystem::path& file);
 
 class AudioSource;

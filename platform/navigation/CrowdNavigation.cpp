@@ -9,6 +9,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/log/Log.h"
@@ -335,7 +336,19 @@ class CrowdNavigation final : public Navigation {
     }));
   }
 
-  NavAgentState AgentState(uint32_t id) const override {
+  NavAgentState AgentState(uint32_t id) const override { return State(id, std::nullopt); }
+
+  bool AgentFartherThan(uint32_t id, float reach) const override {
+    const NavAgentState state = State(id, reach);
+    return state.pathPending || state.remainingDistance > reach;
+  }
+
+ private:
+  // With `reach`, a path not measured yet whose straight ground line to the
+  // end is already longer reads as infinitely long: the path is never
+  // shorter than that line (the slack covers rounding), and the length
+  // measured later comes from the same corridor.
+  NavAgentState State(uint32_t id, std::optional<float> reach) const {
     NavAgentState state;
     const Record* record = FindRecord(id);
     if (!record || !record->on) return state;
@@ -346,7 +359,13 @@ class CrowdNavigation final : public Navigation {
     if (record->goal == Goal::Moving) {
       state.pathPending = Pending(agent);
       state.hasPath = !state.pathPending;
-      if (!state.pathPending && record->remainingStale) record->SetRemaining(DistanceLeft(*record, agent));
+      if (!state.pathPending && record->remainingStale) {
+        if (reach && GroundDistance(agent.position, agent.target) > *reach + kArrivalSlack) {
+          state.remainingDistance = kInfinity;
+          return state;
+        }
+        record->SetRemaining(DistanceLeft(*record, agent));
+      }
       state.remainingDistance = state.pathPending ? kInfinity : record->remaining;
     } else if (record->goal == Goal::Arrived) {
       state.remainingDistance = record->remaining;
@@ -354,7 +373,6 @@ class CrowdNavigation final : public Navigation {
     return state;
   }
 
- private:
   enum class Goal { None, Moving, Arrived };
 
   struct Record {

@@ -49,6 +49,11 @@ bool NavAgent::pathPending() const { return State().pathPending; }
 
 float NavAgent::remainingDistance() const { return State().remainingDistance; }
 
+bool NavAgent::FartherThan(float reach) const {
+  if (!_navigation) return NavAgentState{}.remainingDistance > reach;
+  return _navigation->AgentFartherThan(_navId, reach);
+}
+
 bool NavAgent::hasPath() const { return State().hasPath; }
 
 Vector3 NavAgent::velocity() const { return State().velocity; }

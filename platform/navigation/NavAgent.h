@@ -48,6 +48,8 @@ class NavAgent : public Component {
   // Ground distance left along the path; 0 with no path or once arrived,
   // infinity while the path is pending.
   float remainingDistance() const;
+  // pathPending() || remainingDistance() > reach, in one look and usually without measuring the path.
+  bool FartherThan(float reach) const;
   bool hasPath() const;
   Vector3 velocity() const;
   void SetVelocity(const Vector3& value);

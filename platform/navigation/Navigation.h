@@ -105,6 +105,9 @@ class Navigation {
   // Moves the agent to the mesh point nearest `position`, forgetting its path.
   virtual bool WarpAgent(uint32_t id, const Vector3& position) = 0;
   virtual NavAgentState AgentState(uint32_t id) const = 0;
+  // AgentState(id).pathPending || AgentState(id).remainingDistance > reach,
+  // measuring the path only when its straight line does not already tell.
+  virtual bool AgentFartherThan(uint32_t id, float reach) const = 0;
   // AgentState(id).onMesh without measuring anything.
   virtual bool AgentOnMesh(uint32_t id) const = 0;
   // Agents the crowds step each frame. One at rest for two steps (arrived,

@@ -98,6 +98,8 @@ class World {
   bool RunUntil(const std::function<bool()>& done, float maxSeconds, float frameSeconds = 1.0f / 60.0f);
   // Runs at the draw step of every frame (the window build draws here).
   std::function<void()> onDraw;
+  // Whether anything draws this world: looks nobody can see may skip their work.
+  bool drawn() const { return static_cast<bool>(onDraw); }
 
   // --- services
   Time& time() { return time_; }

@@ -87,6 +87,21 @@ void ResourceStore::ShareMemo(std::shared_ptr<ResourceMemo> memo) {
   memo_ = memo && memo->root == _root ? std::move(memo) : nullptr;
 }
 
+std::shared_ptr<const void> ResourceStore::FindMade(std::string_view key, std::string_view text,
+                                                    std::type_index type) const {
+  if (!memo_) return nullptr;
+  const auto kept = memo_->made.find(key);
+  if (kept == memo_->made.end() || kept->second.type != type || kept->second.text != text) return nullptr;
+  return kept->second.value;
+}
+
+void ResourceStore::KeepMade(std::string_view key, std::string_view text, std::type_index type,
+                             std::shared_ptr<const void> value) {
+  ResourceMemo::Made made{std::string(text), type, std::move(value)};
+  if (auto kept = memo_->made.find(key); kept != memo_->made.end()) kept->second = std::move(made);
+  else memo_->made.emplace(std::string(key), std::move(made));
+}
+
 std::optional<std::string> ResourceStore::LoadText(std::string_view path) {
   if (memo_)
     if (auto kept = memo_->texts.find(path); kept != memo_->texts.end()) return kept->second;

@@ -19,8 +19,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <typeinfo>
 #include <utility>
 #include <vector>
+
+#include "platform/log/Log.h"
 
 namespace curb {
 
@@ -30,6 +34,13 @@ namespace curb {
 struct ResourceMemo {
   std::filesystem::path root;  // the memo serves stores of this root only
   std::map<std::string, std::string, std::less<>> texts;
+  // What readers made of texts (ResourceStore::Parsed), with the text each was made from.
+  struct Made {
+    std::string text;
+    std::type_index type;
+    std::shared_ptr<const void> value;
+  };
+  std::map<std::string, Made, std::less<>> made;
 };
 
 class ResourceStore {
@@ -62,11 +73,28 @@ class ResourceStore {
   std::vector<std::pair<std::string, std::string>> LoadAllTexts(std::string_view folder, const NameFilter& wanted = {});
   bool Exists(std::string_view path);
 
+  // What `parse` (a callable giving std::shared_ptr<const T>, null for
+  // nothing) makes of `text`, kept in the memo under `key` and given again
+  // while the text under that key is the same. A parse that gave null or
+  // logged anything is not kept: it runs, and logs, again next time. Without
+  // a memo it always runs. The value is shared: copy it to change it.
+  template <class T, class Parse>
+  std::shared_ptr<const T> Parsed(std::string_view key, std::string_view text, Parse&& parse) {
+    if (std::shared_ptr<const void> kept = FindMade(key, text, typeid(T))) return std::static_pointer_cast<const T>(kept);
+    if (!memo_) return parse();
+    LogCapture logged;
+    std::shared_ptr<const T> value = parse();
+    if (value && logged.lines().empty()) KeepMade(key, text, typeid(T), value);
+    return value;
+  }
+
   const std::filesystem::path& root() const { return _root; }
   // Reads from here on go through `memo` (ignored when it was made for another root).
   void ShareMemo(std::shared_ptr<ResourceMemo> memo);
 
  private:
+  std::shared_ptr<const void> FindMade(std::string_view key, std::string_view text, std::type_index type) const;
+  void KeepMade(std::string_view key, std::string_view text, std::type_index type, std::shared_ptr<const void> value);
   std::optional<std::filesystem::path> Find(std::string_view path, bool warnWhenMissing);
   // The chosen file of each accepted name, as ListTexts describes.
   std::vector<std::pair<std::string, std::filesystem::path>> Choose(std::string_view folder, const NameFilter& wanted);

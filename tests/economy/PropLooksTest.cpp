@@ -117,6 +117,21 @@ TEST_F(PropLooks, AQueueShufflePopsThePassengersItChangedAndSaysHowMany) {
             1);
 }
 
+// Only a passenger waiting in the queue pops at a new colour: one taken out
+// of the queue stops, however recently it was in it.
+TEST_F(PropLooks, APassengerPopsAtANewColourOnlyWhileItIsQueued) {
+  VisitorController* stays = Queue(VisitorType::Red);
+  VisitorController* leaves = Queue(VisitorType::Red);
+  Advance(1.0f);
+  GameManager::instance->RemoveVisitor(leaves);
+  Advance(0.1f);
+  stays->visitorType = VisitorType::Blue;
+  leaves->visitorType = VisitorType::Blue;
+  Advance(0.1f);
+  EXPECT_GT(stays->visitorRender->transform().localScale().x, 1.55f) << "queued: pops";
+  EXPECT_LE(leaves->visitorRender->transform().localScale().x, 1.5f) << "out of the queue: no pop";
+}
+
 TEST_F(PropLooks, AUsePanelGreysItsUseButtonWhileNoneIsHeld) {
   Image* face = ImageAt(world, "Panels/VisitorRefreshUsePanel/UseButton");
   ASSERT_NE(face, nullptr);

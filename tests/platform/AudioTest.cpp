@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "platform/audio/Audio.h"
@@ -53,6 +54,15 @@ std::string Wav(uint32_t rate, uint16_t channels, uint32_t dataBytes, bool oddCh
   return file + body;
 }
 
+// The file reader reads only chunk headers; it must give what the bytes give.
+std::optional<float> FromFile(const std::string& bytes) {
+  const fs::path file = fs::temp_directory_path() / ("curbside-wav-" + std::to_string(::getpid()) + ".wav");
+  std::ofstream(file, std::ios::binary) << bytes;
+  std::optional<float> seconds = ReadWavSeconds(file);
+  fs::remove(file);
+  return seconds;
+}
+
 TEST(WavLength, ReadsTheLengthFromTheHeader) {
   struct Case {
     const char* name;
@@ -70,6 +80,7 @@ TEST(WavLength, ReadsTheLengthFromTheHeader) {
     const auto seconds = WavSeconds(c.bytes);
     ASSERT_TRUE(seconds.has_value()) << c.name;
     EXPECT_NEAR(*seconds, c.seconds, 1e-4f) << c.name;
+    EXPECT_EQ(FromFile(c.bytes), seconds) << c.name << ", from a file";
   }
 }
 
@@ -86,7 +97,10 @@ TEST(WavLength, RefusesWhatIsNotAWav) {
       zeroRate,
       std::string(64, '\xff'),
   };
-  for (const std::string& bytes : cases) EXPECT_FALSE(WavSeconds(bytes).has_value()) << bytes.size();
+  for (const std::string& bytes : cases) {
+    EXPECT_FALSE(WavSeconds(bytes).has_value()) << bytes.size();
+    EXPECT_FALSE(FromFile(bytes).has_value()) << bytes.size() << ", from a file";
+  }
 }
 
 class AudioWorld : public ::testing::Test {

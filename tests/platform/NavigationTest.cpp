@@ -88,6 +88,29 @@ TEST_F(NavigationTest, AgentFollowsLCorridorRoundTheCornerAndArrives) {
   EXPECT_NEAR(bus->transform().position().y, 0, 0.15f);
 }
 
+// FartherThan answers from the straight line where it can; it must answer as
+// the path's length does, round the corner too (a line shorter than the reach,
+// a path longer), and from the pending ask to the arrival.
+TEST_F(NavigationTest, FartherThanAnswersAsThePathLengthDoes) {
+  ASSERT_TRUE(world.navigation().BuildSurface("Vehicle", LCorridor()));
+  NavAgent* bus = Spawn("bus", {1, 0, 1});
+  ASSERT_TRUE(bus->SetDestination({9, 0, 9}));
+  int compared = 0;
+  const bool arrived = world.RunUntil(
+      [&] {
+        for (float reach : {0.1f, 0.35f, 3.0f, 12.0f}) {
+          const bool quick = bus->FartherThan(reach);
+          EXPECT_EQ(quick, bus->pathPending() || bus->remainingDistance() > reach) << "reach " << reach;
+          ++compared;
+        }
+        return Arrived(*bus);
+      },
+      15);
+  ASSERT_TRUE(arrived);
+  EXPECT_GT(compared, 200);
+  EXPECT_FALSE(bus->FartherThan(0.1f));
+}
+
 TEST_F(NavigationTest, SamplePositionSnapsAndFindPathTurnsTheCorner) {
   Navigation& navigation = world.navigation();
   ASSERT_TRUE(navigation.BuildSurface("Vehicle", LCorridor()));

@@ -459,6 +459,50 @@ TEST_F(ResourceStoreTest, LoadsAllTextsOfAFolderSortedByName) {
   EXPECT_EQ(texts[2].second, *resources.LoadText("Data/VehicleData/Simple_Common/VehicleData_3"));
 }
 
+// Stores sharing a memo parse a text once; a new text under the key, a parse
+// that logged or gave nothing, and a store without the memo parse again.
+TEST_F(ResourceStoreTest, WhatIsParsedOfATextIsKeptWhileTheTextStaysTheSame) {
+  auto memo = std::make_shared<ResourceMemo>();
+  ResourceStore first(kFixtures / "resources"), second(kFixtures / "resources"), alone(kFixtures / "resources");
+  first.ShareMemo(memo);
+  second.ShareMemo(memo);
+  int parses = 0;
+  auto parse = [&](std::string_view text) {
+    return [&parses, text] {
+      ++parses;
+      if (text == "warns") Log::Warning("a warning while parsing");
+      return text == "nothing" ? nullptr : std::make_shared<const std::string>("parsed " + std::string(text));
+    };
+  };
+  struct Step {
+    ResourceStore* store;
+    const char* text;
+    int parsesAfter;
+  };
+  const Step steps[] = {
+      {&first, "a", 1},       {&second, "a", 1},      // kept for every store of the memo
+      {&second, "b", 2},      {&first, "b", 2},       // a new text under the key
+      {&alone, "b", 3},       {&alone, "b", 4},       // no memo: parsed every time
+      {&first, "warns", 5},   {&second, "warns", 6},  // logged: parsed, and logged, again
+      {&first, "nothing", 7}, {&second, "nothing", 8},
+  };
+  LogCapture log;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.text);
+    const std::shared_ptr<const std::string> value = step.store->Parsed<std::string>("key", step.text, parse(step.text));
+    EXPECT_EQ(parses, step.parsesAfter);
+    if (std::string_view(step.text) == "nothing") EXPECT_EQ(value, nullptr);
+    else EXPECT_EQ(value ? *value : "", "parsed " + std::string(step.text));
+  }
+  EXPECT_EQ(log.Count("a warning while parsing"), 2);
+  bool parsedAsInt = false;
+  const std::shared_ptr<const int> other = first.Parsed<int>("key", "b", [&] {
+    parsedAsInt = true;
+    return std::make_shared<const int>(7);
+  });
+  EXPECT_TRUE(parsedAsInt && other && *other == 7) << "what another type kept under the key is not cast";
+}
+
 TEST_F(ResourceStoreTest, MissingResourcesWarn) {
   LogCapture log;
   EXPECT_FALSE(resources.LoadText("My/missing"));

@@ -173,6 +173,38 @@ TEST_F(Localization, TextsAndImagesFollowASwitchOnTheNextFrame) {
   EXPECT_EQ(localized->key, "fr");
 }
 
+// The text is asked of the table again whenever anything it reads changed.
+TEST_F(Localization, ATextFollowsItsKeyItsTableAndAnyHandWrittenChange) {
+  Build("Title=标题=Title\n", std::string("zh"));
+  World world;
+  GameObject* label = world.CreateObject("Label");
+  Text* text = label->AddComponent<Text>();
+  auto* localized = label->AddComponent<LocalizationText>();
+  localized->key = "Title";
+  world.RunFrames(1);
+  ASSERT_EQ(text->text, "标题");
+
+  text->SetText("changed by hand");
+  world.RunFrames(1);
+  EXPECT_EQ(text->text, "标题") << "no switch: the table's text comes back";
+
+  LocalizationManager::GetInstance().Load("Other=别的=Other\n", "extra");
+  localized->key = "Other";
+  world.RunFrames(1);
+  EXPECT_EQ(text->text, "别的") << "a new key";
+
+  Build("Title=标题=Title\nOther=另一个=Another\n", std::string("zh"));
+  world.RunFrames(1);
+  EXPECT_EQ(text->text, "另一个") << "a new table";
+
+  localized->key = "Late";
+  world.RunFrames(1);
+  EXPECT_EQ(text->text, "");
+  LocalizationManager::GetInstance().Load("Late=晚=Late\n", "extra");
+  world.RunFrames(1);
+  EXPECT_EQ(text->text, "晚") << "a key loaded after the text first asked for it";
+}
+
 // Outside data is checked: lines that are not UTF-8 or absurdly long are
 // skipped with one line each, a stored language other than zh/en falls back
 // to the channel's, and a key the game asks for and the table lacks is named once.

@@ -88,6 +88,7 @@ TEST_F(QueueLine, ClosesUpAlongTheLineWithoutBunchingAfterABoarding) {
 TEST_F(QueueLine, TheStripShowsTheNextThreeGroupsAndFollowsTheQueue) {
   NextColours* strip = world.FindObjectOfType<NextColours>();
   ASSERT_NE(strip, nullptr);
+  world.onDraw = [] {};  // the strip follows the queue in a world that is drawn
   ASSERT_EQ(strip->chips.size(), 3u);
   ASSERT_EQ(strip->counts.size(), 3u);
   using V = VisitorType;

@@ -38,6 +38,7 @@ class VehicleLooks : public ::testing::Test, public GameScene {
 TEST_F(VehicleLooks, EveryArrowIsAtLeast24PixelsInADenseLotAtPhoneSizeDisguisedOrNot) {
   const Camera* camera = Camera::Main(world);
   ASSERT_NE(camera, nullptr);
+  world.onDraw = [] {};  // the arrows are fitted for a world that is drawn
   game->StartAtLevel(30);  // no vehicle thinned out
   for (const char* level : {"Hard_Special_19", "Hard_Common_15", "Hard_Special_5"}) {
     SCOPED_TRACE(level);
@@ -55,6 +56,27 @@ TEST_F(VehicleLooks, EveryArrowIsAtLeast24PixelsInADenseLotAtPhoneSizeDisguisedO
       EXPECT_GE(ArrowLooks::DrawnSize(*camera, *car->arrow, {540, 960}), 24.0f);
     }
   }
+}
+
+// A headless run leaves the arrows as built; once the world is drawn they
+// are fitted on the next frame, not at the next periodic refit.
+TEST_F(VehicleLooks, ArrowsAreFittedOnTheFirstDrawnFrame) {
+  const Camera* camera = Camera::Main(world);
+  ASSERT_NE(camera, nullptr);
+  game->StartAtLevel(30);
+  game->TestLoadTargetLevel("Hard_Common_15");
+  Advance(1.0f);
+  std::vector<CarController*> cars = LotVehicles();
+  ASSERT_GT(cars.size(), 20u);
+  const float smallest = [&] {
+    float least = 1e9f;
+    for (const CarController* car : cars) least = std::min(least, ArrowLooks::DrawnSize(*camera, *car->arrow, {540, 960}));
+    return least;
+  }();
+  EXPECT_LT(smallest, 24.0f) << "not drawn: not fitted";
+  world.onDraw = [] {};
+  world.RunFrames(1, kFrame);
+  for (const CarController* car : cars) EXPECT_GE(ArrowLooks::DrawnSize(*camera, *car->arrow, {540, 960}), 24.0f);
 }
 
 // The bounce's blocker can stand far up the lot: it lights up twice, then
