@@ -54,6 +54,20 @@ SDL=$(srcdir libsdl2) TTF=$(srcdir libsdl2-ttf) MIX=$(srcdir libsdl2-mixer)
 FT=$(srcdir freetype) SQL=$(srcdir sqlite3) BUL=$(srcdir bullet)
 t sources "$T"
 
+# Only what the game's one TrueType font needs (the glyph loader, its tables,
+# the auto-hinter and the two rasterisers): the other font formats' drivers
+# and the glyph-name tables were a tenth of the wasm.
+cat >"$FT/include/freetype/config/ftmodule.h" <<'MODULES'
+FT_USE_MODULE( FT_Module_Class, autofit_module_class )
+FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
+FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_raster1_renderer_class )
+MODULES
+# SDL's own UTF-8/16/32 conversion in place of libc's iconv, whose code page
+# tables (another tenth of the wasm) nothing here uses.
+sed -i '/#define HAVE_ICONV/d' "$SDL/include/SDL_config_emscripten.h"
+
 # Freetype and Bullet configure quickly; they go through their own CMake builds.
 CMAKE=(emcmake cmake -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX"
        -DBUILD_SHARED_LIBS=OFF -DCMAKE_POSITION_INDEPENDENT_CODE=OFF)
