@@ -1,8 +1,9 @@
 # The page: index.html (tools/web/shell.html), index.js, index.wasm,
 # index.data (the resources at /resources, the font subset at /fonts) and
 # sounds.js with sounds.data (the sounds as Ogg Vorbis at /resources/Audio),
-# with the navigation library from npm beside them under nav/. tools/web/package.py then packs them into site/, the folder
-# served: hashed names, the manifest, the service worker, brotli and gzip.
+# with the navigation library from npm beside them under nav/.
+# tools/web/package.py then packs them into site/, the folder served: hashed
+# names, the manifest, the service worker, brotli and gzip.
 set(WEB_TOOLS "${CMAKE_SOURCE_DIR}/tools/web")
 set(WEB_FONT "${CMAKE_BINARY_DIR}/fonts/curbside.ttf")
 add_custom_command(OUTPUT "${WEB_FONT}"
