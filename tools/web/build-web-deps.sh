@@ -69,7 +69,9 @@ MODULES
 sed -i '/#define HAVE_ICONV/d' "$SDL/include/SDL_config_emscripten.h"
 
 # Freetype and Bullet configure quickly; they go through their own CMake builds.
-CMAKE=(emcmake cmake -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX"
+# Everything is built for size (MinSizeRel here, -Oz below): the wasm is most
+# of a phone's first download, and none of these libraries is the frame's cost.
+CMAKE=(emcmake cmake -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_INSTALL_PREFIX="$PREFIX"
        -DBUILD_SHARED_LIBS=OFF -DCMAKE_POSITION_INDEPENDENT_CODE=OFF)
 build_freetype() {
   local T=$(date +%s)
@@ -104,7 +106,7 @@ write_ninja() {
   local n=$BLD/direct.ninja
   {
     echo "rule cc"
-    echo "  command = emcc -O2 -w \$flags -c \$in -o \$out"
+    echo "  command = emcc -Oz -w \$flags -c \$in -o \$out"
     echo "rule ar"
     echo "  command = rm -f \$out && emar rcs \$out \$in"
   } >"$n"
