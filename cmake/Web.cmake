@@ -21,10 +21,12 @@ if(NOT deps_done STREQUAL deps_stamp)
 endif()
 set(WEB_PREFIX "${CURBSIDE_WEB_DEPS}/prefix")
 
-# Exceptions are off by default in Emscripten; the game's readers catch parse errors.
+# The wasm is most of a cold load's bytes, so the game's code is built for
+# size: -Oz with link-time optimisation, and without exceptions (the JSON
+# parser reports its errors to a reader instead; nothing else is caught).
 # clang 14 lowers coroutine resumption to tail calls (every current browser has them).
-add_compile_options(-fexceptions -mtail-call -Wno-deprecated-experimental-coroutine)
-add_link_options(-fexceptions -mtail-call)
+add_compile_options(-Oz -flto -fno-exceptions -mtail-call -Wno-deprecated-experimental-coroutine)
+add_link_options(-Oz -flto -fno-exceptions -mtail-call)
 
 function(web_library name)
   add_library(${name} INTERFACE IMPORTED)

@@ -1,8 +1,9 @@
-# The page: index.html (tools/web/shell.html), index.js, index.wasm and
-# index.data (the resources at /resources with the sounds as Ogg Vorbis, the
-# font subset at /fonts), with the navigation library from npm beside them
-# under nav/. tools/web/package.py then packs them into site/, the folder
-# served: hashed names, the manifest, the service worker, brotli and gzip.
+# The page: index.html (tools/web/shell.html), index.js, index.wasm,
+# index.data (the resources at /resources, the font subset at /fonts) and
+# sounds.js with sounds.data (the sounds as Ogg Vorbis at /resources/Audio),
+# with the navigation library from npm beside them under nav/.
+# tools/web/package.py then packs them into site/, the folder served: hashed
+# names, the manifest, the service worker, brotli and gzip.
 set(WEB_TOOLS "${CMAKE_SOURCE_DIR}/tools/web")
 set(WEB_FONT "${CMAKE_BINARY_DIR}/fonts/curbside.ttf")
 add_custom_command(OUTPUT "${WEB_FONT}"
@@ -31,7 +32,15 @@ foreach(wav ${WEB_SOUNDS})
     DEPENDS "${wav}")
   list(APPEND WEB_OGGS "${WEB_SOUND_DIR}/${name}.ogg")
 endforeach()
-add_custom_target(curbside_web_assets DEPENDS "${WEB_FONT}" "${CMAKE_BINARY_DIR}/nav/core.mjs" ${WEB_OGGS})
+# The sounds are a package of their own (sounds.js and sounds.data), which the
+# page fetches once the game runs: the first screen does not wait for them.
+add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/sounds.data" "${CMAKE_BINARY_DIR}/sounds.js"
+  COMMAND python3 /usr/share/emscripten/tools/file_packager.py "${CMAKE_BINARY_DIR}/sounds.data"
+    "--preload" "${WEB_SOUND_DIR}@/resources/Audio" "--js-output=${CMAKE_BINARY_DIR}/sounds.js"
+  DEPENDS ${WEB_OGGS}
+  COMMENT "Packing the sounds")
+add_custom_target(curbside_web_assets DEPENDS "${WEB_FONT}" "${CMAKE_BINARY_DIR}/nav/core.mjs" ${WEB_OGGS}
+  "${CMAKE_BINARY_DIR}/sounds.data")
 add_dependencies(curbside curbside_web_assets)
 
 set_target_properties(curbside PROPERTIES OUTPUT_NAME index SUFFIX ".html")
@@ -40,7 +49,7 @@ target_compile_definitions(curbside_platform PRIVATE CURBSIDE_SOUND_EXTENSION=".
 file(GLOB_RECURSE WEB_RESOURCE_FILES CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/resources/*")
 set_property(TARGET curbside APPEND PROPERTY LINK_DEPENDS
   "${WEB_TOOLS}/shell.html" "${CMAKE_SOURCE_DIR}/platform/web/navigation.js" "${CMAKE_SOURCE_DIR}/platform/web/page.js"
-  ${WEB_RESOURCE_FILES} ${WEB_OGGS})
+  ${WEB_RESOURCE_FILES})
 target_link_options(curbside PRIVATE
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
   -sMINIFY_HTML=0 -lidbfs.js
@@ -49,7 +58,6 @@ target_link_options(curbside PRIVATE
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/platform/web/page.js"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/resources@/resources"
   "SHELL:--exclude-file *.wav"
-  "SHELL:--preload-file ${WEB_SOUND_DIR}@/resources/Audio"
   "SHELL:--preload-file ${WEB_FONT}@/fonts/curbside.ttf"
   "-sEXPORTED_RUNTIME_METHODS=[\"ccall\"]"
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[\"curbside_sdl_audio\"]")

@@ -88,7 +88,13 @@ void AudioManager::PlayRandomBGM() {
   music->clip = track;
   music->loop = false;
   music->Play();
-  const float length = world().audio().Clip(track).length;
+  const AudioClip& clip = world().audio().Clip(track);
+  const float length = clip.length;
+  if (clip.arriving) {
+    // The sounds are still on their way (the browser build): the music starts once they are in.
+    nextBgm_ = StartCoroutine(StartBGMWhenClipsArrive());
+    return;
+  }
   if (length <= 0) {
     // A broken track would otherwise be restarted every frame.
     Log::Warning("背景音乐时长为 0, 停止排播: " + track);
@@ -98,6 +104,14 @@ void AudioManager::PlayRandomBGM() {
 }
 
 void AudioManager::NextBGM() { PlayRandomBGM(); }
+
+Routine AudioManager::StartBGMWhenClipsArrive() {
+  AudioSystem* audio = &world().audio();
+  auto arrived = [audio] { return !audio->clipsArriving(); };
+  co_await WaitUntil(arrived);
+  nextBgm_ = {};
+  PlayRandomBGM();
+}
 
 Routine AudioManager::ScheduleNextBGM(float seconds) {
   co_await WaitForSeconds(seconds);

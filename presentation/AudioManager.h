@@ -74,6 +74,7 @@ class AudioManager : public Component {
   AudioSource* MakeChannel(const char* name);
   void ApplyMutes();
   Routine ScheduleNextBGM(float seconds);
+  Routine StartBGMWhenClipsArrive();
 
   std::vector<std::string> playedClips_;
   RoutineHandle nextBgm_;

@@ -146,11 +146,15 @@ LineRead NextLine(std::streambuf& in, std::string& line, uintmax_t& bytes) {
   line.clear();
   for (;;) {
     int c;
+#if defined(__cpp_exceptions)
     try {
       c = in.sbumpc();
     } catch (...) {
       return LineRead::Failed;
     }
+#else
+    c = in.sbumpc();
+#endif
     if (c == std::char_traits<char>::eof()) return line.empty() ? LineRead::End : LineRead::Line;
     ++bytes;
     if (c == '\n') return LineRead::Line;

@@ -277,6 +277,12 @@ class WindowPlay {
     world.ui().SetTextMeasure(
         [this](std::string_view text, int fontSize) { return renderer_->MeasureText(text, fontSize); });
     if (auto mixer = SdlMixerAudio::Open()) world.audio().SetBackend(std::move(mixer));
+#ifdef __EMSCRIPTEN__
+    // The page fetches the sounds and the navigation library once the game
+    // runs (tools/web/shell.html): the level scene waits for the library.
+    world.audio().SetClipsArriving([] { return EM_ASM_INT({ return Module.curbsideSoundsArriving ? 1 : 0; }) != 0; });
+    session_->scenes().holdLoads = [] { return EM_ASM_INT({ return Module.curbsideNav ? 0 : 1; }) != 0; };
+#endif
 
     overlay_ = std::make_unique<VideoOverlay>(session_->host(), [](std::string_view key, int seconds) {
       return LocalizeFormat(key, {std::to_string(seconds)});

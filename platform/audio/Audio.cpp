@@ -188,6 +188,10 @@ std::filesystem::path AudioSystem::clipFolder() const {
 
 const AudioClip& AudioSystem::Clip(std::string_view name) {
   if (auto found = clips_.find(name); found != clips_.end()) return found->second;
+  if (clipsArriving()) {
+    arriving_ = AudioClip{std::string(name), 0, true};
+    return arriving_;
+  }
   AudioClip clip;
   clip.name = std::string(name);
   if (!SafeClipName(name)) {
@@ -204,11 +208,13 @@ void AudioSystem::Name(int source, std::string_view sourceName) {
 
 void AudioSystem::Play(int source, std::string_view sourceName, const AudioClip& clip, bool loop) {
   Name(source, sourceName);
+  if (clip.arriving) return;
   backend_->Play(source, clip.name, loop);
 }
 
 void AudioSystem::PlayOneShot(int source, std::string_view sourceName, const AudioClip& clip) {
   Name(source, sourceName);
+  if (clip.arriving) return;
   backend_->PlayOneShot(source, clip.name);
 }
 

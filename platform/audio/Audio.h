@@ -22,6 +22,12 @@
 // only passed once LoadClip has seen it. Every call comes from the main thread.
 //
 // Audio runs on real time: pausing the game (time scale 0) does not stop a sound.
+//
+// Clips that arrive late. The browser build fetches its sounds after the game
+// has started; until they are in (SetClipsArriving's test says so) a clip is
+// neither loaded nor kept: it has length 0, plays nothing, and is loaded on
+// its first use after they came. Everywhere else the clips are there from
+// the start and a failed load is kept for good.
 
 #include <cstdint>
 #include <deque>
@@ -42,6 +48,7 @@ class World;
 struct AudioClip {
   std::string name;
   float length = 0;  // seconds; 0 when the file is missing or broken
+  bool arriving = false;  // its file is not in yet: nothing was loaded
 };
 
 class AudioBackend {
@@ -118,6 +125,9 @@ class AudioSystem {
   // Where the clip files are: <resources root>/Audio, or the folder set here.
   void SetClipFolder(std::filesystem::path folder) { clipFolder_ = std::move(folder); }
   std::filesystem::path clipFolder() const;
+  // `arriving` says whether the clip files are still on their way (null: never).
+  void SetClipsArriving(std::function<bool()> arriving) { clipsArriving_ = std::move(arriving); }
+  bool clipsArriving() const { return clipsArriving_ && clipsArriving_(); }
 
   // For AudioSource.
   int NewSourceId() { return nextSourceId_++; }
@@ -132,6 +142,8 @@ class AudioSystem {
   std::unique_ptr<AudioBackend> backend_;
   std::map<std::string, AudioClip, std::less<>> clips_;
   std::optional<std::filesystem::path> clipFolder_;
+  std::function<bool()> clipsArriving_;
+  AudioClip arriving_;  // what Clip hands out while the clips are on their way
   int nextSourceId_ = 1;
 };
 

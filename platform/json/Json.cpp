@@ -102,6 +102,28 @@ int NestingDepth(std::string_view text, int limit) {
   return deepest;
 }
 
+void LogParseError(std::string_view what, std::string_view error) {
+  std::string message = "Could not parse JSON of ";
+  message += what;
+  message += ": ";
+  message += error;
+  Log::Error(message);
+}
+
+#if !defined(__cpp_exceptions)
+// Built without exceptions (the browser build), the parser hands its error,
+// the same object it would throw, to the reader instead.
+struct ErrorKeepingReader : nlohmann::detail::json_sax_dom_parser<Json> {
+  explicit ErrorKeepingReader(Json& root) : json_sax_dom_parser(root, false) {}
+  template <class Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception& error) {
+    this->error = error.what();
+    return false;
+  }
+  std::string error;
+};
+#endif
+
 }  // namespace
 
 std::optional<Json> ParseJson(std::string_view text, std::string_view what) {
@@ -116,16 +138,22 @@ std::optional<Json> ParseJson(std::string_view text, std::string_view what) {
                " levels");
     return std::nullopt;
   }
+#if defined(__cpp_exceptions)
   try {
     return Json::parse(text.begin(), text.end());
   } catch (const Json::exception& error) {
-    std::string message = "Could not parse JSON of ";
-    message += what;
-    message += ": ";
-    message += error.what();
-    Log::Error(message);
+    LogParseError(what, error.what());
     return std::nullopt;
   }
+#else
+  Json result;
+  ErrorKeepingReader reader(result);
+  if (!Json::sax_parse(text.begin(), text.end(), &reader)) {
+    LogParseError(what, reader.error);
+    return std::nullopt;
+  }
+  return result;
+#endif
 }
 
 std::string DumpJson(const Json& json, int indent) {

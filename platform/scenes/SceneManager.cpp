@@ -141,7 +141,7 @@ void SceneManager::Update() {
     pending_.clear();
     LoadSceneNow(name);
   }
-  if (loads_.empty()) return;
+  if (loads_.empty() || (holdLoads && holdLoads())) return;
   // One load at a time, in request order.
   std::shared_ptr<SceneLoad> load = loads_.front();
   if (load->progress_ < 0.9f) {

@@ -80,6 +80,10 @@ class SceneManager {
 
   // Advances background loads; the owner calls it once per frame.
   void Update();
+  // While this says so, a background load waits before its reading (the
+  // browser build's navigation library may still be on its way when the
+  // title screen asks for the level scene). Null: never.
+  std::function<bool()> holdLoads;
 
  private:
   bool Build(const std::string& name, const std::string& text);

@@ -1,7 +1,8 @@
 // The browser's navigation: Recast, Detour and DetourCrowd from npm's
 // @recast-navigation (its own wasm module, loaded by the page into
-// Module.curbsideNav before the game starts). platform/web/WebNavigation.cpp
-// calls these by surface id and crowd slot; vectors are float[3] in our heap.
+// Module.curbsideNav once the game runs; the level scene waits for it).
+// platform/web/WebNavigation.cpp calls these by surface id and crowd slot;
+// vectors are float[3] in our heap.
 mergeInto(LibraryManager.library, {
   $curbNav: {
     surfaces: {},

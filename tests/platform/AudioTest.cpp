@@ -141,6 +141,29 @@ TEST_F(AudioWorld, ClipsLoadOnceAndBadFilesGiveLengthZeroWithOneWarning) {
   }
 }
 
+TEST_F(AudioWorld, ClipsStillArrivingAreNeitherLoadedNorKeptAndPlayOnceIn) {
+  bool in = false;
+  world.audio().SetClipsArriving([&in] { return !in; });
+  source->clip = "beep";
+  for (int i = 0; i < 2; ++i) {
+    const AudioClip& waiting = world.audio().Clip("beep");
+    EXPECT_TRUE(waiting.arriving);
+    EXPECT_EQ(waiting.length, 0);
+    source->Play();
+    source->PlayOneShot("beep");
+  }
+  EXPECT_TRUE(plays().empty());
+  EXPECT_FALSE(source->isPlaying());
+  EXPECT_TRUE(log.lines().empty());  // not a missing file: nothing to warn about
+
+  in = true;
+  EXPECT_FLOAT_EQ(world.audio().Clip("beep").length, 0.5f);
+  source->Play();
+  ASSERT_EQ(plays().size(), 1u);
+  EXPECT_EQ(plays()[0].clip, "beep");
+  EXPECT_TRUE(source->isPlaying());
+}
+
 TEST_F(AudioWorld, PlaysAreRecordedWithSourceClipAndRealTime) {
   world.RunFrames(30);
   source->clip = "beep";

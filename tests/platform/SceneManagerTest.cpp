@@ -155,6 +155,21 @@ TEST_F(SceneManagerTest, BackgroundLoadHoldsAtNinetyPercentUntilActivationIsAllo
   EXPECT_TRUE(missing->failed());
 }
 
+TEST_F(SceneManagerTest, AHeldBackgroundLoadWaitsBeforeReadingAndGoesOnOnceReleased) {
+  ASSERT_TRUE(scenes.LoadSceneNow("Other"));
+  bool held = true;
+  scenes.holdLoads = [&held] { return held; };
+  auto load = scenes.LoadSceneAsync("Demo");
+  world.RunFrames(5);
+  EXPECT_EQ(load->progress(), 0.0f);
+  EXPECT_FALSE(load->isDone());
+  EXPECT_NE(world.Find("OtherRoot"), nullptr);
+  held = false;
+  world.RunFrames(3);
+  EXPECT_TRUE(load->isDone());
+  EXPECT_NE(world.Find("Manager"), nullptr);
+}
+
 }  // namespace
 }  // namespace curb
 

@@ -146,6 +146,22 @@ TEST_F(AudioScene, NoTracksOrABrokenTrackMeanNoMusicAndNoRetries) {
   EXPECT_TRUE(log.Contains("背景音乐时长为 0", LogLevel::Warning));
 }
 
+TEST_F(AudioScene, MusicWaitsForSoundsThatArriveLateThenKeepsItsSchedule) {
+  bool in = false;
+  world.audio().SetClipsArriving([&in] { return !in; });
+  Create({"bgm1"});
+  world.RunFrames(120);
+  EXPECT_TRUE(PlaysOn("Music").empty());
+  EXPECT_FALSE(log.Contains("背景音乐时长为 0", LogLevel::Warning));
+
+  in = true;
+  world.RunFrames(2);
+  ASSERT_EQ(PlaysOn("Music").size(), 1u);
+  const double length = world.audio().Clip("bgm1").length;
+  world.RunFrames(static_cast<int>(length * 60) + 4);
+  EXPECT_EQ(PlaysOn("Music").size(), 2u);
+}
+
 TEST_F(AudioScene, ALaterManagerRemovesItself) {
   AudioManager* first = Create();
   AudioManager* second = Create();

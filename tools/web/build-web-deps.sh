@@ -54,8 +54,24 @@ SDL=$(srcdir libsdl2) TTF=$(srcdir libsdl2-ttf) MIX=$(srcdir libsdl2-mixer)
 FT=$(srcdir freetype) SQL=$(srcdir sqlite3) BUL=$(srcdir bullet)
 t sources "$T"
 
+# Only what the game's one TrueType font needs (the glyph loader, its tables,
+# the auto-hinter and the two rasterisers): the other font formats' drivers
+# and the glyph-name tables were a tenth of the wasm.
+cat >"$FT/include/freetype/config/ftmodule.h" <<'MODULES'
+FT_USE_MODULE( FT_Module_Class, autofit_module_class )
+FT_USE_MODULE( FT_Driver_ClassRec, tt_driver_class )
+FT_USE_MODULE( FT_Module_Class, sfnt_module_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_smooth_renderer_class )
+FT_USE_MODULE( FT_Renderer_Class, ft_raster1_renderer_class )
+MODULES
+# SDL's own UTF-8/16/32 conversion in place of libc's iconv, whose code page
+# tables (another tenth of the wasm) nothing here uses.
+sed -i '/#define HAVE_ICONV/d' "$SDL/include/SDL_config_emscripten.h"
+
 # Freetype and Bullet configure quickly; they go through their own CMake builds.
-CMAKE=(emcmake cmake -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$PREFIX"
+# Everything is built for size (MinSizeRel here, -Oz below): the wasm is most
+# of a phone's first download, and none of these libraries is the frame's cost.
+CMAKE=(emcmake cmake -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_INSTALL_PREFIX="$PREFIX"
        -DBUILD_SHARED_LIBS=OFF -DCMAKE_POSITION_INDEPENDENT_CODE=OFF)
 build_freetype() {
   local T=$(date +%s)
@@ -90,7 +106,7 @@ write_ninja() {
   local n=$BLD/direct.ninja
   {
     echo "rule cc"
-    echo "  command = emcc -O2 -w \$flags -c \$in -o \$out"
+    echo "  command = emcc -Oz -w \$flags -c \$in -o \$out"
     echo "rule ar"
     echo "  command = rm -f \$out && emar rcs \$out \$in"
   } >"$n"

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Packs the browser build for serving: BUILD/site/ gets the page with
-content-hashed file names (index.<hash>.js/.wasm/.data, nav.<hash>/), the web
-app manifest and its icons, the service worker that keeps the build offline,
-and a brotli and a gzip copy of every file that shrinks.
-usage: package.py BUILD_DIR   (BUILD_DIR holds emcc's index.html/.js/.wasm/.data and nav/)"""
+content-hashed file names (index.<hash>.js/.wasm/.data, sounds.<hash>.js/.data,
+nav.<hash>/), the web app manifest and its icons, the service worker that
+keeps the build offline, and a brotli and a gzip copy of every file that shrinks.
+usage: package.py BUILD_DIR   (BUILD_DIR holds emcc's index.html/.js/.wasm/.data,
+                              the sound package's sounds.js/.data and nav/)"""
 import hashlib
 import json
 import os
@@ -131,7 +132,7 @@ def main():
     os.makedirs(staging)
 
     files = {}  # the name emcc's script asks for -> the hashed name
-    for name in ("index.js", "index.wasm", "index.data"):
+    for name in ("index.js", "index.wasm", "index.data", "sounds.js", "sounds.data"):
         data = read(os.path.join(build, name))
         stem, ext = os.path.splitext(name)
         files[name] = f"{stem}.{digest(data)}{ext}"
