@@ -57,10 +57,11 @@ int LevelDataManager::LoadAll(ResourceStore& resources) {
     };
     for (const auto& [name, text] : resources.LoadAllTexts(folder + "/" + category, configName)) {
       const std::string what = folder + "/" + category + "/" + name;
+      const std::string& body = text;  // the browser build's clang cannot capture a structured binding
       // A tool's runs of the same resources parse each configuration once.
       const std::shared_ptr<const LevelVisitorConfig> config =
-          resources.Parsed<LevelVisitorConfig>("LevelVisitorConfig " + what, text, [&] {
-            std::optional<LevelVisitorConfig> parsed = ParseConfig(text, what);
+          resources.Parsed<LevelVisitorConfig>("LevelVisitorConfig " + what, body, [&] {
+            std::optional<LevelVisitorConfig> parsed = ParseConfig(body, what);
             return parsed ? std::make_shared<const LevelVisitorConfig>(std::move(*parsed)) : nullptr;
           });
       if (!config) continue;
