@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "app/curbside/Replay.h"
+#include "tests/app/RunShell.h"
 #include "tests/app/TempDir.h"
 
 namespace curb {
@@ -84,24 +85,12 @@ TEST(ReplayBounds, AnEndlessRecordingIsRefusedAtItsLimitsWhileReading) {
   }
 }
 
-struct Ran {
-  int exitCode = -1;
-  std::string out, err;
-};
+using apptest::Ran;
 
 Ran RunGame(const fs::path& folder, const std::string& arguments) {
   const fs::path err = folder / "stderr.txt";
   const std::string command = "timeout 120 '" + std::string(CURBSIDE_BINARY) + "' " + arguments + " 2>'" + err.string() + "'";
-  Ran ran;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return ran;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) ran.out.append(buffer, n);
-  const int status = ::pclose(pipe);
-  ran.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream in(err);
-  ran.err.assign(std::istreambuf_iterator<char>(in), {});
-  return ran;
+  return apptest::RunShell(command, err);
 }
 
 // An action no attempt reaches: a million attempts of half an hour each

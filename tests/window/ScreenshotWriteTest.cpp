@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/app/RunShell.h"
 #include "tests/app/TempDir.h"
 
 namespace curb {
@@ -16,26 +17,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Ran {
-  int exitCode = -1;
-  std::string out, err;
-};
+using apptest::Ran;
 
 Ran Screenshot(const fs::path& folder, const std::string& target) {
   const fs::path err = folder / "stderr.txt";
   const std::string command = "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + std::string(CURBSIDE_BINARY) +
                               "' --screenshot '" + target + "' --frames 3 --data '" + (folder / "data").string() +
                               "' 2>'" + err.string() + "'";
-  Ran ran;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return ran;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) ran.out.append(buffer, n);
-  const int status = ::pclose(pipe);
-  ran.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::ifstream in(err);
-  ran.err.assign(std::istreambuf_iterator<char>(in), {});
-  return ran;
+  return apptest::RunShell(command, err);
 }
 
 TEST(ScreenshotWrite, AFullDiskOrTheStoreIsNoPlaceForAScreenshot) {
